@@ -1,0 +1,34 @@
+#include "app/info_pane.h"
+
+namespace tamselgp::app {
+
+std::string InfoPane::TimeStampPrefix() {
+  std::string prefix = "> ";
+  prefix += clock_.ShortDate();
+  prefix += ' ';
+  prefix += clock_.LongTime();
+  prefix += ' ';
+  return prefix;
+}
+
+void InfoPane::AppendInfo(std::string_view text) {
+  std::string line = TimeStampPrefix();
+  line += text;
+  AppendLine(line);
+}
+
+void InfoPane::AppendLine(std::string_view line) {
+  lines_.emplace_back(line);
+  if (mirror_) {
+    *mirror_ << lines_.back() << '\n';
+    mirror_->flush();
+  }
+  if (observer_) observer_(&lines_.back());
+}
+
+void InfoPane::Clear() {
+  lines_.clear();
+  if (observer_) observer_(nullptr);
+}
+
+}  // namespace tamselgp::app

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace tamselgp::app {
+
+/// The information pane: the operator's running account of everything the station does, and the
+/// source of the log file. Lines are only ever added at the end; nothing trims them.
+class InfoPane {
+ public:
+  explicit InfoPane(platform::Clock& clock) : clock_(clock) {}
+
+  /// "> " + short date + " " + long time + " " + text.
+  void AppendInfo(std::string_view text);
+  /// The line exactly as given (indented details, empty separator lines).
+  void AppendLine(std::string_view line);
+  void Clear();
+
+  /// "> " + short date + " " + long time + " ", taken now.
+  std::string TimeStampPrefix();
+
+  const std::vector<std::string>& Lines() const { return lines_; }
+
+  /// Every added line is also written here as it is added (UTF-8, one line each, flushed).
+  void SetMirror(std::ostream* mirror) { mirror_ = mirror; }
+  /// Told of every added line and of clearing (the window view).
+  void SetObserver(std::function<void(const std::string* addedOrNullForCleared)> observer) {
+    observer_ = std::move(observer);
+  }
+
+ private:
+  platform::Clock& clock_;
+  std::vector<std::string> lines_;
+  std::ostream* mirror_{nullptr};
+  std::function<void(const std::string*)> observer_;
+};
+
+}  // namespace tamselgp::app

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tamselgp::app {
+
+/// The programming settings read from the window before every command, sent to the units in the
+/// download request and stored in projects. Flag bytes are bit sets; each bit has one owner
+/// (the operator's controls, the chip apply step or the chip configuration dialog).
+struct ProgramSettings {
+  std::uint8_t PowerFlags{0};      // bits 1-0 reset item; bit 2 always 1; bit 4 "5V"; bit 7 power stays on
+  std::uint8_t InterfaceFlags{0};  // bits 1-0 interface item; bit 2 always 1; bit 4 no CRC; bit 5 security mode
+  std::uint8_t AreaFlags{0};       // bit 0 prog data; bit 1 erase ext; bit 2 erase data; bit 3 prog ext; 7-4 chip
+  std::uint8_t AreaSummary{0};     // bit 0 ext flash involved; bit 1 data flash involved; bits 2-4 chip config
+  bool ProgramDataFlash{false};
+  bool ProgramExtFlash{false};
+  std::uint8_t PowerOnSettle{0};   // in units of 10 ms
+  std::uint8_t PowerOffSettle{0};  // in units of 10 ms
+  std::uint8_t ClockIndex{2};
+  std::uint8_t CpuClockIndex{0};
+  std::uint8_t AutoDetectMode{0};   // 5 when chip detection is on, else 0
+  std::uint8_t ChipInsertTicks{0};  // in units of 30 ms
+  std::uint8_t ChipRemoveTicks{0};  // in units of 30 ms
+  std::uint8_t SerialFlags{0};      // bit 0 add serial number; bit 6 limit the total quantity
+  std::uint8_t SerialLength{4};     // bytes
+  std::uint16_t SerialStep{1};
+  std::uint32_t SerialNumber{0};
+  std::uint32_t SerialAddress{0x3F0};
+  bool OnlineSerial{false};
+  std::uint32_t QuantityLimit{0};
+};
+
+}  // namespace tamselgp::app

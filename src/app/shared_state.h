@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tamselgp::app {
+
+/// The state every subsystem of the station reads and writes; one instance, owned by the station.
+/// Flags hold 0 or 1 as bools; the defaults are those of the start-up reset.
+struct SharedState {
+  std::string AppDir;  // folder of the executable, with a trailing separator
+  bool ObjectLoaded{false};
+  bool ChipSelected{false};
+  std::string ObjectFileName;
+  std::uint8_t ProgrammerCount{8};  // channels in use, 1..10
+  std::uint8_t FoundCount{0};
+  std::uint8_t DownloadOkCount{0};
+  bool CommandLineMode{false};
+  bool DownloadOnlyMode{false};
+  std::string CommandLineProject;
+  bool ScanPending{false};
+  bool FirmwareReady{false};
+  bool FirmwareUpgrading{false};
+  std::uint32_t MainFileSum{0};  // byte sums of the last main and data object files
+  std::uint32_t DataFileSum{0};
+};
+
+}  // namespace tamselgp::app

@@ -1,0 +1,108 @@
+// The start-up sequence of the main window, step by step in the order it runs.
+#include <system_error>
+
+#include "app/gauge_layout.h"
+#include "app/station.h"
+
+namespace tamselgp::app {
+namespace {
+
+std::string WithTrailingSeparator(std::string folder) {
+  if (folder.empty() || folder.back() != std::filesystem::path::preferred_separator) {
+    folder += std::filesystem::path::preferred_separator;
+  }
+  return folder;
+}
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace
+
+void Station::FormShow(const StartupContext& context) {
+  if (shown_) return;
+  shown_ = true;
+  State.AppDir = WithTrailingSeparator(context.appDir);
+  ports_.random.SeedFromClock();
+  PrepareWindow();
+  DeleteStaleResultFile();
+  InitLinkState();
+  State.MainFileSum = 0;
+  State.DataFileSum = 0;
+  LayoutGauges();
+  Greet();
+  CheckFirmwareFile(context.workingDir.empty() ? std::filesystem::current_path() : context.workingDir);
+  HandleCommandLine(context.arguments);
+  State.ScanPending = true;
+  Window.SetTimer2Enabled(true);
+}
+
+void Station::PrepareWindow() {
+  Window.SetVisible(ControlId::TabDataFlash, false);
+  Window.SetItemIndex(ControlId::PageControlPrg, 3);  // "信号输出控制"
+  Window.SetItemIndex(ControlId::ViewPage, 0);        // "Chip Setting"
+}
+
+void Station::DeleteStaleResultFile() {
+  // A supervising process must never find the result of an earlier run.
+  std::error_code ignored;
+  std::filesystem::remove(std::filesystem::path(State.AppDir) / kResultFileName, ignored);
+}
+
+void Station::InitLinkState() {
+  Settings.ProgramDataFlash = false;
+  Settings.OnlineSerial = false;
+  Settings.InterfaceFlags = 0;
+  Settings.PowerFlags = 0;
+  Settings.AreaFlags = 0;
+  Settings.AreaSummary = 0;
+  Settings.ClockIndex = 2;
+  State.ObjectLoaded = false;
+  State.ChipSelected = false;
+  chip::SetChipStartValues(Chip);
+  Config.Bytes = chip::BlankConfigBytes();
+  image::ClearImages(Images);
+  Settings.ProgramExtFlash = false;
+  State.ProgrammerCount = 8;
+  for (link::ProgrammerChannel& channel : *channels_) link::ResetChannel(channel);
+}
+
+void Station::LayoutGauges() {
+  const GaugeLayout layout = app::LayoutGauges(State.ProgrammerCount);
+  Window.SetGaugeLayout(layout.shown, layout.tops, layout.infoMemoHeight);
+}
+
+void Station::Greet() {
+  AppendInfo("Hello TamselStudio User!------" + ports_.clock.ShortDate() + "," + ports_.clock.LongTime());
+}
+
+void Station::CheckFirmwareFile(const std::filesystem::path& workingDir) {
+  // The firmware file is looked for in the current folder, not beside the program.
+  std::error_code error;
+  if (std::filesystem::exists(workingDir / kFirmwareFileName, error)) return;
+  State.FirmwareReady = false;
+  AppendInfo("File of \"Kelvane.FWR\" is not Found!");
+  ports_.prompter.ShowMessage("文件\"Kelvane.FWR\"没有找到，请确认！", platform::MessageKind::Plain);
+}
+
+void Station::HandleCommandLine(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) {
+    State.CommandLineMode = false;
+    return;
+  }
+  State.DownloadOkCount = 0;
+  State.CommandLineMode = true;
+  State.DownloadOnlyMode = arguments.size() >= 2 && UpperAscii(arguments[1]) == "OFF";
+  State.CommandLineProject = arguments[0];
+  for (ControlId button : CommandLineHiddenButtons()) Window.SetVisible(button, false);
+  std::error_code error;
+  if (!std::filesystem::exists(State.CommandLineProject, error)) {
+    AppendInfo("File of \"" + State.CommandLineProject + "\" is not Found!");
+  }
+}
+
+}  // namespace tamselgp::app

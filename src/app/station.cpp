@@ -1,0 +1,62 @@
+#include "app/station.h"
+
+#include <map>
+
+namespace tamselgp::app {
+
+Station::Station(StationPorts ports)
+    : Window(ports.clock), ports_(ports), channels_(std::make_unique<link::ChannelArray>()) {
+  for (int i = 0; i < link::kChannelCount; ++i) {
+    Channel(i).Port = ports_.serialPorts[i];
+    Channel(i).Gauge = i;
+  }
+}
+
+void Station::SpdBtnExitClick() {
+  CloseAllPorts();
+  Window.RequestClose();
+}
+
+void Station::About1Click() { ports_.prompter.ShowDialog(platform::DialogId::About); }
+
+void Station::ConfigLogFile1Click() { ports_.prompter.ShowDialog(platform::DialogId::LogConfig); }
+
+void Station::ClearInformation1Click() { Window.Info().Clear(); }
+
+void Station::CheckBoxSNClick() {
+  const bool on = Window.Checked(ControlId::CheckBoxSN);
+  for (ControlId id : {ControlId::AddrEdit, ControlId::SNEdit, ControlId::GainEdit, ControlId::CheckBoxOnlineSN}) {
+    Window.SetEnabled(id, on);
+  }
+}
+
+void Station::CheckBoxCtrlClick() { Window.SetEnabled(ControlId::SpinEditNum, Window.Checked(ControlId::CheckBoxCtrl)); }
+
+bool Station::Activate(ControlId id) {
+  using Handler = void (Station::*)();
+  static const std::map<ControlId, Handler> handlers = {
+      {ControlId::SpdBtnExit, &Station::SpdBtnExitClick},
+      {ControlId::Exit1, &Station::SpdBtnExitClick},
+      {ControlId::About1, &Station::About1Click},
+      {ControlId::ConfigLogFile1, &Station::ConfigLogFile1Click},
+      {ControlId::ClearInformation1, &Station::ClearInformation1Click},
+      {ControlId::CheckBoxSN, &Station::CheckBoxSNClick},
+      {ControlId::CheckBoxCtrl, &Station::CheckBoxCtrlClick},
+  };
+  auto handler = handlers.find(id);
+  if (handler == handlers.end()) return false;
+  (this->*handler->second)();
+  return true;
+}
+
+void Station::CloseAllPorts() {
+  for (link::ProgrammerChannel& channel : *channels_) link::CloseChannelPort(channel);
+}
+
+void Station::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  CloseAllPorts();
+}
+
+}  // namespace tamselgp::app

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/program_settings.h"
+#include "app/shared_state.h"
+#include "app/window_model.h"
+#include "chip/chip_config_block.h"
+#include "chip/chip_descriptor.h"
+#include "image/memory_images.h"
+#include "link/programmer_channel.h"
+#include "platform/clock.h"
+#include "platform/port_catalog.h"
+#include "platform/prompter.h"
+#include "platform/random.h"
+#include "platform/serial_port.h"
+#include "platform/sleeper.h"
+
+namespace tamselgp::app {
+
+/// What the platform gives the station: one object per port, alive as long as the station.
+struct StationPorts {
+  platform::Clock& clock;
+  platform::Prompter& prompter;
+  platform::Random& random;
+  platform::Sleeper& sleeper;
+  platform::PortCatalog& catalog;
+  std::array<platform::SerialPort*, link::kChannelCount> serialPorts{};
+};
+
+/// How the program was started.
+struct StartupContext {
+  std::string appDir;                  // folder of the executable, with or without a trailing separator
+  std::vector<std::string> arguments;  // command-line arguments after the program name
+  std::filesystem::path workingDir;    // the current folder; empty = the process's current folder
+};
+
+inline constexpr std::string_view kResultFileName = "ResDW.Txt";
+inline constexpr std::string_view kFirmwareFileName = "Kelvane.FWR";
+
+/// The station core: the main window's handlers over the shared state, the settings, the chip, the
+/// images and the ten channels. All of it runs on one thread, driven by the window view or a test.
+class Station {
+ public:
+  explicit Station(StationPorts ports);
+
+  SharedState State;
+  ProgramSettings Settings;
+  chip::ChipDescriptor Chip;
+  chip::ChipConfigBlock Config;
+  image::MemoryImages Images;
+  WindowModel Window;
+
+  link::ProgrammerChannel& Channel(int index) { return channels_->at(index); }
+
+  /// The start-up sequence, run when the window is first shown; later calls do nothing.
+  void FormShow(const StartupContext& context);
+  /// The shutdown, run when the window closes whatever the cause; later calls do nothing.
+  void FormClose();
+
+  void SpdBtnExitClick();
+  void About1Click();
+  void ConfigLogFile1Click();
+  void ClearInformation1Click();
+  void CheckBoxSNClick();
+  void CheckBoxCtrlClick();
+
+  /// The operator activated a button, menu item or check box. False when the control runs no
+  /// handler in this build.
+  bool Activate(ControlId id);
+
+  void AppendInfo(std::string_view text) { Window.Info().AppendInfo(text); }
+
+ private:
+  void PrepareWindow();
+  void DeleteStaleResultFile();
+  void InitLinkState();
+  void LayoutGauges();
+  void Greet();
+  void CheckFirmwareFile(const std::filesystem::path& workingDir);
+  void HandleCommandLine(const std::vector<std::string>& arguments);
+  void CloseAllPorts();
+
+  StationPorts ports_;
+  std::unique_ptr<link::ChannelArray> channels_;
+  bool shown_{false};
+  bool closed_{false};
+};
+
+}  // namespace tamselgp::app

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/info_pane.h"
+#include "app/window_controls.h"
+
+namespace tamselgp::app {
+
+/// The state of one control that logic reads or writes.
+struct ControlState {
+  std::string text;
+  bool checked{false};
+  int index{-1};
+  int value{0};
+  bool enabled{true};
+  bool visible{true};
+  std::vector<std::string> items;  // only the port list changes its entries at run time
+};
+
+enum class GaugeColour { Blue, Red };
+
+struct GaugeState {
+  int position{0};
+  int maximum{100};
+  GaugeColour colour{GaugeColour::Blue};
+  bool visible{true};
+  int top{0};
+};
+
+inline constexpr int kGaugeCount = 10;
+inline constexpr int kStatusPanelCount = 3;
+
+/// What the window view is told; each call names what changed. Default bodies ignore it.
+class WindowModelListener {
+ public:
+  virtual ~WindowModelListener() = default;
+  virtual void OnControlChanged(ControlId) {}
+  virtual void OnGaugeChanged(int /*gauge*/) {}
+  virtual void OnLayoutChanged() {}
+  virtual void OnStatusChanged(int /*panel*/) {}
+  virtual void OnTimersChanged() {}
+  virtual void OnCloseRequested() {}
+};
+
+/// The main window as the station core sees it: every control's state, the gauges, the status bar,
+/// the information pane and the two timers. The Qt window shows it and feeds operator input back.
+class WindowModel {
+ public:
+  explicit WindowModel(platform::Clock& clock);
+
+  const ControlState& Control(ControlId id) const { return controls_[Index(id)]; }
+  const std::string& Text(ControlId id) const { return Control(id).text; }
+  bool Checked(ControlId id) const { return Control(id).checked; }
+  int ItemIndex(ControlId id) const { return Control(id).index; }
+  int Value(ControlId id) const { return Control(id).value; }
+  bool Enabled(ControlId id) const { return Control(id).enabled; }
+  bool Visible(ControlId id) const { return Control(id).visible; }
+
+  /// Each setter tells the listener only when the state really changes; it returns whether it did.
+  bool SetText(ControlId id, const std::string& text);
+  bool SetChecked(ControlId id, bool checked);
+  bool SetItemIndex(ControlId id, int index);
+  bool SetValue(ControlId id, int value);
+  bool SetEnabled(ControlId id, bool enabled);
+  bool SetVisible(ControlId id, bool visible);
+  void SetItems(ControlId id, std::vector<std::string> items);
+
+  const GaugeState& Gauge(int gauge) const { return gauges_.at(gauge); }
+  void SetGaugeProgress(int gauge, int position);
+  void SetGaugeMaximum(int gauge, int maximum);
+  void SetGaugeColour(int gauge, GaugeColour colour);
+  /// Shows the first `shown` gauges at the given tops and sizes the information pane.
+  void SetGaugeLayout(int shown, const std::array<int, kGaugeCount>& tops, int infoMemoHeight);
+  int InfoMemoHeight() const { return infoMemoHeight_; }
+
+  const std::string& StatusText(int panel) const { return status_.at(panel); }
+  void SetStatusText(int panel, const std::string& text);
+
+  InfoPane& Info() { return info_; }
+  const InfoPane& Info() const { return info_; }
+
+  bool Timer1Enabled() const { return timer1Enabled_; }
+  bool Timer2Enabled() const { return timer2Enabled_; }
+  void SetTimer2Enabled(bool enabled);
+
+  /// Asks the window to close as its close box would; the view then runs the shutdown.
+  void RequestClose();
+  bool CloseRequested() const { return closeRequested_; }
+
+  void SetListener(WindowModelListener* listener) { listener_ = listener; }
+
+ private:
+  static std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }
+  template <typename Field, typename T>
+  bool Change(ControlId id, Field ControlState::*field, const T& value);
+
+  std::array<ControlState, kControlCount> controls_;
+  std::array<GaugeState, kGaugeCount> gauges_;
+  int infoMemoHeight_{289};
+  std::array<std::string, kStatusPanelCount> status_{"文件校验和：", "芯片校验和：", ""};
+  InfoPane info_;
+  bool timer1Enabled_{true};
+  bool timer2Enabled_{false};
+  bool closeRequested_{false};
+  WindowModelListener* listener_{nullptr};
+};
+
+}  // namespace tamselgp::app

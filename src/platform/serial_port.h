@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace tamselgp::platform {
+
+/// Receives the events of one serial port, on the thread that runs all program logic.
+class SerialPortListener {
+ public:
+  virtual ~SerialPortListener() = default;
+  virtual void OnReceive(std::span<const std::uint8_t> bytes) = 0;
+  virtual void OnReceiveError() = 0;
+  /// The port went away (unplugged, far side closed); the port is already closed.
+  virtual void OnHangUp() = 0;
+};
+
+/// One serial port of a programmer channel, with the fixed line settings of the unit link
+/// (1,000,000 baud, 8 data bits, no parity, 2 stop bits, no flow control).
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+  virtual void SetName(const std::string& name) = 0;
+  virtual std::string Name() const = 0;
+  virtual bool Open() = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  /// Hands the bytes to the port for sending and returns at once; false when the port refused them.
+  virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
+  virtual void SetListener(SerialPortListener* listener) = 0;
+};
+
+}  // namespace tamselgp::platform

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/station_fixture.h"
+
+namespace tamselgp::app {
+namespace {
+
+using testing::StationFixture;
+
+class StartupTest : public StationFixture {};
+
+const std::string kGreeting = "> 2026/12/13 18:37:04 Hello TamselStudio User!------2026/12/13,18:37:04";
+const std::string kFirmwareMissingLine = "> 2026/12/13 18:37:04 File of \"Kelvane.FWR\" is not Found!";
+
+TEST_F(StartupTest, GreetsThenReportsMissingFirmwareOnceEvenWhenItLiesBesideTheProgram) {
+  appDir.Write("Kelvane.FWR", "firmware beside the program, not in the working folder");
+  Start();
+  const auto& lines = station->Window.Info().Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], kGreeting);
+  EXPECT_EQ(lines[1], kFirmwareMissingLine);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, "文件\"Kelvane.FWR\"没有找到，请确认！");
+  EXPECT_FALSE(station->State.FirmwareReady);
+
+  Start();  // the window is shown once; a second show runs nothing
+  EXPECT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(station->Window.Info().Lines().size(), 2u);
+}
+
+TEST_F(StartupTest, FirmwareInWorkingFolderRaisesNoBox) {
+  workDir.Write("Kelvane.FWR", "x");
+  Start();
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_EQ(station->Window.Info().Lines(), std::vector<std::string>{kGreeting});
+}
+
+TEST_F(StartupTest, DeletesStaleResultFileInProgramFolderOnly) {
+  const auto stale = appDir.Write("ResDW.Txt", "Download Success\r\n");
+  const auto elsewhere = workDir.Write("ResDW.Txt", "not ours");
+  Start();
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(elsewhere));
+  EXPECT_EQ(station->State.AppDir.back(), std::filesystem::path::preferred_separator);
+}
+
+TEST_F(StartupTest, ResetsStateAndArmsTheFirstScan) {
+  station->Settings.AreaFlags = 0x8F;
+  station->Images.MainFlashImage[0x1234] = 0;
+  station->Channel(3).Busy = 1;
+  station->Channel(3).Upgrading = 0;
+  Start();
+  EXPECT_EQ(random.seeded, 1);
+  EXPECT_EQ(station->Settings.AreaFlags, 0);
+  EXPECT_EQ(station->Settings.ClockIndex, 2);
+  EXPECT_EQ(station->Images.MainFlashImage[0x1234], 0xFF);
+  EXPECT_EQ(station->Chip.MainFlashEnd, 0xFFFFFFFFu);
+  EXPECT_EQ(station->Config.Bytes[0], 0xFF);
+  EXPECT_EQ(station->Channel(3).Busy, 0);
+  EXPECT_EQ(station->Channel(3).Upgrading, 1);
+  EXPECT_EQ(station->State.ProgrammerCount, 8);
+  EXPECT_TRUE(station->State.ScanPending);
+  EXPECT_TRUE(station->Window.Timer2Enabled());
+  EXPECT_TRUE(station->Window.Timer1Enabled());
+  EXPECT_FALSE(station->Window.Visible(ControlId::TabDataFlash));
+  EXPECT_EQ(station->Window.ItemIndex(ControlId::PageControlPrg), 3);
+  EXPECT_EQ(station->Window.ItemIndex(ControlId::ViewPage), 0);
+}
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> arguments;  // "PROJECT" stands for an existing project file
+  bool commandLineMode;
+  bool downloadOnly;
+};
+
+class CommandLineTest : public StationFixture, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLineTest, RecordsModeAndHidesTheOperationButtons) {
+  const auto project = workDir.Write("line.pqx", "project");
+  std::vector<std::string> arguments = GetParam().arguments;
+  for (auto& argument : arguments) {
+    if (argument == "PROJECT") argument = project.string();
+  }
+  station->State.DownloadOkCount = 7;
+  Start(arguments);
+
+  const SharedState& state = station->State;
+  EXPECT_EQ(state.CommandLineMode, GetParam().commandLineMode);
+  EXPECT_EQ(state.DownloadOnlyMode, GetParam().downloadOnly);
+  EXPECT_EQ(state.CommandLineProject, arguments.empty() ? "" : arguments[0]);
+  EXPECT_EQ(state.DownloadOkCount, GetParam().commandLineMode ? 0 : 7);
+  for (ControlId button : ToolbarButtons()) {
+    const bool hidden = GetParam().commandLineMode && button != ControlId::SpdBtnExit &&
+                        button != ControlId::SpdBtnOpnPrj && button != ControlId::SpdBtnDownLoad &&
+                        button != ControlId::SpdBtnCfg;
+    EXPECT_EQ(station->Window.Visible(button), !hidden) << SpecOf(button).name;
+  }
+  for (const auto& line : station->Window.Info().Lines()) EXPECT_EQ(line.find("line.pqx"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineTest,
+    ::testing::Values(CommandLineCase{"None", {}, false, false},
+                      CommandLineCase{"ProjectOnly", {"PROJECT"}, true, false},
+                      CommandLineCase{"OffUpper", {"PROJECT", "OFF"}, true, true},
+                      CommandLineCase{"OffLower", {"PROJECT", "off"}, true, true},
+                      CommandLineCase{"OffMixed", {"PROJECT", "Off"}, true, true},
+                      CommandLineCase{"OtherSecond", {"PROJECT", "ON"}, true, false},
+                      CommandLineCase{"ThirdIgnored", {"PROJECT", "oFF", "whatever"}, true, true},
+                      CommandLineCase{"OffFirstIsAProject", {"OFF"}, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, MissingCommandLineProjectIsReportedWithItsPath) {
+  const std::string missing = (workDir.path() / "gone.pqx").string();
+  Start({missing, "OFF"});
+  const auto& lines = station->Window.Info().Lines();
+  EXPECT_EQ(lines.back(), "> 2026/12/13 18:37:04 File of \"" + missing + "\" is not Found!");
+  EXPECT_TRUE(station->State.DownloadOnlyMode);
+}
+
+TEST_F(StartupTest, InformationLinesAreMirroredAsTheyAreAppended) {
+  std::ostringstream mirror;
+  station->Window.Info().SetMirror(&mirror);
+  Start();
+  EXPECT_EQ(mirror.str(), kGreeting + "\n" + kFirmwareMissingLine + "\n");
+}
+
+}  // namespace
+}  // namespace tamselgp::app

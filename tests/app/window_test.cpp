@@ -1,0 +1,126 @@
+#include <set>
+#include <gtest/gtest.h>
+
+#include "app/gauge_layout.h"
+#include "support/station_fixture.h"
+
+namespace tamselgp::app {
+namespace {
+
+using testing::StationFixture;
+
+TEST(ControlSpecs, TableIsInIdOrderWithUniqueNames) {
+  const auto specs = AllControlSpecs();
+  ASSERT_EQ(specs.size(), kControlCount);
+  std::set<std::string_view> names;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(specs[i].id), i) << specs[i].name;
+    EXPECT_TRUE(names.insert(specs[i].name).second) << specs[i].name;
+  }
+}
+
+TEST(HexGrid, HeaderNumbersTheSixteenColumns) {
+  const auto header = HexGridHeader();
+  EXPECT_EQ(header[0], "");
+  EXPECT_EQ(header[1], "  0");
+  EXPECT_EQ(header[11], "  a");
+  EXPECT_EQ(header[16], "  f");
+  EXPECT_EQ(header[17], "Strings");
+}
+
+TEST(GaugeLayoutTable, ShowsGaugesAndSizesThePaneByProgrammerCount) {
+  const std::array<int, 10> four{406, 426, 446, 466};
+  const std::array<int, 10> eight{326, 346, 366, 386, 406, 426, 446, 466};
+  const std::array<int, 10> ten{301, 320, 339, 359, 378, 397, 417, 436, 455, 475};
+  struct Row {
+    int count;
+    int shown;
+    const std::array<int, 10>& tops;
+    int height;
+  };
+  const Row rows[] = {{1, 4, four, 369},  {2, 4, four, 369},   {3, 4, four, 369},  {4, 4, four, 369},
+                      {5, 8, eight, 289}, {6, 8, eight, 289},  {7, 8, eight, 289}, {8, 8, eight, 289},
+                      {9, 10, ten, 262},  {10, 10, ten, 262}};
+  for (const Row& row : rows) {
+    const GaugeLayout layout = LayoutGauges(row.count);
+    EXPECT_EQ(layout.shown, row.shown) << row.count;
+    EXPECT_EQ(layout.infoMemoHeight, row.height) << row.count;
+    for (int g = 0; g < row.shown; ++g) EXPECT_EQ(layout.tops[g], row.tops[g]) << row.count << " gauge " << g;
+  }
+}
+
+class WindowCommandsTest : public StationFixture {};
+
+TEST_F(WindowCommandsTest, StartupLaysOutEightGaugesAndHidesTheRest) {
+  Start();
+  for (int g = 0; g < kGaugeCount; ++g) EXPECT_EQ(station->Window.Gauge(g).visible, g < 8) << g;
+  EXPECT_EQ(station->Window.Gauge(0).top, 326);
+  EXPECT_EQ(station->Window.InfoMemoHeight(), 289);
+}
+
+TEST_F(WindowCommandsTest, AppendInfoPutsOneBlankBetweenDateTimeAndText) {
+  clock.date = "13.12.26";
+  clock.time = "6:37:04 PM";
+  station->AppendInfo("text");
+  station->Window.Info().AppendLine("   > detail");
+  EXPECT_EQ(station->Window.Info().Lines(), (std::vector<std::string>{"> 13.12.26 6:37:04 PM text", "   > detail"}));
+}
+
+TEST_F(WindowCommandsTest, ClearInformationEmptiesThePane) {
+  Start();
+  EXPECT_TRUE(station->Activate(ControlId::ClearInformation1));
+  EXPECT_TRUE(station->Window.Info().Lines().empty());
+  station->AppendInfo("after");
+  EXPECT_EQ(station->Window.Info().Lines().size(), 1u);
+}
+
+TEST_F(WindowCommandsTest, ExitClosesOpenPortsThenAsksTheWindowToClose) {
+  Start();
+  ports[0].open = true;
+  ports[9].open = true;
+  EXPECT_TRUE(station->Activate(ControlId::Exit1));
+  EXPECT_TRUE(station->Window.CloseRequested());
+  EXPECT_EQ(ports[0].closes, 1);
+  EXPECT_EQ(ports[9].closes, 1);
+  EXPECT_EQ(ports[4].closes, 0);  // never opened, not closed
+  station->FormClose();             // the window's close finds them closed
+  EXPECT_EQ(ports[0].closes, 1);
+}
+
+TEST_F(WindowCommandsTest, CloseBoxClosesEveryOpenPortOnce) {
+  Start();
+  for (int i : {1, 2, 7}) ports[i].open = true;
+  station->FormClose();
+  station->FormClose();
+  for (int i = 0; i < link::kChannelCount; ++i) {
+    EXPECT_FALSE(ports[i].open);
+    EXPECT_EQ(ports[i].closes, (i == 1 || i == 2 || i == 7) ? 1 : 0) << i;
+  }
+}
+
+TEST_F(WindowCommandsTest, AboutAndLogConfigShowTheirDialogs) {
+  station->Activate(ControlId::About1);
+  station->Activate(ControlId::ConfigLogFile1);
+  EXPECT_EQ(prompter.dialogsShown,
+            (std::vector<platform::DialogId>{platform::DialogId::About, platform::DialogId::LogConfig}));
+}
+
+TEST_F(WindowCommandsTest, SerialAndQuantityBoxesEnableTheirControls) {
+  auto& w = station->Window;
+  EXPECT_FALSE(w.Enabled(ControlId::SNEdit));
+  EXPECT_FALSE(w.Enabled(ControlId::SpinEditNum));
+  w.SetChecked(ControlId::CheckBoxSN, true);
+  station->Activate(ControlId::CheckBoxSN);
+  for (ControlId id : {ControlId::AddrEdit, ControlId::SNEdit, ControlId::GainEdit, ControlId::CheckBoxOnlineSN}) {
+    EXPECT_TRUE(w.Enabled(id)) << SpecOf(id).name;
+  }
+  w.SetChecked(ControlId::CheckBoxSN, false);
+  station->Activate(ControlId::CheckBoxSN);
+  EXPECT_FALSE(w.Enabled(ControlId::CheckBoxOnlineSN));
+  w.SetChecked(ControlId::CheckBoxCtrl, true);
+  station->Activate(ControlId::CheckBoxCtrl);
+  EXPECT_TRUE(w.Enabled(ControlId::SpinEditNum));
+}
+
+}  // namespace
+}  // namespace tamselgp::app

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/port_catalog.h"
+#include "platform/prompter.h"
+#include "platform/random.h"
+#include "platform/serial_port.h"
+#include "platform/sleeper.h"
+
+namespace tamselgp::testing {
+
+/// A clock that always reads the same date and time.
+class FakeClock final : public platform::Clock {
+ public:
+  std::string date{"2026/12/13"};
+  std::string time{"18:37:04"};
+  std::string ShortDate() override { return date; }
+  std::string LongTime() override { return time; }
+};
+
+/// Records every box and dialog; answers from scripts.
+class FakePrompter final : public platform::Prompter {
+ public:
+  struct Message {
+    std::string text;
+    platform::MessageKind kind;
+  };
+  std::vector<Message> messages;
+  std::vector<platform::DialogId> dialogsShown;
+  bool confirmAnswer{true};
+  std::deque<std::optional<std::string>> fileAnswers;
+  /// Runs when a dialog is shown; may act on the dialog's model. Default: Ok.
+  std::function<platform::DialogResult(platform::DialogId)> onDialog;
+
+  void ShowMessage(const std::string& text, platform::MessageKind kind) override { messages.push_back({text, kind}); }
+  bool ConfirmOkAbort(const std::string& text) override {
+    messages.push_back({text, platform::MessageKind::Warning});
+    return confirmAnswer;
+  }
+  std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&) override { return NextFile(); }
+  std::optional<std::string> ChooseSaveFile(const std::string&, const std::string&) override { return NextFile(); }
+  platform::DialogResult ShowDialog(platform::DialogId dialog) override {
+    dialogsShown.push_back(dialog);
+    return onDialog ? onDialog(dialog) : platform::DialogResult::Ok;
+  }
+
+ private:
+  std::optional<std::string> NextFile() {
+    if (fileAnswers.empty()) return std::nullopt;
+    auto answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    return answer;
+  }
+};
+
+/// Returns values from a list, cycling; records whether it was seeded.
+class FakeRandom final : public platform::Random {
+ public:
+  std::vector<std::uint32_t> values{0x5A};
+  int seeded{0};
+  void SeedFromClock() override { ++seeded; }
+  std::uint32_t Below(std::uint32_t bound) override {
+    const std::uint32_t value = values[next_++ % values.size()];
+    return bound ? value % bound : 0;
+  }
+
+ private:
+  std::size_t next_{0};
+};
+
+/// Records the waits and returns at once.
+class FakeSleeper final : public platform::Sleeper {
+ public:
+  std::vector<int> waits;
+  void SleepMs(int milliseconds) override { waits.push_back(milliseconds); }
+};
+
+class FakePortCatalog final : public platform::PortCatalog {
+ public:
+  std::vector<std::string> ports;
+  std::vector<std::string> UsablePorts() override { return ports; }
+};
+
+/// A serial port that records what is written and lets a test feed bytes and inject errors.
+class FakeSerialPort final : public platform::SerialPort {
+ public:
+  std::string name;
+  bool open{false};
+  bool failOpen{false};
+  int opens{0};
+  int closes{0};
+  std::vector<std::vector<std::uint8_t>> writes;
+
+  void SetName(const std::string& portName) override { name = portName; }
+  std::string Name() const override { return name; }
+  bool Open() override {
+    ++opens;
+    open = !failOpen;
+    return open;
+  }
+  void Close() override {
+    ++closes;
+    open = false;
+  }
+  bool IsOpen() const override { return open; }
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    if (!open) return false;
+    writes.emplace_back(bytes.begin(), bytes.end());
+    return true;
+  }
+  void SetListener(platform::SerialPortListener* listener) override { listener_ = listener; }
+
+  void Feed(std::span<const std::uint8_t> bytes) {
+    if (listener_) listener_->OnReceive(bytes);
+  }
+  void InjectReceiveError() {
+    if (listener_) listener_->OnReceiveError();
+  }
+  void HangUp() {
+    open = false;
+    if (listener_) listener_->OnHangUp();
+  }
+
+ private:
+  platform::SerialPortListener* listener_{nullptr};
+};
+
+}  // namespace tamselgp::testing
