@@ -64,7 +64,7 @@ void Station::InitLinkState() {
   State.ObjectLoaded = false;
   State.ChipSelected = false;
   chip::SetChipStartValues(Chip);
-  Config.Bytes = chip::BlankConfigBytes();
+  chip::ClearChipConfig(Config);
   image::ClearImages(Images);
   Settings.ProgramExtFlash = false;
   State.ProgrammerCount = 8;

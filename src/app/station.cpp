@@ -5,7 +5,10 @@
 namespace tamselgp::app {
 
 Station::Station(StationPorts ports)
-    : Window(ports.clock), ports_(ports), channels_(std::make_unique<link::ChannelArray>()) {
+    : Window(ports.clock),
+      ChipConfig(Config, Chip, Settings, ports.prompter),
+      ports_(ports),
+      channels_(std::make_unique<link::ChannelArray>()) {
   for (int i = 0; i < link::kChannelCount; ++i) {
     Channel(i).Port = ports_.serialPorts[i];
     Channel(i).Gauge = i;
@@ -17,11 +20,17 @@ void Station::SpdBtnExitClick() {
   Window.RequestClose();
 }
 
-void Station::About1Click() { ports_.prompter.ShowDialog(platform::DialogId::About); }
+void Station::About1Click() {
+  ports_.prompter.ShowDialog(platform::DialogId::About);
+}
 
-void Station::ConfigLogFile1Click() { ports_.prompter.ShowDialog(platform::DialogId::LogConfig); }
+void Station::ConfigLogFile1Click() {
+  ports_.prompter.ShowDialog(platform::DialogId::LogConfig);
+}
 
-void Station::ClearInformation1Click() { Window.Info().Clear(); }
+void Station::ClearInformation1Click() {
+  Window.Info().Clear();
+}
 
 void Station::CheckBoxSNClick() {
   const bool on = Window.Checked(ControlId::CheckBoxSN);
@@ -30,7 +39,9 @@ void Station::CheckBoxSNClick() {
   }
 }
 
-void Station::CheckBoxCtrlClick() { Window.SetEnabled(ControlId::SpinEditNum, Window.Checked(ControlId::CheckBoxCtrl)); }
+void Station::CheckBoxCtrlClick() {
+  Window.SetEnabled(ControlId::SpinEditNum, Window.Checked(ControlId::CheckBoxCtrl));
+}
 
 bool Station::Activate(ControlId id) {
   using Handler = void (Station::*)();
@@ -42,6 +53,9 @@ bool Station::Activate(ControlId id) {
       {ControlId::ClearInformation1, &Station::ClearInformation1Click},
       {ControlId::CheckBoxSN, &Station::CheckBoxSNClick},
       {ControlId::CheckBoxCtrl, &Station::CheckBoxCtrlClick},
+      {ControlId::DevButton, &Station::DevButtonClick},
+      {ControlId::RadioGroupPIF, &Station::RadioGroupPIFClick},
+      {ControlId::ButtonCfg, &Station::ButtonCfgClick},
   };
   auto handler = handlers.find(id);
   if (handler == handlers.end()) return false;

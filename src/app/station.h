@@ -11,7 +11,9 @@
 #include "app/shared_state.h"
 #include "app/window_model.h"
 #include "chip/chip_config_block.h"
+#include "chip/chip_config_dialog.h"
 #include "chip/chip_descriptor.h"
+#include "chip/chip_select_dialog.h"
 #include "image/memory_images.h"
 #include "link/programmer_channel.h"
 #include "platform/clock.h"
@@ -55,6 +57,8 @@ class Station {
   chip::ChipConfigBlock Config;
   image::MemoryImages Images;
   WindowModel Window;
+  chip::ChipSelectDialog ChipSelect;
+  chip::ChipConfigDialog ChipConfig;
 
   link::ProgrammerChannel& Channel(int index) { return channels_->at(index); }
 
@@ -69,6 +73,13 @@ class Station {
   void ClearInformation1Click();
   void CheckBoxSNClick();
   void CheckBoxCtrlClick();
+
+  void DevButtonClick();
+  /// Puts a chip name into the chip name field; the chip-change handler runs when the text changes.
+  void ShowChipName(const std::string& name);
+  void MCUNameEditChange();
+  void RadioGroupPIFClick();
+  void ButtonCfgClick();
 
   /// The operator activated a button, menu item or check box. False when the control runs no
   /// handler in this build.
@@ -85,6 +96,7 @@ class Station {
   void CheckFirmwareFile(const std::filesystem::path& workingDir);
   void HandleCommandLine(const std::vector<std::string>& arguments);
   void CloseAllPorts();
+  void ApplyChip();
 
   StationPorts ports_;
   std::unique_ptr<link::ChannelArray> channels_;

@@ -15,7 +15,12 @@ ControlSpec ToolButton(C id, std::string_view name, std::string_view caption, st
 
 ControlSpec Item(C id, std::string_view name, M menu, std::string_view caption, std::string_view shortcut = {},
                  bool visible = true) {
-  return {.id = id, .name = name, .kind = K::MenuItem, .caption = caption, .visible = visible, .menu = menu,
+  return {.id = id,
+          .name = name,
+          .kind = K::MenuItem,
+          .caption = caption,
+          .visible = visible,
+          .menu = menu,
           .shortcut = shortcut};
 }
 
@@ -25,18 +30,32 @@ ControlSpec Check(C id, std::string_view name, std::string_view caption, bool ch
 
 ControlSpec Spin(C id, std::string_view name, std::string_view caption, int value, int minimum, int maximum, int step,
                  bool enabled = true, bool visible = true) {
-  return {.id = id, .name = name, .kind = K::SpinEdit, .caption = caption, .value = value, .minimum = minimum,
-          .maximum = maximum, .step = step, .enabled = enabled, .visible = visible};
+  return {.id = id,
+          .name = name,
+          .kind = K::SpinEdit,
+          .caption = caption,
+          .value = value,
+          .minimum = minimum,
+          .maximum = maximum,
+          .step = step,
+          .enabled = enabled,
+          .visible = visible};
 }
 
 ControlSpec Edit(C id, std::string_view name, std::string_view caption, std::string_view text, int maxLength,
                  bool enabled = true, bool visible = true) {
-  return {.id = id, .name = name, .kind = K::Edit, .caption = caption, .text = text, .maxLength = maxLength,
-          .enabled = enabled, .visible = visible};
+  return {.id = id,
+          .name = name,
+          .kind = K::Edit,
+          .caption = caption,
+          .text = text,
+          .maxLength = maxLength,
+          .enabled = enabled,
+          .visible = visible};
 }
 
 ControlSpec Tab(C id, std::string_view name, std::string_view caption) {
-  return {.id = id, .name = name, .kind = K::Tab, .caption = caption};
+  return {.id = id, .name = name, .kind = K::Tab, .caption = caption, .text = caption};
 }
 
 // In ControlId order: SpecOf indexes it directly (a test checks the order).
@@ -79,8 +98,12 @@ const std::vector<ControlSpec>& Specs() {
        .caption = "接口选择",
        .items = {"UART 2-Wire", "UART 1-Wire", "CSI 3-Wire"},
        .index = 1},
-      {.id = C::RadioGroupVol, .name = "RadioGroupVol", .kind = K::RadioGroup, .caption = "GroupBoxVol",
-       .items = {"3V", "5V"}, .index = 1},
+      {.id = C::RadioGroupVol,
+       .name = "RadioGroupVol",
+       .kind = K::RadioGroup,
+       .caption = "GroupBoxVol",
+       .items = {"3V", "5V"},
+       .index = 1},
       Check(C::CheckBoxCRC, "CheckBoxCRC", "Use CRC Sum", true),
       Check(C::CheckBoxErsExt, "CheckBoxErsExt", "擦除扩展Flash", true),
       Check(C::CheckBoxPrgExt, "CheckBoxPrgExt", "烧写扩展Flash", true),
@@ -126,7 +149,10 @@ const std::vector<ControlSpec>& Specs() {
       Spin(C::SpinEditPwrOff, "SpinEditPwrOff", "掉电稳定时间(ms)", 100, 30, 2000, 10),
       Spin(C::SpinEditRstTime, "SpinEditRstTime", "复位稳定时间(ms)", 100, 30, 2000, 10, true, false),
 
-      {.id = C::ComboBoxCOM, .name = "ComboBoxCOM", .kind = K::ComboBox, .caption = "选择设备：",
+      {.id = C::ComboBoxCOM,
+       .name = "ComboBoxCOM",
+       .kind = K::ComboBox,
+       .caption = "选择设备：",
        .text = "请选择通讯口......"},
       {.id = C::BitBtnFindDev, .name = "BitBtnFindDev", .kind = K::Button, .caption = "查找并连接设备"},
 
@@ -174,48 +200,81 @@ constexpr C kSeparator = C::Count;
 
 }  // namespace
 
-const ControlSpec& SpecOf(ControlId id) { return Specs()[static_cast<std::size_t>(id)]; }
+const ControlSpec& SpecOf(ControlId id) {
+  return Specs()[static_cast<std::size_t>(id)];
+}
 
-std::span<const ControlSpec> AllControlSpecs() { return Specs(); }
+std::span<const ControlSpec> AllControlSpecs() {
+  return Specs();
+}
 
 std::span<const MenuRow> MenuLayout() {
   static const MenuRow rows[] = {
-      {M::File, C::LoadMainFlash1},      {M::File, C::SaveMainFlash1},       {M::File, C::LoadDataFlash1},
-      {M::File, C::SaveDataFlash1},      {M::File, kSeparator},              {M::File, C::OpenProjectFile1},
-      {M::File, C::SaveAsProjectFile1},  {M::File, kSeparator},              {M::File, C::ConfigLogFile1},
-      {M::File, kSeparator},             {M::File, C::Exit1},                {M::Command, C::Downloading1},
-      {M::Command, kSeparator},          {M::Command, C::AutoProgram1},      {M::Command, kSeparator},
-      {M::Command, C::ChipBlankCheck1},  {M::Command, C::ChipErase1},        {M::Command, C::ChipProgram1},
-      {M::Command, C::ChipVerify1},      {M::Command, kSeparator},           {M::Command, C::ExtFlashProgram1},
-      {M::Command, C::WriteDataMem1},    {M::Command, C::WriteConfigOptionData1},
-      {M::Command, kSeparator},          {M::Command, C::ExtFlashVerify1},   {M::Command, C::DataFlashVerif1},
-      {M::Command, kSeparator},          {M::Command, C::DoFirmwareUpgrade1},
-      {M::Read, C::ReadChipCheckSum1},   {M::Read, C::ReadMainFlash1},       {M::Read, C::ReadE2xDataMemory1},
-      {M::Read, C::ReadExtFlash1},       {M::Read, C::ReadConfigOptionData1},
+      {M::File, C::LoadMainFlash1},
+      {M::File, C::SaveMainFlash1},
+      {M::File, C::LoadDataFlash1},
+      {M::File, C::SaveDataFlash1},
+      {M::File, kSeparator},
+      {M::File, C::OpenProjectFile1},
+      {M::File, C::SaveAsProjectFile1},
+      {M::File, kSeparator},
+      {M::File, C::ConfigLogFile1},
+      {M::File, kSeparator},
+      {M::File, C::Exit1},
+      {M::Command, C::Downloading1},
+      {M::Command, kSeparator},
+      {M::Command, C::AutoProgram1},
+      {M::Command, kSeparator},
+      {M::Command, C::ChipBlankCheck1},
+      {M::Command, C::ChipErase1},
+      {M::Command, C::ChipProgram1},
+      {M::Command, C::ChipVerify1},
+      {M::Command, kSeparator},
+      {M::Command, C::ExtFlashProgram1},
+      {M::Command, C::WriteDataMem1},
+      {M::Command, C::WriteConfigOptionData1},
+      {M::Command, kSeparator},
+      {M::Command, C::ExtFlashVerify1},
+      {M::Command, C::DataFlashVerif1},
+      {M::Command, kSeparator},
+      {M::Command, C::DoFirmwareUpgrade1},
+      {M::Read, C::ReadChipCheckSum1},
+      {M::Read, C::ReadMainFlash1},
+      {M::Read, C::ReadE2xDataMemory1},
+      {M::Read, C::ReadExtFlash1},
+      {M::Read, C::ReadConfigOptionData1},
       {M::OffLine, C::StartOffLineProgram1},
       {M::Help, C::About1},
       {M::InfoPopup, C::ClearInformation1},
-      {M::DataGridPopup, C::PopLoadDataFlash1}, {M::DataGridPopup, C::PopSaveDataFlash1},
-      {M::ExtGridPopup, C::PopLoadExtFlash1},   {M::ExtGridPopup, C::PopSaveExtFlash1},
+      {M::DataGridPopup, C::PopLoadDataFlash1},
+      {M::DataGridPopup, C::PopSaveDataFlash1},
+      {M::ExtGridPopup, C::PopLoadExtFlash1},
+      {M::ExtGridPopup, C::PopSaveExtFlash1},
   };
   return rows;
 }
 
 std::string_view MenuTitle(MenuId menu) {
   switch (menu) {
-    case M::File: return "&File";
-    case M::Command: return "&Command";
-    case M::Read: return "Read";
-    case M::OffLine: return "Start Off-Line Program";
-    case M::Help: return "&Help";
-    default: return "";
+    case M::File:
+      return "&File";
+    case M::Command:
+      return "&Command";
+    case M::Read:
+      return "Read";
+    case M::OffLine:
+      return "Start Off-Line Program";
+    case M::Help:
+      return "&Help";
+    default:
+      return "";
   }
 }
 
 std::span<const ControlId> ToolbarButtons() {
-  static const C buttons[] = {C::SpdBtnExit,     C::SpdBtnOpen,     C::SpdBtnLodMore, C::SpdBtnOpnPrj,
-                              C::SpdBtnDownLoad, C::SpdBtnAuto,     C::SpdBtnBlankChk, C::SpdBtnErase,
-                              C::SpdBtnProg,     C::SpdBtnVerify,   C::SpdBtnCfg};
+  static const C buttons[] = {C::SpdBtnExit,     C::SpdBtnOpen,   C::SpdBtnLodMore,  C::SpdBtnOpnPrj,
+                              C::SpdBtnDownLoad, C::SpdBtnAuto,   C::SpdBtnBlankChk, C::SpdBtnErase,
+                              C::SpdBtnProg,     C::SpdBtnVerify, C::SpdBtnCfg};
   return buttons;
 }
 

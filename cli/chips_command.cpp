@@ -1,0 +1,34 @@
+#include "chips_command.h"
+
+#include "chip/chip_csv.h"
+#include "chip/chip_table.h"
+
+namespace tamselgp::cli {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitUnknownPart = 1;
+constexpr int kExitUsage = 2;
+
+}  // namespace
+
+int RunChipsCommand(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    chip::WriteChipCsv(out);
+    return kExitOk;
+  }
+  if (args.size() == 2 && args[0] == "--part") {
+    const std::string_view part = args[1];
+    if (chip::FindChipEntries(part).empty()) {
+      err << "tamselgp-cli chips: unknown part number '" << part << "' (not in the chip table)\n";
+      return kExitUnknownPart;
+    }
+    chip::WriteChipCsvForPart(out, part);
+    return kExitOk;
+  }
+  err << "usage: tamselgp-cli chips [--part NAME]\n";
+  return kExitUsage;
+}
+
+}  // namespace tamselgp::cli

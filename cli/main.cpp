@@ -1,0 +1,46 @@
+// tamselgp-cli: headless tools on the station core. Subcommands:
+//   chips [--part NAME]   the chip table with each entry's flash sizes and windows, as CSV
+#include <array>
+#include <iostream>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "chips_command.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+struct Subcommand {
+  std::string_view name;
+  int (*run)(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+};
+
+constexpr std::array<Subcommand, 1> kSubcommands{{
+    {"chips", tamselgp::cli::RunChipsCommand},
+}};
+
+void PrintUsage(std::ostream& err) {
+  err << "usage: tamselgp-cli <command> [arguments]\n"
+         "commands:\n"
+         "  chips [--part NAME]   print the chip table as CSV (sizes and address windows per part)\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (args.empty()) {
+    PrintUsage(std::cerr);
+    return kExitUsage;
+  }
+  for (const Subcommand& subcommand : kSubcommands) {
+    if (subcommand.name == args.front()) {
+      return subcommand.run(std::span<const std::string_view>(args).subspan(1), std::cout, std::cerr);
+    }
+  }
+  std::cerr << "tamselgp-cli: unknown command '" << args.front() << "'\n";
+  PrintUsage(std::cerr);
+  return kExitUsage;
+}

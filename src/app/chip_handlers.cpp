@@ -1,0 +1,68 @@
+// The main window's chip controls: the chip list button, the chip name field, the interface choice
+// and the chip configuration button.
+#include "app/station.h"
+#include "chip/chip_apply.h"
+
+namespace tamselgp::app {
+namespace {
+
+constexpr int kVoltage3V = 0;
+constexpr int kVoltage5V = 1;
+constexpr int kInterfaceUart2Wire = 0;
+constexpr int kInterfaceUart1Wire = 1;
+
+constexpr ControlId kDataFlashControls[] = {
+    ControlId::CheckBoxPrgDF,  ControlId::CheckBoxErsDF,      ControlId::TabDataFlash,  ControlId::LoadDataFlash1,
+    ControlId::SaveDataFlash1, ControlId::ReadE2xDataMemory1, ControlId::WriteDataMem1, ControlId::DataFlashVerif1};
+
+}  // namespace
+
+void Station::DevButtonClick() {
+  if (ports_.prompter.ShowDialog(platform::DialogId::ChipSelect) != platform::DialogResult::Ok) return;
+  Window.SetVisible(ControlId::TabDataFlash, false);
+  Window.SetText(ControlId::TabProgramFlash, "Program Flash");
+  ShowChipName(Chip.SelectedChipName);
+}
+
+void Station::ShowChipName(const std::string& name) {
+  if (Window.SetText(ControlId::MCUNameEdit, name)) MCUNameEditChange();
+}
+
+void Station::MCUNameEditChange() {
+  State.ObjectLoaded = false;
+  State.ChipSelected = true;
+  AppendInfo("Chip of \"" + Chip.SelectedChipName + "\" is Selected!");
+  if (Chip.Fixed3V) Window.SetItemIndex(ControlId::RadioGroupVol, kVoltage3V);
+  Window.SetEnabled(ControlId::RadioGroupVol, !Chip.Fixed3V);
+  ApplyChip();
+  const bool hasDataFlash = Chip.DataFlashKB > 0;
+  for (ControlId id : kDataFlashControls) Window.SetVisible(id, hasDataFlash);
+  chip::ClearChipConfig(Config);
+}
+
+void Station::ApplyChip() {
+  const bool ra = chip::IsRAChip(Chip.SeriesCode);
+  if (ra) {
+    chip::ApplyRAChip(Chip, Settings);
+  } else {
+    chip::ApplyRH850Chip(Chip, Settings);
+  }
+  Window.SetItemIndex(ControlId::RadioGroupPIF, ra ? kInterfaceUart2Wire : kInterfaceUart1Wire);
+  Window.SetEnabled(ControlId::RadioGroupPIF, !ra);
+  Window.SetText(ControlId::LabelChipInfo, chip::ChipInfoLabelText(Chip));
+  AppendInfo(chip::ChipInfoPaneText(Chip));
+}
+
+void Station::RadioGroupPIFClick() {
+  if (Window.ItemIndex(ControlId::RadioGroupPIF) == kInterfaceUart1Wire) {
+    Window.SetItemIndex(ControlId::RadioGroupVol, kVoltage5V);
+  }
+}
+
+void Station::ButtonCfgClick() {
+  if (chip::IsRAChip(Chip.SeriesCode)) return;
+  ports_.prompter.ShowDialog(platform::DialogId::ChipConfig);
+  if (Config.ConfigChanged) chip::RecomputeConfigSums(Config);
+}
+
+}  // namespace tamselgp::app

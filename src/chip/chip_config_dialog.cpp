@@ -1,0 +1,271 @@
+#include "chip/chip_config_dialog.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "chip/config_tokens.h"
+
+namespace tamselgp::chip {
+
+namespace {
+
+constexpr std::uint8_t kBit2 = 0x04;
+constexpr std::uint8_t kBit3 = 0x08;
+constexpr std::uint8_t kBit4 = 0x10;
+constexpr std::uint8_t kBit5 = 0x20;
+constexpr std::uint8_t kBit6 = 0x40;
+constexpr std::uint8_t kBit7 = 0x80;
+
+// ProtectionByte: a cleared bit disables the operation.
+constexpr std::uint8_t kEraseEnabledBit = kBit5;
+constexpr std::uint8_t kProgramEnabledBit = kBit6;
+constexpr std::uint8_t kReadEnabledBit = kBit7;
+constexpr std::uint8_t kNothingDisabled = 0xFF;
+// InterfaceFlags.
+constexpr std::uint8_t kIdAuthenticationBit = kBit5;
+// AreaFlags.
+constexpr std::uint8_t kSetProtectionAfterProgramBit = kBit7;
+constexpr std::uint8_t kSetIdCodeAfterProgramBit = kBit5;
+// AreaSummary.
+constexpr std::uint8_t kClearConfigAfterEraseBit = kBit2;
+constexpr std::uint8_t kSetOptionBytesAfterProgramBit = kBit3;
+constexpr std::uint8_t kExtendedOptionBytesBit = kBit4;
+
+constexpr int kSecurityIdAuthItem = 0;
+constexpr int kSecurityCommandItem = 1;
+
+// The ID code and the authentication ID each have the room between their offset and the next area.
+constexpr std::size_t kIdAreaSize = kAuthIdOffset - kIdCodeOffset;
+static_assert(kAuthIdOffset + kIdAreaSize <= kConfigBlockSize);
+
+bool HasBit(std::uint8_t value, std::uint8_t bit) {
+  return (value & bit) != 0;
+}
+
+void PutBit(std::uint8_t& value, std::uint8_t bit, bool set) {
+  value = static_cast<std::uint8_t>(set ? (value | bit) : (value & ~bit));
+}
+
+std::string HexByte(std::uint8_t value) {
+  std::array<char, 3> text{};
+  std::snprintf(text.data(), text.size(), "%02X", static_cast<unsigned>(value));
+  return text.data();
+}
+
+std::string HexWord(std::uint32_t value) {
+  std::array<char, 9> text{};
+  std::snprintf(text.data(), text.size(), "%08X", static_cast<unsigned>(value));
+  return text.data();
+}
+
+std::optional<std::uint8_t> HexDigit(char c) {
+  if (c >= '0' && c <= '9') {
+    return static_cast<std::uint8_t>(c - '0');
+  }
+  if (c >= 'A' && c <= 'F') {
+    return static_cast<std::uint8_t>(c - 'A' + 10);
+  }
+  if (c >= 'a' && c <= 'f') {
+    return static_cast<std::uint8_t>(c - 'a' + 10);
+  }
+  return std::nullopt;
+}
+
+// An edit's maximum length; 0 means no limit.
+std::string_view Limited(std::string_view text, std::size_t maxLength) {
+  return maxLength == 0 ? text : text.substr(0, maxLength);
+}
+
+// Sets an edit's text; true when it changed (the edit's change handler runs then).
+bool ChangeText(std::string& edit, std::string_view text) {
+  if (edit == text) {
+    return false;
+  }
+  edit.assign(text);
+  return true;
+}
+
+}  // namespace
+
+ChipConfigDialog::ChipConfigDialog(ChipConfigBlock& block, ChipDescriptor& descriptor, app::ProgramSettings& settings,
+                                   platform::Prompter& prompter)
+    : block_(block), descriptor_(descriptor), settings_(settings), prompter_(prompter) {}
+
+std::optional<std::uint32_t> ChipConfigDialog::ParseOptionText(std::string_view text) {
+  constexpr std::size_t kMaxDigits = 8;
+  if (text.empty() || text.size() > kMaxDigits) {
+    return std::nullopt;
+  }
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    const std::optional<std::uint8_t> digit = HexDigit(c);
+    if (!digit) {
+      return std::nullopt;
+    }
+    value = (value << 4) | *digit;
+  }
+  return value;
+}
+
+std::size_t ChipConfigDialog::IdCodeLength() const {
+  return std::min<std::size_t>(descriptor_.IdCodeLength, kIdAreaSize);
+}
+
+std::size_t ChipConfigDialog::OptionWordCount() const {
+  return std::min<std::size_t>(descriptor_.OptionWordCount, kMaxOptionWords);
+}
+
+std::string ChipConfigDialog::IdCodeText(std::size_t offset) const {
+  std::string text;
+  for (std::size_t i = 0; i < IdCodeLength(); ++i) {
+    if (i != 0) {
+      text.push_back(' ');
+    }
+    text += HexByte(block_.Bytes.at(offset + i));
+  }
+  return text;
+}
+
+void ChipConfigDialog::FormShow() {
+  const std::size_t idLength = IdCodeLength();
+  const std::size_t maxLength = idLength == 0 ? 0 : idLength * 3 - 1;
+  // 1-2. ID code and authentication ID texts.
+  editIDCMaxLength_ = maxLength;
+  if (ChangeText(editIDC_, IdCodeText(kIdCodeOffset))) {
+    EditIDCChange();
+  }
+  editAuthIDCMaxLength_ = maxLength;
+  ChangeText(editAuthIDC_, IdCodeText(kAuthIdOffset));
+  // 3. Option selector, entry 0 shown.
+  comBoxOptBItems_.clear();
+  for (std::size_t k = 0; k < OptionWordCount(); ++k) {
+    comBoxOptBItems_.push_back("Option " + std::to_string(k));
+  }
+  comBoxOptBIndex_ = comBoxOptBItems_.empty() ? -1 : 0;
+  ComBoxOptBChange();
+  // 4. Security mode.
+  radioGrpSECU_ = HasBit(settings_.InterfaceFlags, kIdAuthenticationBit) ? kSecurityIdAuthItem : kSecurityCommandItem;
+  // 5. Check boxes last, so they show the stored bits whatever the change handlers ticked.
+  wtSecEN_ = HasBit(settings_.AreaFlags, kSetProtectionAfterProgramBit);
+  enIDPRG_ = HasBit(settings_.AreaFlags, kSetIdCodeAfterProgramBit);
+  dnERS_ = !HasBit(descriptor_.ProtectionByte, kEraseEnabledBit);
+  dnPRG_ = !HasBit(descriptor_.ProtectionByte, kProgramEnabledBit);
+  dnRD_ = !HasBit(descriptor_.ProtectionByte, kReadEnabledBit);
+  clrcfg_ = HasBit(settings_.AreaSummary, kClearConfigAfterEraseBit);
+  stOpB_ = HasBit(settings_.AreaSummary, kSetOptionBytesAfterProgramBit);
+  extOpB_ = HasBit(settings_.AreaSummary, kExtendedOptionBytesBit);
+}
+
+void ChipConfigDialog::ComBoxOptBChange() {
+  if (comBoxOptBIndex_ < 0 || static_cast<std::size_t>(comBoxOptBIndex_) >= OptionWordCount()) {
+    return;
+  }
+  const std::size_t offset = kOptionWordsOffset + static_cast<std::size_t>(comBoxOptBIndex_) * kOptionWordSize;
+  std::uint32_t word = 0;
+  for (std::size_t i = 0; i < kOptionWordSize; ++i) {
+    word |= static_cast<std::uint32_t>(block_.Bytes.at(offset + i)) << (8 * i);
+  }
+  if (ChangeText(editOption_, HexWord(word))) {
+    EditOptionChange();
+  }
+}
+
+bool ChipConfigDialog::StoreOptionWord() {
+  const std::optional<std::uint32_t> word = ParseOptionText(editOption_);
+  if (!word) {
+    prompter_.ShowMessage("'0x" + editOption_ + "' is not a valid integer value", platform::MessageKind::Error);
+    return false;
+  }
+  if (comBoxOptBIndex_ < 0 || static_cast<std::size_t>(comBoxOptBIndex_) >= OptionWordCount()) {
+    return true;  // no option word selected: nothing to store
+  }
+  const std::size_t offset = kOptionWordsOffset + static_cast<std::size_t>(comBoxOptBIndex_) * kOptionWordSize;
+  for (std::size_t i = 0; i < kOptionWordSize; ++i) {
+    block_.Bytes.at(offset + i) = static_cast<std::uint8_t>(*word >> (8 * i));  // little-endian
+  }
+  return true;
+}
+
+void ChipConfigDialog::EditOptionExit() {
+  StoreOptionWord();
+}
+
+void ChipConfigDialog::EditOptionChange() {
+  stOpB_ = true;
+}
+
+void ChipConfigDialog::EditIDCChange() {
+  enIDPRG_ = true;
+}
+
+void ChipConfigDialog::StoreIdText(std::string_view text, std::size_t offset) {
+  // At most IdCodeLength bytes: the bytes after the field are not the dialog's to touch.
+  const std::size_t limit = IdCodeLength();
+  std::size_t position = 1;
+  for (std::size_t stored = 0; stored < limit && position <= text.size(); ++stored) {
+    block_.Bytes.at(offset + stored) = HexTokenToByte(NextToken(text, position));
+  }
+}
+
+void ChipConfigDialog::BitBtn1Click() {
+  // 1. Protection byte from the three disable boxes, copied to block byte 0.
+  std::uint8_t protection = kNothingDisabled;
+  PutBit(protection, kEraseEnabledBit, !dnERS_);
+  PutBit(protection, kProgramEnabledBit, !dnPRG_);
+  PutBit(protection, kReadEnabledBit, !dnRD_);
+  descriptor_.ProtectionByte = protection;
+  block_.Bytes.at(kProtectionOffset) = protection;
+  // 2. The protection-after-program box follows the disable boxes.
+  wtSecEN_ = protection != kNothingDisabled;
+  // 3. Security mode.
+  PutBit(settings_.InterfaceFlags, kIdAuthenticationBit, radioGrpSECU_ == kSecurityIdAuthItem);
+  // 4. After-program actions.
+  settings_.AreaFlags = wtSecEN_ ? kSetProtectionAfterProgramBit : 0;
+  PutBit(settings_.AreaFlags, kSetIdCodeAfterProgramBit, enIDPRG_);
+  // 5. Configuration bits of the area summary.
+  PutBit(settings_.AreaSummary, kClearConfigAfterEraseBit, clrcfg_);
+  PutBit(settings_.AreaSummary, kSetOptionBytesAfterProgramBit, stOpB_);
+  PutBit(settings_.AreaSummary, kExtendedOptionBytesBit, extOpB_);
+  // 6-7. ID code and authentication ID.
+  StoreIdText(editIDC_, kIdCodeOffset);
+  StoreIdText(editAuthIDC_, kAuthIdOffset);
+  // 8. Option word; an invalid text ends the storing here.
+  if (!StoreOptionWord()) {
+    return;
+  }
+  // 9.
+  block_.ConfigChanged = 1;
+}
+
+void ChipConfigDialog::SetRadioGrpSECU(int itemIndex) {
+  if (itemIndex == kSecurityIdAuthItem || itemIndex == kSecurityCommandItem) {
+    radioGrpSECU_ = itemIndex;
+  }
+}
+
+void ChipConfigDialog::SetEditIDC(std::string_view text) {
+  if (ChangeText(editIDC_, Limited(text, editIDCMaxLength_))) {
+    EditIDCChange();
+  }
+}
+
+void ChipConfigDialog::SetEditAuthIDC(std::string_view text) {
+  ChangeText(editAuthIDC_, Limited(text, editAuthIDCMaxLength_));
+}
+
+void ChipConfigDialog::SetEditOption(std::string_view text) {
+  if (ChangeText(editOption_, text.substr(0, kEditOptionMaxLength))) {
+    EditOptionChange();
+  }
+}
+
+void ChipConfigDialog::SelectOption(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= comBoxOptBItems_.size()) {
+    return;
+  }
+  comBoxOptBIndex_ = index;
+  ComBoxOptBChange();
+}
+
+}  // namespace tamselgp::chip

@@ -1,0 +1,63 @@
+#include "chip/chip_select_dialog.h"
+
+#include <cstddef>
+#include <span>
+
+#include "chip/chip_size_rules.h"
+#include "chip/chip_table.h"
+
+namespace tamselgp::chip {
+
+namespace {
+
+bool InRange(int index, std::size_t size) {
+  return index >= 0 && static_cast<std::size_t>(index) < size;
+}
+
+}  // namespace
+
+void ChipSelectDialog::FormShow() {
+  chipItems_.clear();
+  seriesItems_.clear();
+  for (const ChipSeries& series : ChipTable()) {
+    seriesItems_.emplace_back(series.name);
+  }
+  ListBoxSeriesClick(0);
+}
+
+void ChipSelectDialog::ListBoxSeriesClick(int index) {
+  const std::span<const ChipSeries> table = ChipTable();
+  if (!InRange(index, table.size())) {
+    return;
+  }
+  const ChipSeries& series = table[static_cast<std::size_t>(index)];
+  seriesIndex_ = index;
+  pendingSeriesCode_ = series.code;
+  chipItems_.assign(series.parts.begin(), series.parts.end());
+  chipIndex_ = -1;
+  if (!chipItems_.empty()) {
+    chipIndex_ = 0;
+    editSelChip_ = chipItems_.front();
+  }
+}
+
+void ChipSelectDialog::ListBoxChipsClick(int index) {
+  if (!InRange(index, chipItems_.size())) {
+    return;
+  }
+  chipIndex_ = index;
+  editSelChip_ = chipItems_[static_cast<std::size_t>(index)];
+}
+
+void ChipSelectDialog::BitBtnOKClick(ChipDescriptor& descriptor) const {
+  descriptor.ChipIndex = static_cast<std::uint8_t>(chipIndex_);
+  descriptor.SelectedChipName = editSelChip_.substr(0, kChipNameMaxLength);
+  descriptor.SeriesCode = pendingSeriesCode_;
+  if (IsRAChip(descriptor.SeriesCode)) {
+    SizeRAChip(descriptor, descriptor.SelectedChipName);
+  } else {
+    SizeRH850Chip(descriptor, descriptor.SelectedChipName);
+  }
+}
+
+}  // namespace tamselgp::chip

@@ -1,0 +1,154 @@
+#include "ui/chip_config_form.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+namespace tamselgp::ui {
+namespace {
+
+using Model = chip::ChipConfigDialog;
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void SetChecked(QCheckBox* box, bool checked) {
+  const QSignalBlocker blocker(box);
+  box->setChecked(checked);
+}
+
+void SetText(QLineEdit* edit, const std::string& text, std::size_t maxLength = 0) {
+  const QSignalBlocker blocker(edit);
+  if (maxLength > 0) edit->setMaxLength(static_cast<int>(maxLength));
+  edit->setText(QString::fromStdString(text));
+}
+
+}  // namespace
+
+ChipConfigForm::ChipConfigForm(QWidget* parent, Model& model) : StationDialog(parent), model_(model) {
+  setWindowTitle(Q(Model::kCaption));
+  setFixedSize(520, 420);
+  auto* protection = new QGroupBox("Command Protection", this);
+  protection->setGeometry(12, 8, 240, 122);
+  wtSecEN_ = AddCheck("ChkBoxWtSecEN", Model::kWtSecENText, &Model::SetChkBoxWtSecEN, 10, 20, 226);
+  wtSecEN_->setParent(protection);
+  dnERS_ = AddCheck("ChkBoxDnERS", Model::kDnERSText, &Model::SetChkBoxDnERS, 10, 44, 220);
+  dnERS_->setParent(protection);
+  dnPRG_ = AddCheck("ChkBoxDnPRG", Model::kDnPRGText, &Model::SetChkBoxDnPRG, 10, 68, 220);
+  dnPRG_->setParent(protection);
+  dnRD_ = AddCheck("ChkBoxDnRD", Model::kDnRDText, &Model::SetChkBoxDnRD, 10, 92, 220);
+  dnRD_->setParent(protection);
+
+  auto* securityBox = new QGroupBox(Q(Model::kSecurityGroupText), this);
+  securityBox->setObjectName("RadioGrpSECU");
+  securityBox->setGeometry(264, 8, 244, 74);
+  security_ = new QButtonGroup(securityBox);
+  int y = 20;
+  for (std::string_view item : {Model::kSecurityIdAuthText, Model::kSecurityCommandText}) {
+    auto* radio = new QRadioButton(Q(item), securityBox);
+    radio->setGeometry(10, y, 226, 22);
+    security_->addButton(radio, static_cast<int>(security_->buttons().size()));
+    y += 24;
+  }
+  connect(security_, &QButtonGroup::idClicked, this, [this](int item) { model_.SetRadioGrpSECU(item); });
+  clrcfg_ = AddCheck("ChkBoxClrcfg", Model::kClrcfgText, &Model::SetChkBoxClrcfg, 264, 88, 244);
+  enIDPRG_ = AddCheck("ChkBoxEnIDPRG", Model::kEnIDPRGText, &Model::SetChkBoxEnIDPRG, 264, 112, 244);
+
+  (new QLabel(Q(Model::kIdCodeLabel), this))->setGeometry(12, 146, 160, 22);
+  idCode_ = new QLineEdit(this);
+  idCode_->setObjectName("EditIDC");
+  idCode_->setGeometry(12, 168, 496, 24);
+  connect(idCode_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    model_.SetEditIDC(text.toStdString());
+    SetChecked(enIDPRG_, model_.ChkBoxEnIDPRG());
+  });
+  (new QLabel(Q(Model::kAuthIdLabel), this))->setGeometry(12, 200, 200, 22);
+  authId_ = new QLineEdit(this);
+  authId_->setObjectName("EditAuthIDC");
+  authId_->setGeometry(12, 222, 496, 24);
+  connect(authId_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { model_.SetEditAuthIDC(text.toStdString()); });
+
+  stOpB_ = AddCheck("ChkBoxStOpB", Model::kStOpBText, &Model::SetChkBoxStOpB, 12, 262, 240);
+  optionSelector_ = new QComboBox(this);
+  optionSelector_->setObjectName("ComBoxOptB");
+  optionSelector_->setGeometry(264, 262, 110, 24);
+  connect(optionSelector_, &QComboBox::activated, this, [this](int index) {
+    model_.SelectOption(index);
+    SetText(option_, model_.EditOption());
+  });
+  option_ = new QLineEdit(this);
+  option_->setObjectName("EditOption");
+  option_->setMaxLength(static_cast<int>(Model::kEditOptionMaxLength));
+  option_->setGeometry(384, 262, 124, 24);
+  connect(option_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    model_.SetEditOption(text.toStdString());
+    SetChecked(stOpB_, model_.ChkBoxStOpB());
+  });
+  connect(option_, &QLineEdit::editingFinished, this, [this] { model_.EditOptionExit(); });
+  extOpB_ = AddCheck("ChkBoxExtOpB", Model::kExtOpBText, nullptr, 12, 290, 240);
+  extOpB_->setEnabled(false);
+
+  auto* ok = new QPushButton("OK", this);
+  ok->setObjectName("BitBtn1");
+  ok->setGeometry(300, 376, 96, 30);
+  auto* cancel = new QPushButton("Cancel", this);
+  cancel->setObjectName("BitBtn2");
+  cancel->setGeometry(412, 376, 96, 30);
+  connect(ok, &QPushButton::clicked, this, [this] { Store(true); });
+  connect(cancel, &QPushButton::clicked, this, [this] { Store(false); });
+}
+
+QCheckBox* ChipConfigForm::AddCheck(const char* name, std::string_view caption, void (Model::*set)(bool), int x, int y,
+                                    int width) {
+  auto* box = new QCheckBox(Q(caption), this);
+  box->setObjectName(name);
+  box->setGeometry(x, y, width, 22);
+  if (set) connect(box, &QCheckBox::clicked, this, [this, set](bool checked) { (model_.*set)(checked); });
+  return box;
+}
+
+platform::DialogResult ChipConfigForm::Show() {
+  model_.FormShow();
+  ShowModel();
+  return RunModal();
+}
+
+void ChipConfigForm::ShowModel() {
+  SetText(idCode_, model_.EditIDC(), model_.EditIDCMaxLength());
+  SetText(authId_, model_.EditAuthIDC(), model_.EditAuthIDCMaxLength());
+  {
+    const QSignalBlocker blocker(optionSelector_);
+    optionSelector_->clear();
+    for (const std::string& item : model_.ComBoxOptBItems()) optionSelector_->addItem(QString::fromStdString(item));
+    optionSelector_->setCurrentIndex(model_.ComBoxOptBIndex());
+  }
+  SetText(option_, model_.EditOption());
+  if (QAbstractButton* radio = security_->button(model_.RadioGrpSECU())) radio->setChecked(true);
+  SetChecked(wtSecEN_, model_.ChkBoxWtSecEN());
+  SetChecked(dnERS_, model_.ChkBoxDnERS());
+  SetChecked(dnPRG_, model_.ChkBoxDnPRG());
+  SetChecked(dnRD_, model_.ChkBoxDnRD());
+  SetChecked(clrcfg_, model_.ChkBoxClrcfg());
+  SetChecked(enIDPRG_, model_.ChkBoxEnIDPRG());
+  SetChecked(stOpB_, model_.ChkBoxStOpB());
+  SetChecked(extOpB_, model_.ChkBoxExtOpB());
+}
+
+void ChipConfigForm::Store(bool ok) {
+  model_.BitBtn1Click();
+  if (ok) {
+    accept();
+  } else {
+    Cancel();
+  }
+}
+
+}  // namespace tamselgp::ui

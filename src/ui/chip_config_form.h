@@ -1,0 +1,45 @@
+#pragma once
+
+#include "chip/chip_config_dialog.h"
+#include "ui/station_dialog.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace tamselgp::ui {
+
+/// TRH85xCfgFrm: command protection, security mode, ID codes and option words of an RH850 chip.
+/// OK and Cancel both store; the window's close box stores nothing.
+class ChipConfigForm final : public StationDialog {
+  Q_OBJECT
+ public:
+  ChipConfigForm(QWidget* parent, chip::ChipConfigDialog& model);
+
+  /// Fills the controls from the block and the bits (the dialog's FormShow), then runs modally.
+  platform::DialogResult Show();
+
+ private:
+  QCheckBox* AddCheck(const char* name, std::string_view caption, void (chip::ChipConfigDialog::*set)(bool), int x,
+                      int y, int width);
+  void ShowModel();
+  void Store(bool ok);
+
+  chip::ChipConfigDialog& model_;
+  QCheckBox* wtSecEN_{nullptr};
+  QCheckBox* dnERS_{nullptr};
+  QCheckBox* dnPRG_{nullptr};
+  QCheckBox* dnRD_{nullptr};
+  QCheckBox* clrcfg_{nullptr};
+  QCheckBox* enIDPRG_{nullptr};
+  QCheckBox* stOpB_{nullptr};
+  QCheckBox* extOpB_{nullptr};
+  QButtonGroup* security_{nullptr};
+  QLineEdit* idCode_{nullptr};
+  QLineEdit* authId_{nullptr};
+  QComboBox* optionSelector_{nullptr};
+  QLineEdit* option_{nullptr};
+};
+
+}  // namespace tamselgp::ui

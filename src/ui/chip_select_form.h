@@ -1,0 +1,36 @@
+#pragma once
+
+#include "chip/chip_descriptor.h"
+#include "chip/chip_select_dialog.h"
+#include "ui/station_dialog.h"
+
+class QLineEdit;
+class QListWidget;
+
+namespace tamselgp::ui {
+
+/// TCHipSelectForm: the series list, the part list of the chosen series and the part to be chosen.
+class ChipSelectForm final : public StationDialog {
+  Q_OBJECT
+ public:
+  ChipSelectForm(QWidget* parent, chip::ChipSelectDialog& model, chip::ChipDescriptor& descriptor);
+
+  /// Rebuilds the lists from the chip table (the dialog's FormShow), then runs modally.
+  platform::DialogResult Show();
+
+  QListWidget* SeriesList() const { return series_; }
+  QListWidget* ChipList() const { return chips_; }
+  QLineEdit* SelectedChip() const { return selected_; }
+  void ConfirmOk();
+
+ private:
+  void ShowModel();
+
+  chip::ChipSelectDialog& model_;
+  chip::ChipDescriptor& descriptor_;
+  QListWidget* series_{nullptr};
+  QListWidget* chips_{nullptr};
+  QLineEdit* selected_{nullptr};
+};
+
+}  // namespace tamselgp::ui

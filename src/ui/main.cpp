@@ -1,0 +1,83 @@
+// tamselgp: the operator's desktop application.
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <array>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "app/station.h"
+#include "platform/mt_random.h"
+#include "ui/about_form.h"
+#include "ui/chip_config_form.h"
+#include "ui/chip_select_form.h"
+#include "ui/main_window.h"
+#include "ui/qt_clock.h"
+#include "ui/qt_port_catalog.h"
+#include "ui/qt_prompter.h"
+#include "ui/qt_serial_port.h"
+#include "ui/qt_sleeper.h"
+#include "ui/shutdown_signals.h"
+
+namespace {
+
+using namespace tamselgp;
+
+bool EnvIs(const char* name, const char* value) {
+  const char* set = std::getenv(name);
+  return set && std::string(set) == value;
+}
+
+/// Saves a picture of the window after a delay and closes it, for demos on machines without a display.
+void ScheduleScreenshot(ui::MainWindow& window) {
+  const QString path = qEnvironmentVariable("TAMSELGP_SCREENSHOT");
+  if (path.isEmpty()) return;
+  const int delay = qEnvironmentVariableIntValue("TAMSELGP_SCREENSHOT_DELAY_MS");
+  QTimer::singleShot(delay > 0 ? delay : 1500, &window, [&window, path] {
+    window.grab().save(path);
+    ui::CloseLikeCloseBox(&window);
+  });
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("TamselSuite Programmer");
+
+  ui::QtClock clock;
+  ui::QtPrompter prompter;
+  platform::MtRandom random;
+  ui::QtSleeper sleeper;
+  ui::QtPortCatalog catalog;
+  std::array<std::unique_ptr<ui::QtSerialPort>, link::kChannelCount> serialPorts;
+  app::StationPorts ports{clock, prompter, random, sleeper, catalog};
+  for (int i = 0; i < link::kChannelCount; ++i) {
+    serialPorts[i] = std::make_unique<ui::QtSerialPort>();
+    ports.serialPorts[i] = serialPorts[i].get();
+  }
+  app::Station station(ports);
+  if (EnvIs("TAMSELGP_INFO_STDOUT", "1")) station.Window.Info().SetMirror(&std::cout);
+
+  app::StartupContext context;
+  context.appDir = QDir::toNativeSeparators(QApplication::applicationDirPath()).toStdString();
+  for (const QString& argument : QApplication::arguments().mid(1)) context.arguments.push_back(argument.toStdString());
+
+  ui::MainWindow window(station, [&station, &context] { station.FormShow(context); });
+  prompter.SetParent(&window);
+  ui::AboutForm about(&window);
+  ui::ChipConfigForm chipConfig(&window, station.ChipConfig);
+  ui::PlaceholderDialog binOffset(&window, "设置BIN文件偏移地址");
+  ui::PlaceholderDialog logConfig(&window, "Config Log File.");
+  ui::ChipSelectForm chipSelect(&window, station.ChipSelect, station.Chip);
+  prompter.SetDialog(platform::DialogId::About, [&about] { return about.RunModal(); });
+  prompter.SetDialog(platform::DialogId::LogConfig, [&logConfig] { return logConfig.RunModal(); });
+  prompter.SetDialog(platform::DialogId::ChipSelect, [&chipSelect] { return chipSelect.Show(); });
+  prompter.SetDialog(platform::DialogId::ChipConfig, [&chipConfig] { return chipConfig.Show(); });
+
+  ui::OnTerminationSignal(&window, [&window] { ui::CloseLikeCloseBox(&window); });
+  ScheduleScreenshot(window);
+  window.show();
+  return application.exec();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <functional>
+
+#include "app/station.h"
+#include "app/window_model.h"
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QTabWidget;
+class QTableWidget;
+
+namespace tamselgp::ui {
+
+/// TTsxVantaFrm: the operator's window. It shows the station's window model and hands every click,
+/// key and edit back to the station; it holds no logic of its own.
+class MainWindow final : public QMainWindow, private app::WindowModelListener {
+  Q_OBJECT
+ public:
+  MainWindow(app::Station& station, std::function<void()> onFirstShow);
+  ~MainWindow() override;
+
+  QWidget* ControlWidget(app::ControlId id) const { return widgets_[Index(id)]; }
+  QAction* MenuAction(app::ControlId id) const { return actions_[Index(id)]; }
+  QPlainTextEdit* InfoMemo() const { return infoMemo_; }
+  QProgressBar* GaugeBar(int gauge) const { return gauges_[gauge]; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  static std::size_t Index(app::ControlId id) { return static_cast<std::size_t>(id); }
+
+  void BuildMenus();
+  QWidget* BuildToolbar(QWidget* parent);
+  QWidget* BuildChipSettingPage();
+  QWidget* BuildChipGroup(QWidget* parent);
+  QWidget* BuildProgramControlGroup(QWidget* parent);
+  QWidget* BuildConnectionGroup(QWidget* parent);
+  void BuildRightColumn(QWidget* page);
+  QTableWidget* BuildHexGrid(app::ControlId loadItem, app::ControlId saveItem);
+  QWidget* MakeControl(app::ControlId id, QWidget* parent);
+  void AddLabelled(app::ControlId id, QWidget* parent, int x, int y, int labelWidth, int width);
+
+  void Operate(app::ControlId id);
+  void ShowControl(app::ControlId id);
+  void ShowGauge(int gauge);
+  void ShowLayout();
+
+  // WindowModelListener
+  void OnControlChanged(app::ControlId id) override { ShowControl(id); }
+  void OnGaugeChanged(int gauge) override { ShowGauge(gauge); }
+  void OnLayoutChanged() override { ShowLayout(); }
+  void OnStatusChanged(int panel) override;
+  void OnCloseRequested() override;
+
+  app::Station& station_;
+  app::WindowModel& model_;
+  std::function<void()> onFirstShow_;
+  bool shownOnce_{false};
+  std::array<QWidget*, app::kControlCount> widgets_{};
+  std::array<QAction*, app::kControlCount> actions_{};
+  std::array<QLabel*, app::kControlCount> captions_{};  // the label beside an edit, list or spin edit
+  QTabWidget* viewPage_{nullptr};
+  QTabWidget* pageControlPrg_{nullptr};
+  QPlainTextEdit* infoMemo_{nullptr};
+  std::array<QProgressBar*, app::kGaugeCount> gauges_{};
+  std::array<QLabel*, app::kStatusPanelCount> statusPanels_{};
+};
+
+}  // namespace tamselgp::ui

@@ -1,0 +1,120 @@
+#include "ui/qt_serial_port.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tamselgp::ui {
+
+namespace {
+
+constexpr qint32 kBaudRate = 1'000'000;
+
+/// Sets a flag for the life of a scope.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+  ~FlagScope() { flag_ = false; }
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+ReadErrorFilter::Verdict ReadErrorFilter::ReadErrorArrived() {
+  if (errorPending_) return Verdict::HangUp;
+  errorPending_ = true;
+  return Verdict::ReceiveError;
+}
+
+QtSerialPort::QtSerialPort() {
+  QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { HandleReadyRead(); });
+  QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
+                   [this](QSerialPort::SerialPortError error) { HandleError(error); });
+}
+
+QtSerialPort::~QtSerialPort() {
+  listener_ = nullptr;
+  CloseQuietly();
+  port_.disconnect();
+}
+
+bool QtSerialPort::Open() {
+  if (port_.isOpen()) return true;
+  FlagScope quiet(quiet_);
+  readErrors_.Reset();
+  port_.setPortName(QString::fromStdString(name_));
+  // The modem-control lines are left alone: on pseudo-terminals their ioctls fail ("Inappropriate ioctl
+  // for device"), which says nothing about the link.
+  if (!port_.open(QIODevice::ReadWrite)) return false;
+  if (!ApplyLineSettings()) {
+    port_.close();
+    port_.clearError();
+    return false;
+  }
+  port_.clearError();
+  return true;
+}
+
+bool QtSerialPort::ApplyLineSettings() {
+  return port_.setBaudRate(kBaudRate) && port_.setDataBits(QSerialPort::Data8) &&
+         port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::TwoStop) &&
+         port_.setFlowControl(QSerialPort::NoFlowControl);
+}
+
+void QtSerialPort::Close() {
+  CloseQuietly();
+}
+
+void QtSerialPort::CloseQuietly() {
+  if (!port_.isOpen()) return;
+  FlagScope quiet(quiet_);
+  port_.close();
+  port_.clearError();
+  readErrors_.Reset();
+}
+
+bool QtSerialPort::Write(std::span<const std::uint8_t> bytes) {
+  if (!port_.isOpen()) return false;
+  if (bytes.empty()) return true;
+  const auto size = static_cast<qint64>(bytes.size());
+  return port_.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
+}
+
+void QtSerialPort::HandleReadyRead() {
+  const QByteArray data = port_.readAll();
+  if (data.isEmpty()) return;
+  readErrors_.DataArrived();
+  if (listener_ == nullptr) return;
+  listener_->OnReceive(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                                     static_cast<std::size_t>(data.size())));
+}
+
+void QtSerialPort::HandleError(QSerialPort::SerialPortError error) {
+  if (quiet_ || !port_.isOpen()) return;
+  switch (error) {
+    case QSerialPort::ResourceError:
+      HangUp();
+      break;
+    case QSerialPort::ReadError:
+      if (readErrors_.ReadErrorArrived() == ReadErrorFilter::Verdict::HangUp) {
+        HangUp();
+      } else if (listener_ != nullptr) {
+        listener_->OnReceiveError();
+      }
+      break;
+    default:
+      // Write and other errors have no event of their own; a far side that is gone shows as a hang-up.
+      break;
+  }
+}
+
+void QtSerialPort::HangUp() {
+  // Closing stops Qt's repeated read notifications before the listener hears of it.
+  CloseQuietly();
+  if (listener_ != nullptr) listener_->OnHangUp();
+}
+
+}  // namespace tamselgp::ui

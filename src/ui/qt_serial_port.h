@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QSerialPort>
+#include <string>
+
+#include "platform/serial_port.h"
+
+namespace tamselgp::ui {
+
+/// Tells a hang-up from a line error among the read errors of one open port. Qt reports a far side that
+/// has gone (a closed pseudo-terminal, some vanishing USB adapters) not as a resource error but as a read
+/// error repeated without end; a read error that repeats with no data in between is therefore a hang-up.
+class ReadErrorFilter {
+ public:
+  enum class Verdict { ReceiveError, HangUp };
+
+  void DataArrived() { errorPending_ = false; }
+  Verdict ReadErrorArrived();
+  void Reset() { errorPending_ = false; }
+
+ private:
+  bool errorPending_{false};
+};
+
+/// A programmer unit's serial port over QSerialPort, with the fixed line settings of the unit link.
+/// Lives on the GUI thread; events reach the listener from the Qt event loop.
+class QtSerialPort final : public platform::SerialPort {
+ public:
+  QtSerialPort();
+  QtSerialPort(const QtSerialPort&) = delete;
+  QtSerialPort& operator=(const QtSerialPort&) = delete;
+  ~QtSerialPort() override;
+
+  /// A name QSerialPort opens: "ttyUSB0", "COM3" or a full device path such as "/dev/pts/5".
+  void SetName(const std::string& name) override { name_ = name; }
+  std::string Name() const override { return name_; }
+  /// Opens for reading and writing and applies 1,000,000 baud, 8N2, no flow control. True when open.
+  bool Open() override;
+  void Close() override;
+  bool IsOpen() const override { return port_.isOpen(); }
+  /// Appends to QSerialPort's output buffer; the event loop sends it.
+  bool Write(std::span<const std::uint8_t> bytes) override;
+  void SetListener(platform::SerialPortListener* listener) override { listener_ = listener; }
+
+ private:
+  bool ApplyLineSettings();
+  void CloseQuietly();
+  void HandleReadyRead();
+  void HandleError(QSerialPort::SerialPortError error);
+  void HangUp();
+
+  QSerialPort port_;
+  std::string name_;
+  platform::SerialPortListener* listener_{nullptr};
+  ReadErrorFilter readErrors_;
+  /// Set while the station itself opens or closes the port: errors raised then are its own doing.
+  bool quiet_{false};
+};
+
+}  // namespace tamselgp::ui

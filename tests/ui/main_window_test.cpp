@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "support/station_fixture.h"
+#include "ui/main_window.h"
+#include "ui/qt_test_app.h"
+
+namespace tamselgp::ui {
+namespace {
+
+using app::ControlId;
+
+class MainWindowTest : public testing::StationFixture {
+ protected:
+  MainWindowTest() {
+    testing::QtTestApp();
+    window = std::make_unique<MainWindow>(*station, [this] { Start(); });
+  }
+  template <typename W>
+  W* Widget(ControlId id) {
+    return qobject_cast<W*>(window->ControlWidget(id));
+  }
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, BuildsWithCaptionsMenusAndShortcuts) {
+  EXPECT_EQ(window->windowTitle(), "TamselStudio Programmer Wizard - For Renesas RH850xx Flash  MCU");
+  EXPECT_EQ(window->centralWidget()->width(), 910);
+  EXPECT_EQ(window->centralWidget()->height() + window->statusBar()->height(), 590);
+
+  QStringList toolbar;
+  for (ControlId id : app::ToolbarButtons()) toolbar << Widget<QToolButton>(id)->text();
+  EXPECT_EQ(toolbar, (QStringList{"退出", "&首次加载", "&加载更多", "打开工程", "下载", "自动", "查空", "擦除", "编程",
+                                  "校验.", "写配置"}));
+  EXPECT_EQ(Widget<QToolButton>(ControlId::SpdBtnDownLoad)->toolTip(), "下载目标程序到编程器的FLASH中");
+
+  QStringList menus;
+  for (QAction* action : window->menuBar()->actions()) menus << action->text();
+  EXPECT_EQ(menus, (QStringList{"&File", "&Command", "Read", "Start Off-Line Program", "&Help"}));
+
+  const std::pair<ControlId, const char*> shortcuts[] = {
+      {ControlId::LoadMainFlash1, "F3"}, {ControlId::SaveMainFlash1, "F2"},  {ControlId::Downloading1, "F4"},
+      {ControlId::AutoProgram1, "F5"},   {ControlId::ChipBlankCheck1, "F7"}, {ControlId::ChipErase1, "F8"},
+      {ControlId::ChipProgram1, "F9"},   {ControlId::ChipVerify1, "F10"},    {ControlId::About1, "F1"}};
+  for (const auto& [id, key] : shortcuts) {
+    EXPECT_EQ(window->MenuAction(id)->shortcut(), QKeySequence(key)) << app::SpecOf(id).name;
+  }
+  EXPECT_EQ(window->MenuAction(ControlId::LoadMainFlash1)->text(), "Load Mian Flash form File");
+  EXPECT_FALSE(window->MenuAction(ControlId::WriteConfigOptionData1)->isVisible());
+  EXPECT_FALSE(window->MenuAction(ControlId::LoadDataFlash1)->isVisible());
+  EXPECT_TRUE(window->MenuAction(ControlId::WriteDataMem1)->isVisible());
+}
+
+TEST_F(MainWindowTest, ShowsTheDefaultsOfTheSettings) {
+  EXPECT_TRUE(Widget<QCheckBox>(ControlId::CheckBoxCRC)->isChecked());
+  EXPECT_EQ(Widget<QComboBox>(ControlId::ComboBoxClk)->currentText(), "  8  MHz");
+  EXPECT_EQ(Widget<QComboBox>(ControlId::ComboBoxCOM)->currentText(), "请选择通讯口......");
+  EXPECT_EQ(Widget<QSpinBox>(ControlId::SpinEditInsert)->value(), 510);
+  EXPECT_EQ(Widget<QSpinBox>(ControlId::SpinEditInsert)->singleStep(), 30);
+  EXPECT_FALSE(Widget<QLineEdit>(ControlId::SNEdit)->isEnabled());
+  EXPECT_EQ(Widget<QLineEdit>(ControlId::AddrEdit)->text(), "0x000003F0");
+  EXPECT_EQ(Widget<QLineEdit>(ControlId::MCUNameEdit)->text(), "请选择目标MCU的型号...");
+}
+
+TEST_F(MainWindowTest, StartupRunsOnFirstShowAndFillsPaneAndGauges) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->InfoMemo()->toPlainText().isEmpty(); }, 5000));
+  EXPECT_TRUE(window->InfoMemo()->toPlainText().startsWith("> 2026/12/13 18:37:04 Hello TamselStudio User!"));
+  auto* viewPage = Widget<QTabWidget>(ControlId::ViewPage);
+  EXPECT_FALSE(viewPage->isTabVisible(3));
+  EXPECT_EQ(viewPage->tabText(3), "Data Flash");
+  EXPECT_TRUE(window->GaugeBar(7)->isVisible());
+  EXPECT_FALSE(window->GaugeBar(8)->isVisible());
+  EXPECT_EQ(window->GaugeBar(0)->y(), 326);
+  EXPECT_EQ(window->InfoMemo()->height(), 289);
+}
+
+TEST_F(MainWindowTest, OperatorClicksReachTheStation) {
+  window->show();
+  Widget<QCheckBox>(ControlId::CheckBoxSN)->click();
+  EXPECT_TRUE(station->Window.Checked(ControlId::CheckBoxSN));
+  EXPECT_TRUE(Widget<QLineEdit>(ControlId::SNEdit)->isEnabled());
+  Widget<QLineEdit>(ControlId::SNEdit)->selectAll();
+  QTest::keyClicks(Widget<QLineEdit>(ControlId::SNEdit), "0x10");
+  EXPECT_EQ(station->Window.Text(ControlId::SNEdit), "0x10");
+}
+
+TEST_F(MainWindowTest, ExitCommandClosesTheWindowAndItsPorts) {
+  window->show();
+  ports[2].open = true;
+  window->MenuAction(ControlId::Exit1)->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+  EXPECT_FALSE(ports[2].open);
+}
+
+}  // namespace
+}  // namespace tamselgp::ui
