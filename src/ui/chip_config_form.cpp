@@ -1,4 +1,5 @@
 #include "ui/chip_config_form.h"
+#include "ui/qt_text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,10 +15,6 @@ namespace tamselgp::ui {
 namespace {
 
 using Model = chip::ChipConfigDialog;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void SetChecked(QCheckBox* box, bool checked) {
   const QSignalBlocker blocker(box);

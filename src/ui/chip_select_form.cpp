@@ -1,4 +1,5 @@
 #include "ui/chip_select_form.h"
+#include "ui/qt_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -8,10 +9,6 @@
 
 namespace tamselgp::ui {
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void Fill(QListWidget* list, const std::vector<std::string>& items, int current) {
   const QSignalBlocker blocker(list);

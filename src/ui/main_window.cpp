@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "ui/qt_text.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -40,10 +41,6 @@ constexpr int kToolbarHeight = 38;
 constexpr int kRightColumnX = 458;
 constexpr int kRightColumnWidth = 440;
 constexpr int kInfoMemoTop = 35;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void Place(QWidget* widget, int x, int y, int width, int height) {
   widget->setGeometry(x, y, width, height);

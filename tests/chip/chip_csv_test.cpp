@@ -6,18 +6,12 @@
 
 #include "chip/chip_csv.h"
 #include "chip/chip_table.h"
+#include "support/text_lines.h"
 
 namespace tamselgp::chip {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
+using testing::Lines;
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;

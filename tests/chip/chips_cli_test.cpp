@@ -1,6 +1,8 @@
 // Runs the real tamselgp-cli binary (from TAMSELGP_BIN_DIR, set by ctest).
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
+#include "support/text_lines.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -45,14 +48,7 @@ CliRun RunCli(const std::string& arguments) {
   return run;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
+using tamselgp::testing::Lines;
 
 TEST(ChipsCli, PartGivesHeaderAndOneLinePerEntry) {
   const CliRun run = RunCli("chips --part R7FA2A1AB3CFJ");

@@ -17,8 +17,7 @@ class StationFixture : public ::testing::Test {
  protected:
   StationFixture() {
     for (int i = 0; i < link::kChannelCount; ++i) serialPorts[i] = &ports[i];
-    station = std::make_unique<app::Station>(
-        app::StationPorts{clock, prompter, random, sleeper, catalog, serialPorts});
+    station = std::make_unique<app::Station>(app::StationPorts{clock, prompter, random, sleeper, catalog, serialPorts});
   }
 
   app::StartupContext Context(std::vector<std::string> arguments = {}) {
