@@ -5,14 +5,14 @@
 namespace tamselgp::app {
 
 WindowModel::WindowModel(platform::Clock& clock) : info_(clock) {
-  for (const ControlSpec& spec : AllControlSpecs()) {
-    ControlState& state = controls_[Index(spec.id)];
-    state.text = spec.text;
-    state.checked = spec.checked;
-    state.index = spec.index;
-    state.value = spec.value;
-    state.enabled = spec.enabled;
-    state.visible = spec.visible;
+  for (const ControlSpec& desc : AllControlSpecs()) {
+    ControlState& state = controls_[Index(desc.id)];
+    state.text = desc.text;
+    state.checked = desc.checked;
+    state.index = desc.index;
+    state.value = desc.value;
+    state.enabled = desc.enabled;
+    state.visible = desc.visible;
   }
 }
 
@@ -33,14 +33,22 @@ bool WindowModel::SetText(ControlId id, const std::string& text) {
   return Change(id, &ControlState::text, text);
 }
 
-bool WindowModel::SetChecked(ControlId id, bool checked) { return Change(id, &ControlState::checked, checked); }
-bool WindowModel::SetItemIndex(ControlId id, int index) { return Change(id, &ControlState::index, index); }
-bool WindowModel::SetEnabled(ControlId id, bool enabled) { return Change(id, &ControlState::enabled, enabled); }
-bool WindowModel::SetVisible(ControlId id, bool visible) { return Change(id, &ControlState::visible, visible); }
+bool WindowModel::SetChecked(ControlId id, bool checked) {
+  return Change(id, &ControlState::checked, checked);
+}
+bool WindowModel::SetItemIndex(ControlId id, int index) {
+  return Change(id, &ControlState::index, index);
+}
+bool WindowModel::SetEnabled(ControlId id, bool enabled) {
+  return Change(id, &ControlState::enabled, enabled);
+}
+bool WindowModel::SetVisible(ControlId id, bool visible) {
+  return Change(id, &ControlState::visible, visible);
+}
 
 bool WindowModel::SetValue(ControlId id, int value) {
-  const ControlSpec& spec = SpecOf(id);
-  if (spec.maximum > spec.minimum) value = std::clamp(value, spec.minimum, spec.maximum);
+  const ControlSpec& desc = SpecOf(id);
+  if (desc.maximum > desc.minimum) value = std::clamp(value, desc.minimum, desc.maximum);
   return Change(id, &ControlState::value, value);
 }
 

@@ -90,7 +90,7 @@ MainWindow::MainWindow(app::Station& station, std::function<void()> onFirstShow)
     OnStatusChanged(panel);
   }
 
-  for (const app::ControlSpec& spec : app::AllControlSpecs()) ShowControl(spec.id);
+  for (const app::ControlSpec& desc : app::AllControlSpecs()) ShowControl(desc.id);
   ShowLayout();
   model_.SetListener(this);
   model_.Info().SetObserver([this](const std::string* line) {
@@ -124,9 +124,9 @@ void MainWindow::BuildMenus() {
       menus[row.menu]->addSeparator();
       continue;
     }
-    const app::ControlSpec& spec = SpecOf(row.id);
-    auto* action = new QAction(Q(spec.caption), this);
-    if (!spec.shortcut.empty()) action->setShortcut(QKeySequence(Q(spec.shortcut)));
+    const app::ControlSpec& desc = SpecOf(row.id);
+    auto* action = new QAction(Q(desc.caption), this);
+    if (!desc.shortcut.empty()) action->setShortcut(QKeySequence(Q(desc.shortcut)));
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, [this, id = row.id] { Operate(id); });
     actions_[Index(row.id)] = action;
@@ -303,19 +303,19 @@ void MainWindow::AddLabelled(ControlId id, QWidget* parent, int x, int y, int la
 }
 
 QWidget* MainWindow::MakeControl(ControlId id, QWidget* parent) {
-  const app::ControlSpec& spec = SpecOf(id);
+  const app::ControlSpec& desc = SpecOf(id);
   QWidget* widget = nullptr;
-  switch (spec.kind) {
+  switch (desc.kind) {
     case ControlKind::Button: {
-      auto* button = new QPushButton(Q(spec.caption), parent);
-      button->setToolTip(Q(spec.hint));
+      auto* button = new QPushButton(Q(desc.caption), parent);
+      button->setToolTip(Q(desc.hint));
       connect(button, &QPushButton::clicked, this, [this, id] { Operate(id); });
       widget = button;
       break;
     }
     case ControlKind::Edit: {
       auto* edit = new QLineEdit(parent);
-      if (spec.maxLength > 0) edit->setMaxLength(spec.maxLength);
+      if (desc.maxLength > 0) edit->setMaxLength(desc.maxLength);
       connect(edit, &QLineEdit::textEdited, this,
               [this, id](const QString& text) { model_.SetText(id, text.toStdString()); });
       widget = edit;
@@ -333,7 +333,7 @@ QWidget* MainWindow::MakeControl(ControlId id, QWidget* parent) {
       break;
     }
     case ControlKind::CheckBox: {
-      auto* box = new QCheckBox(Q(spec.caption), parent);
+      auto* box = new QCheckBox(Q(desc.caption), parent);
       connect(box, &QCheckBox::clicked, this, [this, id](bool checked) {
         model_.SetChecked(id, checked);
         Operate(id);
@@ -342,13 +342,13 @@ QWidget* MainWindow::MakeControl(ControlId id, QWidget* parent) {
       break;
     }
     case ControlKind::RadioGroup: {
-      auto* group = new QGroupBox(Q(spec.caption), parent);
+      auto* group = new QGroupBox(Q(desc.caption), parent);
       auto* layout = new QVBoxLayout(group);
       layout->setContentsMargins(8, 2, 4, 2);
       layout->setSpacing(0);
       auto* buttons = new QButtonGroup(group);
-      for (int item = 0; item < static_cast<int>(spec.items.size()); ++item) {
-        auto* radio = new QRadioButton(Q(spec.items[item]), group);
+      for (int item = 0; item < static_cast<int>(desc.items.size()); ++item) {
+        auto* radio = new QRadioButton(Q(desc.items[item]), group);
         buttons->addButton(radio, item);
         layout->addWidget(radio);
       }
@@ -361,8 +361,8 @@ QWidget* MainWindow::MakeControl(ControlId id, QWidget* parent) {
     }
     case ControlKind::ComboBox: {
       auto* combo = new QComboBox(parent);
-      for (std::string_view item : spec.items) combo->addItem(Q(item));
-      if (spec.items.empty()) {
+      for (std::string_view item : desc.items) combo->addItem(Q(item));
+      if (desc.items.empty()) {
         combo->setEditable(true);  // the port list shows a text of its own
         combo->lineEdit()->setReadOnly(true);
         connect(combo, &QComboBox::activated, this,
@@ -378,8 +378,8 @@ QWidget* MainWindow::MakeControl(ControlId id, QWidget* parent) {
     }
     case ControlKind::SpinEdit: {
       auto* spin = new QSpinBox(parent);
-      spin->setRange(spec.minimum, spec.maximum);
-      spin->setSingleStep(spec.step);
+      spin->setRange(desc.minimum, desc.maximum);
+      spin->setSingleStep(desc.step);
       connect(spin, &QSpinBox::valueChanged, this, [this, id](int value) { model_.SetValue(id, value); });
       widget = spin;
       break;
@@ -387,7 +387,7 @@ QWidget* MainWindow::MakeControl(ControlId id, QWidget* parent) {
     default:
       return nullptr;
   }
-  widget->setObjectName(Q(spec.name));
+  widget->setObjectName(Q(desc.name));
   widgets_[Index(id)] = widget;
   return widget;
 }
@@ -398,7 +398,7 @@ void MainWindow::Operate(ControlId id) {
 
 void MainWindow::ShowControl(ControlId id) {
   const app::ControlState& state = model_.Control(id);
-  const app::ControlSpec& spec = SpecOf(id);
+  const app::ControlSpec& desc = SpecOf(id);
   if (QAction* action = actions_[Index(id)]) {
     action->setVisible(state.visible);
     action->setEnabled(state.enabled);
@@ -406,11 +406,11 @@ void MainWindow::ShowControl(ControlId id) {
   QWidget* widget = widgets_[Index(id)];
   if (!widget) return;
   const QSignalBlocker blocker(widget);
-  if (spec.kind == ControlKind::Tab) {
+  if (desc.kind == ControlKind::Tab) {
     const int tab = viewPage_->indexOf(widget);
     if (tab < 0) return;
     viewPage_->setTabVisible(tab, state.visible);
-    viewPage_->setTabText(tab, state.text.empty() ? Q(spec.caption) : QString::fromStdString(state.text));
+    viewPage_->setTabText(tab, state.text.empty() ? Q(desc.caption) : QString::fromStdString(state.text));
     return;
   }
   widget->setEnabled(state.enabled);
