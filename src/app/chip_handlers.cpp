@@ -41,12 +41,8 @@ void Station::MCUNameEditChange() {
 }
 
 void Station::ApplyChip() {
+  chip::ApplyChip(Chip, Settings);
   const bool ra = chip::IsRAChip(Chip.SeriesCode);
-  if (ra) {
-    chip::ApplyRAChip(Chip, Settings);
-  } else {
-    chip::ApplyRH850Chip(Chip, Settings);
-  }
   Window.SetItemIndex(ControlId::RadioGroupPIF, ra ? kInterfaceUart2Wire : kInterfaceUart1Wire);
   Window.SetEnabled(ControlId::RadioGroupPIF, !ra);
   Window.SetText(ControlId::LabelChipInfo, chip::ChipInfoLabelText(Chip));

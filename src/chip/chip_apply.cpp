@@ -69,4 +69,12 @@ std::string ChipInfoPaneText(const ChipDescriptor& descriptor) {
   return main + "No Data Flash.";
 }
 
+void ApplyChip(ChipDescriptor& descriptor, app::ProgramSettings& settings) {
+  if (IsRAChip(descriptor.SeriesCode)) {
+    ApplyRAChip(descriptor, settings);
+  } else {
+    ApplyRH850Chip(descriptor, settings);
+  }
+}
+
 }  // namespace tamselgp::chip

@@ -15,6 +15,9 @@ namespace tamselgp::chip {
 void ApplyRH850Chip(ChipDescriptor& descriptor, app::ProgramSettings& settings);
 void ApplyRAChip(ChipDescriptor& descriptor, app::ProgramSettings& settings);
 
+/// The apply step of the descriptor's family (by its series code): ApplyRAChip or ApplyRH850Chip.
+void ApplyChip(ChipDescriptor& descriptor, app::ProgramSettings& settings);
+
 /// Text of the main window's chip information label: "Flash=%dKB, Data Falsh=%dKB." or
 /// "Flash=%dKB, No Data Flash." when the chip has no data flash.
 std::string ChipInfoLabelText(const ChipDescriptor& descriptor);

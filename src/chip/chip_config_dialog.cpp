@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "chip/config_tokens.h"
+#include "platform/hex_text.h"
 
 namespace tamselgp::chip {
 
@@ -45,18 +45,6 @@ bool HasBit(std::uint8_t value, std::uint8_t bit) {
 
 void PutBit(std::uint8_t& value, std::uint8_t bit, bool set) {
   value = static_cast<std::uint8_t>(set ? (value | bit) : (value & ~bit));
-}
-
-std::string HexByte(std::uint8_t value) {
-  std::array<char, 3> text{};
-  std::snprintf(text.data(), text.size(), "%02X", static_cast<unsigned>(value));
-  return text.data();
-}
-
-std::string HexWord(std::uint32_t value) {
-  std::array<char, 9> text{};
-  std::snprintf(text.data(), text.size(), "%08X", static_cast<unsigned>(value));
-  return text.data();
 }
 
 std::optional<std::uint8_t> HexDigit(char c) {
@@ -122,7 +110,7 @@ std::string ChipConfigDialog::IdCodeText(std::size_t offset) const {
     if (i != 0) {
       text.push_back(' ');
     }
-    text += HexByte(block_.Bytes.at(offset + i));
+    text += platform::HexText(block_.Bytes.at(offset + i), 2);
   }
   return text;
 }
@@ -157,16 +145,23 @@ void ChipConfigDialog::FormShow() {
   extOpB_ = HasBit(settings_.AreaSummary, kExtendedOptionBytesBit);
 }
 
-void ChipConfigDialog::ComBoxOptBChange() {
+std::optional<std::size_t> ChipConfigDialog::SelectedOptionOffset() const {
   if (comBoxOptBIndex_ < 0 || static_cast<std::size_t>(comBoxOptBIndex_) >= OptionWordCount()) {
+    return std::nullopt;
+  }
+  return kOptionWordsOffset + static_cast<std::size_t>(comBoxOptBIndex_) * kOptionWordSize;
+}
+
+void ChipConfigDialog::ComBoxOptBChange() {
+  const std::optional<std::size_t> offset = SelectedOptionOffset();
+  if (!offset) {
     return;
   }
-  const std::size_t offset = kOptionWordsOffset + static_cast<std::size_t>(comBoxOptBIndex_) * kOptionWordSize;
   std::uint32_t word = 0;
   for (std::size_t i = 0; i < kOptionWordSize; ++i) {
-    word |= static_cast<std::uint32_t>(block_.Bytes.at(offset + i)) << (8 * i);
+    word |= static_cast<std::uint32_t>(block_.Bytes.at(*offset + i)) << (8 * i);  // little-endian
   }
-  if (ChangeText(editOption_, HexWord(word))) {
+  if (ChangeText(editOption_, platform::HexText(word, 8))) {
     EditOptionChange();
   }
 }
@@ -177,12 +172,12 @@ bool ChipConfigDialog::StoreOptionWord() {
     prompter_.ShowMessage("'0x" + editOption_ + "' is not a valid integer value", platform::MessageKind::Error);
     return false;
   }
-  if (comBoxOptBIndex_ < 0 || static_cast<std::size_t>(comBoxOptBIndex_) >= OptionWordCount()) {
+  const std::optional<std::size_t> offset = SelectedOptionOffset();
+  if (!offset) {
     return true;  // no option word selected: nothing to store
   }
-  const std::size_t offset = kOptionWordsOffset + static_cast<std::size_t>(comBoxOptBIndex_) * kOptionWordSize;
   for (std::size_t i = 0; i < kOptionWordSize; ++i) {
-    block_.Bytes.at(offset + i) = static_cast<std::uint8_t>(*word >> (8 * i));  // little-endian
+    block_.Bytes.at(*offset + i) = static_cast<std::uint8_t>(*word >> (8 * i));  // little-endian
   }
   return true;
 }

@@ -88,8 +88,9 @@ class ChipConfigDialog {
   static std::optional<std::uint32_t> ParseOptionText(std::string_view text);
 
  private:
-  std::size_t IdCodeLength() const;     // bounded to the room of the ID areas
-  std::size_t OptionWordCount() const;  // bounded to the room of the option area
+  std::size_t IdCodeLength() const;                         // bounded to the room of the ID areas
+  std::size_t OptionWordCount() const;                      // bounded to the room of the option area
+  std::optional<std::size_t> SelectedOptionOffset() const;  // block offset of the selected option word
   std::string IdCodeText(std::size_t offset) const;
   void StoreIdText(std::string_view text, std::size_t offset);
   bool StoreOptionWord();  // false (after the error box) when the text is not a number

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <vector>
 
@@ -10,15 +9,14 @@
 #include "chip/chip_apply.h"
 #include "chip/chip_select_dialog.h"
 #include "chip/chip_table.h"
+#include "platform/hex_text.h"
 
 namespace tamselgp::chip {
 
 namespace {
 
 std::string Hex(std::uint32_t value, int digits) {
-  std::array<char, 16> text{};
-  std::snprintf(text.data(), text.size(), "0x%0*X", digits, static_cast<unsigned>(value));
-  return text.data();
+  return "0x" + platform::HexText(value, digits);
 }
 
 std::string Code(std::uint8_t value) {
@@ -54,11 +52,7 @@ ChipDescriptor DescribeChipEntry(std::size_t seriesPos, std::size_t partPos) {
   dialog.ListBoxChipsClick(static_cast<int>(partPos));
   dialog.BitBtnOKClick(descriptor);
   app::ProgramSettings settings;
-  if (IsRAChip(descriptor.SeriesCode)) {
-    ApplyRAChip(descriptor, settings);
-  } else {
-    ApplyRH850Chip(descriptor, settings);
-  }
+  ApplyChip(descriptor, settings);
   return descriptor;
 }
 

@@ -53,11 +53,7 @@ void ChipSelectDialog::BitBtnOKClick(ChipDescriptor& descriptor) const {
   descriptor.ChipIndex = static_cast<std::uint8_t>(chipIndex_);
   descriptor.SelectedChipName = editSelChip_.substr(0, kChipNameMaxLength);
   descriptor.SeriesCode = pendingSeriesCode_;
-  if (IsRAChip(descriptor.SeriesCode)) {
-    SizeRAChip(descriptor, descriptor.SelectedChipName);
-  } else {
-    SizeRH850Chip(descriptor, descriptor.SelectedChipName);
-  }
+  SizeChip(descriptor, descriptor.SelectedChipName);
 }
 
 }  // namespace tamselgp::chip

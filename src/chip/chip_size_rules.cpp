@@ -202,4 +202,12 @@ void SizeRAChip(ChipDescriptor& descriptor, std::string_view partNumber) {
   }
 }
 
+void SizeChip(ChipDescriptor& descriptor, std::string_view partNumber) {
+  if (IsRAChip(descriptor.SeriesCode)) {
+    SizeRAChip(descriptor, partNumber);
+  } else {
+    SizeRH850Chip(descriptor, partNumber);
+  }
+}
+
 }  // namespace tamselgp::chip

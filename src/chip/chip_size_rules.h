@@ -17,4 +17,7 @@ void SizeRH850Chip(ChipDescriptor& descriptor, std::string_view partNumber);
 /// RA groups (by the prefixes "R7FA2", "R7FA4", "R7FA6").
 void SizeRAChip(ChipDescriptor& descriptor, std::string_view partNumber);
 
+/// The size step of the descriptor's family (by its series code): SizeRAChip or SizeRH850Chip.
+void SizeChip(ChipDescriptor& descriptor, std::string_view partNumber);
+
 }  // namespace tamselgp::chip
