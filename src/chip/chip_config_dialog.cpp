@@ -1,7 +1,6 @@
 #include "chip/chip_config_dialog.h"
 
 #include <algorithm>
-#include <array>
 
 #include "chip/config_tokens.h"
 #include "platform/hex_text.h"
