@@ -12,7 +12,7 @@ constexpr int kInterfaceUart2Wire = 0;
 constexpr int kInterfaceUart1Wire = 1;
 
 constexpr ControlId kDataFlashControls[] = {
-    ControlId::CheckBoxPrgDF,  ControlId::CheckBoxErsDF,      ControlId::TabDataFlash,  ControlId::LoadDataFlash1,
+    ControlId::ChkBoxEePg,     ControlId::ChkBoxEpEr,         ControlId::TabDataFlash,  ControlId::LoadDataFlash1,
     ControlId::SaveDataFlash1, ControlId::ReadE2xDataMemory1, ControlId::WriteDataMem1, ControlId::DataFlashVerif1};
 
 }  // namespace

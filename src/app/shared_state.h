@@ -21,8 +21,11 @@ struct SharedState {
   bool ScanPending{false};
   bool FirmwareReady{false};
   bool FirmwareUpgrading{false};
-  std::uint32_t MainFileSum{0};  // byte sums of the last main and data object files
+  std::uint32_t MainFileSum{0};  // byte sums of the last files loaded into each image
   std::uint32_t DataFileSum{0};
+  std::uint32_t ExtFileSum{0};
+  std::uint32_t FileStartAddress{0};  // first and last address of the last main object file
+  std::uint32_t FileEndAddress{0};
 };
 
 }  // namespace tamselgp::app

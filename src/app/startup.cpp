@@ -3,6 +3,7 @@
 
 #include "app/gauge_layout.h"
 #include "app/station.h"
+#include "platform/ascii_text.h"
 
 namespace tamselgp::app {
 namespace {
@@ -12,13 +13,6 @@ std::string WithTrailingSeparator(std::string folder) {
     folder += std::filesystem::path::preferred_separator;
   }
   return folder;
-}
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 }  // namespace
@@ -96,7 +90,7 @@ void Station::HandleCommandLine(const std::vector<std::string>& arguments) {
   }
   State.DownloadOkCount = 0;
   State.CommandLineMode = true;
-  State.DownloadOnlyMode = arguments.size() >= 2 && UpperAscii(arguments[1]) == "OFF";
+  State.DownloadOnlyMode = arguments.size() >= 2 && platform::UpperAscii(arguments[1]) == "OFF";
   State.CommandLineProject = arguments[0];
   for (ControlId button : CommandLineHiddenButtons()) Window.SetVisible(button, false);
   std::error_code error;

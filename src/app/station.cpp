@@ -7,6 +7,7 @@ namespace tamselgp::app {
 Station::Station(StationPorts ports)
     : Window(ports.clock),
       ChipConfig(Config, Chip, Settings, ports.prompter),
+      OffsetDialog(Chip, ports.prompter),
       ports_(ports),
       channels_(std::make_unique<link::ChannelArray>()) {
   for (int i = 0; i < link::kChannelCount; ++i) {
@@ -56,6 +57,16 @@ bool Station::Activate(ControlId id) {
       {ControlId::DevButton, &Station::DevButtonClick},
       {ControlId::RadioGroupPIF, &Station::RadioGroupPIFClick},
       {ControlId::ButtonCfg, &Station::ButtonCfgClick},
+      {ControlId::SpdBtnOpen, &Station::SpdBtnOpenClick},
+      {ControlId::Execute1, &Station::SpdBtnOpenClick},
+      {ControlId::SpdBtnLodMore, &Station::SpdBtnLodMoreClick},
+      {ControlId::LoadDataFlashFile1, &Station::LoadDataFlashFile1Click},
+      {ControlId::LoadDataFlash1, &Station::LoadDataFlashFile1Click},
+      {ControlId::LoadBootFlash1, &Station::LoadBootFlash1Click},
+      {ControlId::SaveFile1, &Station::SaveFile1Click},
+      {ControlId::SaveDataFlashtoFile1, &Station::SaveDataFlashtoFile1Click},
+      {ControlId::SaveDataFlash1, &Station::SaveDataFlashtoFile1Click},
+      {ControlId::SavBootFlash1, &Station::SavBootFlash1Click},
   };
   auto handler = handlers.find(id);
   if (handler == handlers.end()) return false;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/bin_offset_dialog.h"
 #include "app/program_settings.h"
 #include "app/shared_state.h"
 #include "app/window_model.h"
@@ -14,7 +15,11 @@
 #include "chip/chip_config_dialog.h"
 #include "chip/chip_descriptor.h"
 #include "chip/chip_select_dialog.h"
+#include "image/image_areas.h"
+#include "image/image_sums.h"
 #include "image/memory_images.h"
+#include "image/record_reader.h"
+#include "image/record_sink.h"
 #include "link/programmer_channel.h"
 #include "platform/clock.h"
 #include "platform/port_catalog.h"
@@ -59,6 +64,8 @@ class Station {
   WindowModel Window;
   chip::ChipSelectDialog ChipSelect;
   chip::ChipConfigDialog ChipConfig;
+  image::ImageSums Sums;
+  BinOffsetDialog OffsetDialog;  // TFormOfsAddr
 
   link::ProgrammerChannel& Channel(int index) { return channels_->at(index); }
 
@@ -81,6 +88,35 @@ class Station {
   void RadioGroupPIFClick();
   void ButtonCfgClick();
 
+  // Loading object files into the images.
+  void SpdBtnOpenClick();  // first load: blank images, then one main file
+  void SpdBtnLodMoreClick();
+  void LoadDataFlashFile1Click();
+  void LoadBootFlash1Click();
+  /// Reads one main object file, chosen by its extension (upper-cased), and reports it.
+  void LoadObjectFile(const std::string& path);
+
+  // Saving an image area; nothing happens before an object file or project is loaded.
+  void SaveFile1Click();
+  void SaveDataFlashtoFile1Click();
+  void SavBootFlash1Click();
+
+  // Checksums and hex views of the images.
+  void ShowMainChecksums(std::uint32_t start, std::uint32_t end);
+  void ShowDataChecksums();
+  void ShowExtChecksums();
+  void RefreshImageViews();
+  void RefreshDataArea();
+  void RefreshExtArea();
+  void ShowMainView(std::uint32_t start, std::uint32_t end);
+  /// Redraws the main-view rows holding the addresses first..last.
+  void UpdateMainViewRows(std::uint32_t first, std::uint32_t last);
+  void ShowDataView();
+  void ShowExtView();
+
+  /// The selected chip's areas, as the readers route records.
+  image::ImageAreas Areas() const;
+
   /// The operator activated a button, menu item or check box. False when the control runs no
   /// handler in this build.
   bool Activate(ControlId id);
@@ -98,10 +134,24 @@ class Station {
   void CloseAllPorts();
   void ApplyChip();
 
+  std::size_t DataAreaBytes() const;
+  std::size_t ExtAreaBytes() const;
+  image::RecordSink SinkInto(std::span<std::uint8_t> mainTarget, std::uint32_t mainBase);
+  std::optional<std::string> ChooseObjectFile();
+  bool AskLineError(int line, int code);
+  void ReadRecords(image::ReadFailure (*reader)(const std::filesystem::path&, image::RecordSink&,
+                                                const image::LineErrorHandler&),
+                   const std::string& path, image::RecordSink& sink);
+  bool LoadAreaFile(std::span<std::uint8_t> image, std::uint32_t areaStart, std::uint32_t& fileSum,
+                    const std::string& what);
+  void SaveArea(std::span<const std::uint8_t> image, std::size_t binaryFrom, std::uint32_t address,
+                std::uint32_t recordsFrom, std::size_t bytes);
+
   StationPorts ports_;
   std::unique_ptr<link::ChannelArray> channels_;
   bool shown_{false};
   bool closed_{false};
+  int saveFilterIndex_{1};  // SaveDialog1 shows the operator's last choice
 };
 
 }  // namespace tamselgp::app

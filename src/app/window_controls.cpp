@@ -104,11 +104,11 @@ const std::vector<ControlSpec>& Specs() {
        .caption = "GroupBoxVol",
        .items = {"3V", "5V"},
        .index = 1},
-      Check(C::CheckBoxCRC, "CheckBoxCRC", "Use CRC Sum", true),
-      Check(C::CheckBoxErsExt, "CheckBoxErsExt", "擦除扩展Flash", true),
-      Check(C::CheckBoxPrgExt, "CheckBoxPrgExt", "烧写扩展Flash", true),
-      Check(C::CheckBoxErsDF, "CheckBoxErsDF", "擦除Data Flash", true),
-      Check(C::CheckBoxPrgDF, "CheckBoxPrgDF", "烧写Data Flash", true),
+      Check(C::ChkBoxCrcEN, "ChkBoxCrcEN", "Use CRC Sum", true),
+      Check(C::ChkBoxErsExF, "ChkBoxErsExF", "擦除扩展Flash", true),
+      Check(C::ChkBoxPrgExF, "ChkBoxPrgExF", "烧写扩展Flash", true),
+      Check(C::ChkBoxEpEr, "ChkBoxEpEr", "擦除Data Flash", true),
+      Check(C::ChkBoxEePg, "ChkBoxEePg", "烧写Data Flash", true),
       {.id = C::ComboBoxClk,
        .name = "ComboBoxClk",
        .kind = K::ComboBox,
@@ -156,8 +156,8 @@ const std::vector<ControlSpec>& Specs() {
        .text = "请选择通讯口......"},
       {.id = C::BitBtnFindDev, .name = "BitBtnFindDev", .kind = K::Button, .caption = "查找并连接设备"},
 
-      Item(C::LoadMainFlash1, "LoadMainFlash1", M::File, "Load Mian Flash form File", "F3"),
-      Item(C::SaveMainFlash1, "SaveMainFlash1", M::File, "Save Main Flash to  File", "F2"),
+      Item(C::Execute1, "Execute1", M::File, "Load Mian Flash form File", "F3"),
+      Item(C::SaveFile1, "SaveFile1", M::File, "Save Main Flash to  File", "F2"),
       Item(C::LoadDataFlash1, "LoadDataFlash1", M::File, "Load Data Flash Form File", {}, false),
       Item(C::SaveDataFlash1, "SaveDataFlash1", M::File, "Save Data Flash to File", {}, false),
       Item(C::OpenProjectFile1, "OpenProjectFile1", M::File, "Open Project File"),
@@ -188,10 +188,10 @@ const std::vector<ControlSpec>& Specs() {
       Item(C::About1, "About1", M::Help, "About", "F1"),
 
       Item(C::ClearInformation1, "ClearInformation1", M::InfoPopup, "Clear Information"),
-      Item(C::PopLoadDataFlash1, "PopLoadDataFlash1", M::DataGridPopup, "Load Data Flash From File"),
-      Item(C::PopSaveDataFlash1, "PopSaveDataFlash1", M::DataGridPopup, "Save Data Flash to File"),
-      Item(C::PopLoadExtFlash1, "PopLoadExtFlash1", M::ExtGridPopup, "Load Ext. Flash Form File"),
-      Item(C::PopSaveExtFlash1, "PopSaveExtFlash1", M::ExtGridPopup, "Save Ext. Flash to File"),
+      Item(C::LoadDataFlashFile1, "LoadDataFlashFile1", M::DataGridPopup, "Load Data Flash From File"),
+      Item(C::SaveDataFlashtoFile1, "SaveDataFlashtoFile1", M::DataGridPopup, "Save Data Flash to File"),
+      Item(C::LoadBootFlash1, "LoadBootFlash1", M::ExtGridPopup, "Load Ext. Flash Form File"),
+      Item(C::SavBootFlash1, "SavBootFlash1", M::ExtGridPopup, "Save Ext. Flash to File"),
   };
   return specs;
 }
@@ -210,8 +210,8 @@ std::span<const ControlSpec> AllControlSpecs() {
 
 std::span<const MenuRow> MenuLayout() {
   static const MenuRow rows[] = {
-      {M::File, C::LoadMainFlash1},
-      {M::File, C::SaveMainFlash1},
+      {M::File, C::Execute1},
+      {M::File, C::SaveFile1},
       {M::File, C::LoadDataFlash1},
       {M::File, C::SaveDataFlash1},
       {M::File, kSeparator},
@@ -246,10 +246,10 @@ std::span<const MenuRow> MenuLayout() {
       {M::OffLine, C::StartOffLineProgram1},
       {M::Help, C::About1},
       {M::InfoPopup, C::ClearInformation1},
-      {M::DataGridPopup, C::PopLoadDataFlash1},
-      {M::DataGridPopup, C::PopSaveDataFlash1},
-      {M::ExtGridPopup, C::PopLoadExtFlash1},
-      {M::ExtGridPopup, C::PopSaveExtFlash1},
+      {M::DataGridPopup, C::LoadDataFlashFile1},
+      {M::DataGridPopup, C::SaveDataFlashtoFile1},
+      {M::ExtGridPopup, C::LoadBootFlash1},
+      {M::ExtGridPopup, C::SavBootFlash1},
   };
   return rows;
 }

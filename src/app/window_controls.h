@@ -13,44 +13,120 @@ namespace tamselgp::app {
 /// buttons and menu items (their visibility is state, and activating them runs a handler).
 enum class ControlId {
   // Toolbar, left to right.
-  SpdBtnExit, SpdBtnOpen, SpdBtnLodMore, SpdBtnOpnPrj, SpdBtnDownLoad, SpdBtnAuto,
-  SpdBtnBlankChk, SpdBtnErase, SpdBtnProg, SpdBtnVerify, SpdBtnCfg,
+  SpdBtnExit,
+  SpdBtnOpen,
+  SpdBtnLodMore,
+  SpdBtnOpnPrj,
+  SpdBtnDownLoad,
+  SpdBtnAuto,
+  SpdBtnBlankChk,
+  SpdBtnErase,
+  SpdBtnProg,
+  SpdBtnVerify,
+  SpdBtnCfg,
   // Lines and labels.
-  FileInfoEdit, MCUNameEdit, LabelChipInfo, InfoPanel, ProductEdit,
+  FileInfoEdit,
+  MCUNameEdit,
+  LabelChipInfo,
+  InfoPanel,
+  ProductEdit,
   // Page controls (index = active page) and the tabs of ViewPage.
-  ViewPage, TabChipSetting, TabProgramFlash, TabExtData, TabDataFlash, PageControlPrg,
+  ViewPage,
+  TabChipSetting,
+  TabProgramFlash,
+  TabExtData,
+  TabDataFlash,
+  PageControlPrg,
   // Group "芯片设置".
-  DevButton, RadioGroupPIF, RadioGroupVol, CheckBoxCRC, CheckBoxErsExt, CheckBoxPrgExt,
-  CheckBoxErsDF, CheckBoxPrgDF, ComboBoxClk, ComboBoxCPU, ButtonCfg,
+  DevButton,
+  RadioGroupPIF,
+  RadioGroupVol,
+  ChkBoxCrcEN,
+  ChkBoxErsExF,
+  ChkBoxPrgExF,
+  ChkBoxEpEr,
+  ChkBoxEePg,
+  ComboBoxClk,
+  ComboBoxCPU,
+  ButtonCfg,
   // Page "数量与控制".
-  CheckBoxCtrl, SpinEditNum,
+  CheckBoxCtrl,
+  SpinEditNum,
   // Page "序列号".
-  SNEdit, GainEdit, AddrEdit, CheckBoxSN, CheckBoxOnlineSN, CheckBox4Byte,
+  SNEdit,
+  GainEdit,
+  AddrEdit,
+  CheckBoxSN,
+  CheckBoxOnlineSN,
+  CheckBox4Byte,
   // Page "芯片检测".
-  CheckBoxAutoDet, SpinEditInsert, SpinEditRemove,
+  CheckBoxAutoDet,
+  SpinEditInsert,
+  SpinEditRemove,
   // Page "信号输出控制".
-  CheckBoxPwrOff, RadioGroupRST, SpinEditPwrOn, SpinEditPwrOff, SpinEditRstTime,
+  CheckBoxPwrOff,
+  RadioGroupRST,
+  SpinEditPwrOn,
+  SpinEditPwrOff,
+  SpinEditRstTime,
   // Group "通讯配置".
-  ComboBoxCOM, BitBtnFindDev,
+  ComboBoxCOM,
+  BitBtnFindDev,
   // Menu "&File".
-  LoadMainFlash1, SaveMainFlash1, LoadDataFlash1, SaveDataFlash1, OpenProjectFile1, SaveAsProjectFile1,
-  ConfigLogFile1, Exit1,
+  Execute1,
+  SaveFile1,
+  LoadDataFlash1,
+  SaveDataFlash1,
+  OpenProjectFile1,
+  SaveAsProjectFile1,
+  ConfigLogFile1,
+  Exit1,
   // Menu "&Command".
-  Downloading1, AutoProgram1, ChipBlankCheck1, ChipErase1, ChipProgram1, ChipVerify1, ExtFlashProgram1,
-  WriteDataMem1, WriteConfigOptionData1, ExtFlashVerify1, DataFlashVerif1, DoFirmwareUpgrade1,
+  Downloading1,
+  AutoProgram1,
+  ChipBlankCheck1,
+  ChipErase1,
+  ChipProgram1,
+  ChipVerify1,
+  ExtFlashProgram1,
+  WriteDataMem1,
+  WriteConfigOptionData1,
+  ExtFlashVerify1,
+  DataFlashVerif1,
+  DoFirmwareUpgrade1,
   // Menu "Read".
-  ReadChipCheckSum1, ReadMainFlash1, ReadE2xDataMemory1, ReadExtFlash1, ReadConfigOptionData1,
+  ReadChipCheckSum1,
+  ReadMainFlash1,
+  ReadE2xDataMemory1,
+  ReadExtFlash1,
+  ReadConfigOptionData1,
   // Top-level item and menu "&Help".
-  StartOffLineProgram1, About1,
+  StartOffLineProgram1,
+  About1,
   // Pop-up menus of the information pane and of the data and extended grids.
-  ClearInformation1, PopLoadDataFlash1, PopSaveDataFlash1, PopLoadExtFlash1, PopSaveExtFlash1,
+  ClearInformation1,
+  LoadDataFlashFile1,
+  SaveDataFlashtoFile1,
+  LoadBootFlash1,
+  SavBootFlash1,
   Count
 };
 
 inline constexpr std::size_t kControlCount = static_cast<std::size_t>(ControlId::Count);
 
 enum class ControlKind {
-  ToolButton, Button, Edit, Label, Panel, PageControl, Tab, CheckBox, RadioGroup, ComboBox, SpinEdit, MenuItem
+  ToolButton,
+  Button,
+  Edit,
+  Label,
+  Panel,
+  PageControl,
+  Tab,
+  CheckBox,
+  RadioGroup,
+  ComboBox,
+  SpinEdit,
+  MenuItem
 };
 
 /// The menu a menu item belongs to; Separator rows of the menu table carry no control.

@@ -89,6 +89,17 @@ void WindowModel::SetStatusText(int panel, const std::string& text) {
   if (listener_) listener_->OnStatusChanged(panel);
 }
 
+void WindowModel::ShowHexView(HexViewId id, const image::HexViewWindow& window) {
+  hexViews_.at(static_cast<std::size_t>(id)) = window;
+  if (listener_) listener_->OnHexViewReset(id);
+}
+
+void WindowModel::RedrawHexViewRows(HexViewId id, std::size_t first, std::size_t last) {
+  const std::size_t rows = HexView(id).rows;
+  if (rows == 0 || last < first || first >= rows) return;
+  if (listener_) listener_->OnHexViewRowsChanged(id, first, std::min(last, rows - 1));
+}
+
 void WindowModel::SetTimer2Enabled(bool enabled) {
   if (timer2Enabled_ == enabled) return;
   timer2Enabled_ = enabled;

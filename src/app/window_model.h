@@ -6,6 +6,7 @@
 
 #include "app/info_pane.h"
 #include "app/window_controls.h"
+#include "image/hex_view_rows.h"
 
 namespace tamselgp::app {
 
@@ -30,6 +31,10 @@ struct GaugeState {
   int top{0};
 };
 
+/// The three hex grids: "Program Flash" (HexViewer), "Data Flash" (DataView), "Ext. Data" (ExDFView).
+enum class HexViewId { Main, Data, Ext };
+inline constexpr int kHexViewCount = 3;
+
 inline constexpr int kGaugeCount = 10;
 inline constexpr int kStatusPanelCount = 3;
 
@@ -43,6 +48,10 @@ class WindowModelListener {
   virtual void OnStatusChanged(int /*panel*/) {}
   virtual void OnTimersChanged() {}
   virtual void OnCloseRequested() {}
+  /// The view shows a new window over its image: every row is drawn anew.
+  virtual void OnHexViewReset(HexViewId) {}
+  /// Rows first..last of the view changed their bytes.
+  virtual void OnHexViewRowsChanged(HexViewId, std::size_t /*first*/, std::size_t /*last*/) {}
 };
 
 /// The main window as the station core sees it: every control's state, the gauges, the status bar,
@@ -79,6 +88,11 @@ class WindowModel {
   const std::string& StatusText(int panel) const { return status_.at(panel); }
   void SetStatusText(int panel, const std::string& text);
 
+  const image::HexViewWindow& HexView(HexViewId id) const { return hexViews_.at(static_cast<std::size_t>(id)); }
+  void ShowHexView(HexViewId id, const image::HexViewWindow& window);
+  /// Rows first..last (clamped to the view) are drawn again from the image; nothing when last < first.
+  void RedrawHexViewRows(HexViewId id, std::size_t first, std::size_t last);
+
   InfoPane& Info() { return info_; }
   const InfoPane& Info() const { return info_; }
 
@@ -101,6 +115,7 @@ class WindowModel {
   std::array<GaugeState, kGaugeCount> gauges_;
   int infoMemoHeight_{289};
   std::array<std::string, kStatusPanelCount> status_{"文件校验和：", "芯片校验和：", ""};
+  std::array<image::HexViewWindow, kHexViewCount> hexViews_{};
   InfoPane info_;
   bool timer1Enabled_{true};
   bool timer2Enabled_{false};

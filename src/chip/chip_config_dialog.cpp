@@ -4,6 +4,7 @@
 
 #include "chip/config_tokens.h"
 #include "platform/hex_text.h"
+#include "platform/number_text.h"
 
 namespace tamselgp::chip {
 
@@ -168,7 +169,7 @@ void ChipConfigDialog::ComBoxOptBChange() {
 bool ChipConfigDialog::StoreOptionWord() {
   const std::optional<std::uint32_t> word = ParseOptionText(editOption_);
   if (!word) {
-    prompter_.ShowMessage("'0x" + editOption_ + "' is not a valid integer value", platform::MessageKind::Error);
+    prompter_.ShowMessage(platform::InvalidIntegerText("0x" + editOption_), platform::MessageKind::Error);
     return false;
   }
   const std::optional<std::size_t> offset = SelectedOptionOffset();

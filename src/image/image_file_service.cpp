@@ -1,8 +1,9 @@
 #include "image/image_file_service.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
+
+#include "image/byte_range.h"
 
 namespace tamselgp::image {
 
@@ -26,19 +27,6 @@ constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
 }
 
 constexpr std::array<std::uint16_t, 256> kCrcTable = MakeCrcTable();
-
-// The bytes buffer[start..end], clamped to the buffer; empty when nothing is left.
-std::span<const std::uint8_t> ClampedRange(std::span<const std::uint8_t> buffer, std::uint32_t start,
-                                           std::uint32_t end) {
-  if (buffer.empty()) {
-    return {};
-  }
-  const std::size_t last = std::min<std::size_t>(end, buffer.size() - 1);
-  if (start > last) {
-    return {};
-  }
-  return buffer.subspan(start, last - start + 1);
-}
 
 }  // namespace
 

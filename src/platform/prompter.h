@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tamselgp::platform {
 
@@ -11,16 +12,36 @@ enum class DialogId { About, ChipConfig, BinOffset, LogConfig, ChipSelect };
 
 enum class DialogResult { Ok, Cancel, Closed };
 
+/// One entry of a file dialog's filter list: "All Hex Files (*.Hex)" with the patterns "*.Hex".
+/// Several patterns are separated by ";".
+struct FileFilter {
+  std::string description;
+  std::string patterns;
+};
+
+/// A file dialog as the station asks for it. Filter indexes count from 1, as the operator sees them.
+struct FileDialogRequest {
+  std::vector<FileFilter> filters;
+  int filterIndex{1};            // the entry shown first
+  std::string defaultExtension;  // e.g. "*.bin"
+};
+
+/// The operator's choice in a file dialog: the path and the filter entry selected when choosing.
+struct FileChoice {
+  std::string path;
+  int filterIndex{1};
+};
+
 /// Modal interaction with the operator: message boxes, file dialogs and the station's dialogs.
 class Prompter {
  public:
   virtual ~Prompter() = default;
   virtual void ShowMessage(const std::string& text, MessageKind kind) = 0;
   /// An OK/Abort box; true when the operator chose OK.
-  virtual bool ConfirmOkAbort(const std::string& text) = 0;
-  /// Empty when the operator cancelled. The filter is in the form "HEX files (*.hex);;All files (*)".
-  virtual std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& filter) = 0;
-  virtual std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& filter) = 0;
+  virtual bool ConfirmOkAbort(const std::string& text, MessageKind kind) = 0;
+  /// Nothing when the operator cancelled.
+  virtual std::optional<FileChoice> ChooseOpenFile(const FileDialogRequest& request) = 0;
+  virtual std::optional<FileChoice> ChooseSaveFile(const FileDialogRequest& request) = 0;
   /// Shows one of the station's dialogs modally; Closed means the window's close box.
   virtual DialogResult ShowDialog(DialogId dialog) = 0;
 };

@@ -69,8 +69,8 @@ MainWindow::MainWindow(app::Station& station, std::function<void()> onFirstShow)
   Place(viewPage_, 2, kToolbarHeight, kClientWidth - 4, kClientHeight - kStatusBarHeight - kToolbarHeight - 1);
   widgets_[Index(ControlId::TabChipSetting)] = BuildChipSettingPage();
   widgets_[Index(ControlId::TabProgramFlash)] = BuildHexGrid(ControlId::Count, ControlId::Count);
-  widgets_[Index(ControlId::TabExtData)] = BuildHexGrid(ControlId::PopLoadExtFlash1, ControlId::PopSaveExtFlash1);
-  widgets_[Index(ControlId::TabDataFlash)] = BuildHexGrid(ControlId::PopLoadDataFlash1, ControlId::PopSaveDataFlash1);
+  widgets_[Index(ControlId::TabExtData)] = BuildHexGrid(ControlId::LoadBootFlash1, ControlId::SavBootFlash1);
+  widgets_[Index(ControlId::TabDataFlash)] = BuildHexGrid(ControlId::LoadDataFlashFile1, ControlId::SaveDataFlashtoFile1);
   for (ControlId tab :
        {ControlId::TabChipSetting, ControlId::TabProgramFlash, ControlId::TabExtData, ControlId::TabDataFlash}) {
     viewPage_->addTab(widgets_[Index(tab)], Q(SpecOf(tab).caption));
@@ -185,8 +185,8 @@ QWidget* MainWindow::BuildChipGroup(QWidget* parent) {
   Place(MakeControl(ControlId::RadioGroupPIF, group), 10, 74, 150, 92);
   Place(MakeControl(ControlId::RadioGroupVol, group), 168, 74, 96, 92);
   int y = 76;
-  for (ControlId box : {ControlId::CheckBoxCRC, ControlId::CheckBoxErsExt, ControlId::CheckBoxPrgExt,
-                        ControlId::CheckBoxErsDF, ControlId::CheckBoxPrgDF}) {
+  for (ControlId box : {ControlId::ChkBoxCrcEN, ControlId::ChkBoxErsExF, ControlId::ChkBoxPrgExF,
+                        ControlId::ChkBoxEpEr, ControlId::ChkBoxEePg}) {
     Place(MakeControl(box, group), 276, y, 166, 20);
     y += 18;
   }

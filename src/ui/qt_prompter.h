@@ -18,9 +18,9 @@ class QtPrompter final : public platform::Prompter {
   void SetDialog(platform::DialogId id, DialogRunner runner) { dialogs_[id] = std::move(runner); }
 
   void ShowMessage(const std::string& text, platform::MessageKind kind) override;
-  bool ConfirmOkAbort(const std::string& text) override;
-  std::optional<std::string> ChooseOpenFile(const std::string& title, const std::string& filter) override;
-  std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& filter) override;
+  bool ConfirmOkAbort(const std::string& text, platform::MessageKind kind) override;
+  std::optional<platform::FileChoice> ChooseOpenFile(const platform::FileDialogRequest& request) override;
+  std::optional<platform::FileChoice> ChooseSaveFile(const platform::FileDialogRequest& request) override;
   platform::DialogResult ShowDialog(platform::DialogId dialog) override;
 
  private:

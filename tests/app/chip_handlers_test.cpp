@@ -58,7 +58,7 @@ TEST_F(ChipHandlersTest, ChoosingAChipAppliesItAndBlanksTheConfiguration) {
   EXPECT_TRUE(w.Enabled(ControlId::RadioGroupPIF));
   EXPECT_TRUE(w.Enabled(ControlId::RadioGroupVol));
   EXPECT_EQ(station->Settings.AreaSummary, 3);
-  for (ControlId id : {ControlId::TabDataFlash, ControlId::CheckBoxPrgDF, ControlId::ReadE2xDataMemory1,
+  for (ControlId id : {ControlId::TabDataFlash, ControlId::ChkBoxEePg, ControlId::ReadE2xDataMemory1,
                        ControlId::LoadDataFlash1, ControlId::DataFlashVerif1}) {
     EXPECT_TRUE(w.Visible(id)) << SpecOf(id).name;
   }

@@ -36,24 +36,35 @@ class FakePrompter final : public platform::Prompter {
   std::vector<Message> messages;
   std::vector<platform::DialogId> dialogsShown;
   bool confirmAnswer{true};
-  std::deque<std::optional<std::string>> fileAnswers;
+  /// Answers of the file dialogs in order; nothing = cancelled, no answer left = cancelled.
+  std::deque<std::optional<platform::FileChoice>> fileAnswers;
+  std::vector<platform::FileDialogRequest> fileRequests;
   /// Runs when a dialog is shown; may act on the dialog's model. Default: Ok.
   std::function<platform::DialogResult(platform::DialogId)> onDialog;
 
   void ShowMessage(const std::string& text, platform::MessageKind kind) override { messages.push_back({text, kind}); }
-  bool ConfirmOkAbort(const std::string& text) override {
-    messages.push_back({text, platform::MessageKind::Warning});
+  bool ConfirmOkAbort(const std::string& text, platform::MessageKind kind) override {
+    messages.push_back({text, kind});
     return confirmAnswer;
   }
-  std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&) override { return NextFile(); }
-  std::optional<std::string> ChooseSaveFile(const std::string&, const std::string&) override { return NextFile(); }
+  std::optional<platform::FileChoice> ChooseOpenFile(const platform::FileDialogRequest& request) override {
+    return NextFile(request);
+  }
+  std::optional<platform::FileChoice> ChooseSaveFile(const platform::FileDialogRequest& request) override {
+    return NextFile(request);
+  }
+  /// Queues a chosen file (with the filter entry the operator left selected).
+  void Choose(const std::string& path, int filterIndex = 4) {
+    fileAnswers.push_back(platform::FileChoice{path, filterIndex});
+  }
   platform::DialogResult ShowDialog(platform::DialogId dialog) override {
     dialogsShown.push_back(dialog);
     return onDialog ? onDialog(dialog) : platform::DialogResult::Ok;
   }
 
  private:
-  std::optional<std::string> NextFile() {
+  std::optional<platform::FileChoice> NextFile(const platform::FileDialogRequest& request) {
+    fileRequests.push_back(request);
     if (fileAnswers.empty()) return std::nullopt;
     auto answer = fileAnswers.front();
     fileAnswers.pop_front();

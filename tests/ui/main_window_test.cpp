@@ -51,20 +51,20 @@ TEST_F(MainWindowTest, BuildsWithCaptionsMenusAndShortcuts) {
   EXPECT_EQ(menus, (QStringList{"&File", "&Command", "Read", "Start Off-Line Program", "&Help"}));
 
   const std::pair<ControlId, const char*> shortcuts[] = {
-      {ControlId::LoadMainFlash1, "F3"}, {ControlId::SaveMainFlash1, "F2"},  {ControlId::Downloading1, "F4"},
+      {ControlId::Execute1, "F3"}, {ControlId::SaveFile1, "F2"},  {ControlId::Downloading1, "F4"},
       {ControlId::AutoProgram1, "F5"},   {ControlId::ChipBlankCheck1, "F7"}, {ControlId::ChipErase1, "F8"},
       {ControlId::ChipProgram1, "F9"},   {ControlId::ChipVerify1, "F10"},    {ControlId::About1, "F1"}};
   for (const auto& [id, key] : shortcuts) {
     EXPECT_EQ(window->MenuAction(id)->shortcut(), QKeySequence(key)) << app::SpecOf(id).name;
   }
-  EXPECT_EQ(window->MenuAction(ControlId::LoadMainFlash1)->text(), "Load Mian Flash form File");
+  EXPECT_EQ(window->MenuAction(ControlId::Execute1)->text(), "Load Mian Flash form File");
   EXPECT_FALSE(window->MenuAction(ControlId::WriteConfigOptionData1)->isVisible());
   EXPECT_FALSE(window->MenuAction(ControlId::LoadDataFlash1)->isVisible());
   EXPECT_TRUE(window->MenuAction(ControlId::WriteDataMem1)->isVisible());
 }
 
 TEST_F(MainWindowTest, ShowsTheDefaultsOfTheSettings) {
-  EXPECT_TRUE(Widget<QCheckBox>(ControlId::CheckBoxCRC)->isChecked());
+  EXPECT_TRUE(Widget<QCheckBox>(ControlId::ChkBoxCrcEN)->isChecked());
   EXPECT_EQ(Widget<QComboBox>(ControlId::ComboBoxClk)->currentText(), "  8  MHz");
   EXPECT_EQ(Widget<QComboBox>(ControlId::ComboBoxCOM)->currentText(), "请选择通讯口......");
   EXPECT_EQ(Widget<QSpinBox>(ControlId::SpinEditInsert)->value(), 510);

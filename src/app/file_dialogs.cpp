@@ -1,0 +1,37 @@
+#include "app/file_dialogs.h"
+
+#include <filesystem>
+
+namespace tamselgp::app {
+
+platform::FileDialogRequest ObjectFileDialog() {
+  return {.filters = {{"All Files (*.*)", "*.*"},
+                      {"All Hex Files (*.Hex)", "*.Hex"},
+                      {"All Renesas Mot Files (*.MOT)", "*.MOT"},
+                      {"All HEX/MOT Files(*.MOT,*.s19,*.HEX)", "*.HEX;*.MOT;*.S19"},
+                      {"All Motorola Files(*.S19)", "*.S19;*.S2*"},
+                      {"All Binary Files (*.Bin)", "*.BIN"},
+                      {"All Object Files (*.Hex,*.Bin,*.S?\?)", "*.Hex;*.Bin;*.S19;*.S28;*.MOT"}},
+          .filterIndex = kObjectFilterEntry,
+          .defaultExtension = "*.HEX;*.MOT;*.S19"};
+}
+
+platform::FileDialogRequest ImageSaveDialog(int filterIndex) {
+  return {.filters = {{"Save as Binary Files(*.BIN)", "*.BIN"},
+                      {"Save as Hexidecimal Files(*.HEX)", "*.HEX"},
+                      {"Save as Motor Record Files(*.MOT)", "*.MOT"}},
+          .filterIndex = filterIndex,
+          .defaultExtension = "*.bin"};
+}
+
+std::string FileNameOf(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+std::string ExtensionOf(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+}  // namespace tamselgp::app

@@ -1,0 +1,33 @@
+#include "image/binary_reader.h"
+#include "image/file_handle.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <system_error>
+
+namespace tamselgp::image {
+namespace {
+
+constexpr std::size_t kChunk = 1024;
+constexpr std::uint32_t kNothingRead = 0xFFFFFFFF;
+
+}  // namespace
+
+std::uint32_t ReadBinaryFile(const std::filesystem::path& path, std::size_t position, RecordSink& sink) {
+  const FileHandle file = OpenFile(path, "rb");
+  if (!file) return kNothingRead;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  const auto length = static_cast<std::size_t>(error ? 0 : std::min(size, kBinaryFileLimit));
+  std::array<std::uint8_t, kChunk> chunk;
+  for (std::size_t done = 0; done < length;) {
+    const std::size_t got = std::fread(chunk.data(), 1, std::min(kChunk, length - done), file.get());
+    if (got == 0) break;  // a failed read ends reading
+    sink.StoreAt(position + done, std::span<const std::uint8_t>(chunk.data(), got));
+    done += got;
+  }
+  return static_cast<std::uint32_t>(length) - 1;
+}
+
+}  // namespace tamselgp::image

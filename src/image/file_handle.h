@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace tamselgp::image {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+/// A C stream that closes itself; empty when the file could not be opened.
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+inline FileHandle OpenFile(const std::filesystem::path& path, const char* mode) {
+  return FileHandle(std::fopen(path.string().c_str(), mode));
+}
+
+}  // namespace tamselgp::image
