@@ -1,5 +1,7 @@
 // tamselgp-cli: headless tools on the station core. Subcommands:
 //   chips [--part NAME]   the chip table with each entry's flash sizes and windows, as CSV
+//   checksum ...          object files loaded as the window loads them, and the checksum lines
+//   convert ...           object files loaded, and one image area saved as binary, HEX or S-records
 #include <array>
 #include <iostream>
 #include <span>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "chips_command.h"
+#include "image_commands.h"
 
 namespace {
 
@@ -17,14 +20,20 @@ struct Subcommand {
   int (*run)(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 };
 
-constexpr std::array<Subcommand, 1> kSubcommands{{
+constexpr std::array<Subcommand, 3> kSubcommands{{
     {"chips", tamselgp::cli::RunChipsCommand},
+    {"checksum", tamselgp::cli::RunChecksumCommand},
+    {"convert", tamselgp::cli::RunConvertCommand},
 }};
 
 void PrintUsage(std::ostream& err) {
   err << "usage: tamselgp-cli <command> [arguments]\n"
          "commands:\n"
-         "  chips [--part NAME]   print the chip table as CSV (sizes and address windows per part)\n";
+         "  chips [--part NAME]   print the chip table as CSV (sizes and address windows per part)\n"
+         "  checksum --chip PART [--offset N] [--no-crc] FILE [--more FILE]... [--data FILE] [--ext FILE]\n"
+         "                        load object files as the window does and print the file and checksum lines\n"
+         "  convert --chip PART [--area main|data|ext] [--offset N] IN... -o OUT.bin|.hex|.mot\n"
+         "                        load object files and save one area as binary, Intel HEX or S-records\n";
 }
 
 }  // namespace

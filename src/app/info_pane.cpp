@@ -2,7 +2,7 @@
 
 namespace tamselgp::app {
 
-std::string InfoPane::TimeStampPrefix() {
+std::string InfoPane::TimeStampPrefix() const {
   std::string prefix = "> ";
   prefix += clock_.ShortDate();
   prefix += ' ';

@@ -23,7 +23,7 @@ class InfoPane {
   void Clear();
 
   /// "> " + short date + " " + long time + " ", taken now.
-  std::string TimeStampPrefix();
+  std::string TimeStampPrefix() const;
 
   const std::vector<std::string>& Lines() const { return lines_; }
 

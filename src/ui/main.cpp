@@ -10,6 +10,7 @@
 #include "app/station.h"
 #include "platform/mt_random.h"
 #include "ui/about_form.h"
+#include "ui/bin_offset_form.h"
 #include "ui/chip_config_form.h"
 #include "ui/chip_select_form.h"
 #include "ui/main_window.h"
@@ -68,10 +69,11 @@ int main(int argc, char* argv[]) {
   prompter.SetParent(&window);
   ui::AboutForm about(&window);
   ui::ChipConfigForm chipConfig(&window, station.ChipConfig);
-  ui::PlaceholderDialog binOffset(&window, "设置BIN文件偏移地址");
+  ui::BinOffsetForm binOffset(&window, station.OffsetDialog);
   ui::PlaceholderDialog logConfig(&window, "Config Log File.");
   ui::ChipSelectForm chipSelect(&window, station.ChipSelect, station.Chip);
   prompter.SetDialog(platform::DialogId::About, [&about] { return about.RunModal(); });
+  prompter.SetDialog(platform::DialogId::BinOffset, [&binOffset] { return binOffset.Show(); });
   prompter.SetDialog(platform::DialogId::LogConfig, [&logConfig] { return logConfig.RunModal(); });
   prompter.SetDialog(platform::DialogId::ChipSelect, [&chipSelect] { return chipSelect.Show(); });
   prompter.SetDialog(platform::DialogId::ChipConfig, [&chipConfig] { return chipConfig.Show(); });

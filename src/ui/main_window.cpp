@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "ui/hex_view_model.h"
 #include "ui/qt_text.h"
 
 #include <QAction>
@@ -20,7 +21,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,9 +69,11 @@ MainWindow::MainWindow(app::Station& station, std::function<void()> onFirstShow)
   widgets_[Index(ControlId::ViewPage)] = viewPage_;
   Place(viewPage_, 2, kToolbarHeight, kClientWidth - 4, kClientHeight - kStatusBarHeight - kToolbarHeight - 1);
   widgets_[Index(ControlId::TabChipSetting)] = BuildChipSettingPage();
-  widgets_[Index(ControlId::TabProgramFlash)] = BuildHexGrid(ControlId::Count, ControlId::Count);
-  widgets_[Index(ControlId::TabExtData)] = BuildHexGrid(ControlId::LoadBootFlash1, ControlId::SavBootFlash1);
-  widgets_[Index(ControlId::TabDataFlash)] = BuildHexGrid(ControlId::LoadDataFlashFile1, ControlId::SaveDataFlashtoFile1);
+  widgets_[Index(ControlId::TabProgramFlash)] = BuildHexGrid(app::HexViewId::Main, ControlId::Count, ControlId::Count);
+  widgets_[Index(ControlId::TabExtData)] =
+      BuildHexGrid(app::HexViewId::Ext, ControlId::LoadBootFlash1, ControlId::SavBootFlash1);
+  widgets_[Index(ControlId::TabDataFlash)] =
+      BuildHexGrid(app::HexViewId::Data, ControlId::LoadDataFlashFile1, ControlId::SaveDataFlashtoFile1);
   for (ControlId tab :
        {ControlId::TabChipSetting, ControlId::TabProgramFlash, ControlId::TabExtData, ControlId::TabDataFlash}) {
     viewPage_->addTab(widgets_[Index(tab)], Q(SpecOf(tab).caption));
@@ -185,8 +188,8 @@ QWidget* MainWindow::BuildChipGroup(QWidget* parent) {
   Place(MakeControl(ControlId::RadioGroupPIF, group), 10, 74, 150, 92);
   Place(MakeControl(ControlId::RadioGroupVol, group), 168, 74, 96, 92);
   int y = 76;
-  for (ControlId box : {ControlId::ChkBoxCrcEN, ControlId::ChkBoxErsExF, ControlId::ChkBoxPrgExF,
-                        ControlId::ChkBoxEpEr, ControlId::ChkBoxEePg}) {
+  for (ControlId box : {ControlId::ChkBoxCrcEN, ControlId::ChkBoxErsExF, ControlId::ChkBoxPrgExF, ControlId::ChkBoxEpEr,
+                        ControlId::ChkBoxEePg}) {
     Place(MakeControl(box, group), 276, y, 166, 20);
     y += 18;
   }
@@ -273,13 +276,22 @@ void MainWindow::BuildRightColumn(QWidget* page) {
   }
 }
 
-QTableWidget* MainWindow::BuildHexGrid(ControlId loadItem, ControlId saveItem) {
-  const auto header = app::HexGridHeader();
-  auto* grid = new QTableWidget(0, static_cast<int>(header.size()));
-  for (int column = 0; column < static_cast<int>(header.size()); ++column) {
-    grid->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromStdString(header[column])));
+QTableView* MainWindow::BuildHexGrid(app::HexViewId view, ControlId loadItem, ControlId saveItem) {
+  static const char* const kNames[] = {"HexViewer", "DataView", "ExDFView"};
+  const auto slot = static_cast<std::size_t>(view);
+  const std::vector<std::uint8_t>* images[] = {&station_.Images.MainFlashImage, &station_.Images.DataFlashImage,
+                                               &station_.Images.ExtFlashImage};
+  auto* grid = new QTableView;
+  grid->setObjectName(kNames[slot]);
+  hexModels_[slot] = new HexViewModel(*images[slot], model_, view, grid);
+  grid->setModel(hexModels_[slot]);
+  hexGrids_[slot] = grid;
+  for (int column = 0; column < hexModels_[slot]->columnCount(); ++column) {
     grid->setColumnWidth(column, column == 0 ? 70 : column == 17 ? 135 : 28);
   }
+  // Fixed row heights keep a grid of half a million rows as cheap as a small one.
+  grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid->verticalHeader()->setDefaultSectionSize(18);
   grid->verticalHeader()->hide();
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setFont(QFont("Courier New", 9));
@@ -465,6 +477,14 @@ void MainWindow::ShowLayout() {
 
 void MainWindow::OnStatusChanged(int panel) {
   statusPanels_[panel]->setText(QString::fromStdString(model_.StatusText(panel)));
+}
+
+void MainWindow::OnHexViewReset(app::HexViewId view) {
+  hexModels_[static_cast<std::size_t>(view)]->Reset();
+}
+
+void MainWindow::OnHexViewRowsChanged(app::HexViewId view, std::size_t first, std::size_t last) {
+  hexModels_[static_cast<std::size_t>(view)]->RowsChanged(first, last);
 }
 
 void MainWindow::OnCloseRequested() {

@@ -12,9 +12,11 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 
 namespace tamselgp::ui {
+
+class HexViewModel;
 
 /// TTsxVantaFrm: the operator's window. It shows the station's window model and hands every click,
 /// key and edit back to the station; it holds no logic of its own.
@@ -28,6 +30,7 @@ class MainWindow final : public QMainWindow, private app::WindowModelListener {
   QAction* MenuAction(app::ControlId id) const { return actions_[Index(id)]; }
   QPlainTextEdit* InfoMemo() const { return infoMemo_; }
   QProgressBar* GaugeBar(int gauge) const { return gauges_[gauge]; }
+  QTableView* HexGrid(app::HexViewId view) const { return hexGrids_[static_cast<std::size_t>(view)]; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -43,7 +46,7 @@ class MainWindow final : public QMainWindow, private app::WindowModelListener {
   QWidget* BuildProgramControlGroup(QWidget* parent);
   QWidget* BuildConnectionGroup(QWidget* parent);
   void BuildRightColumn(QWidget* page);
-  QTableWidget* BuildHexGrid(app::ControlId loadItem, app::ControlId saveItem);
+  QTableView* BuildHexGrid(app::HexViewId view, app::ControlId loadItem, app::ControlId saveItem);
   QWidget* MakeControl(app::ControlId id, QWidget* parent);
   void AddLabelled(app::ControlId id, QWidget* parent, int x, int y, int labelWidth, int width);
 
@@ -58,6 +61,8 @@ class MainWindow final : public QMainWindow, private app::WindowModelListener {
   void OnLayoutChanged() override { ShowLayout(); }
   void OnStatusChanged(int panel) override;
   void OnCloseRequested() override;
+  void OnHexViewReset(app::HexViewId view) override;
+  void OnHexViewRowsChanged(app::HexViewId view, std::size_t first, std::size_t last) override;
 
   app::Station& station_;
   app::WindowModel& model_;
@@ -71,6 +76,8 @@ class MainWindow final : public QMainWindow, private app::WindowModelListener {
   QPlainTextEdit* infoMemo_{nullptr};
   std::array<QProgressBar*, app::kGaugeCount> gauges_{};
   std::array<QLabel*, app::kStatusPanelCount> statusPanels_{};
+  std::array<QTableView*, app::kHexViewCount> hexGrids_{};
+  std::array<HexViewModel*, app::kHexViewCount> hexModels_{};
 };
 
 }  // namespace tamselgp::ui

@@ -1,0 +1,117 @@
+#include "headless_station.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "chip/chip_table.h"
+
+namespace tamselgp::cli {
+
+class HeadlessStation::Ports final : public platform::Clock,
+                                     public platform::Prompter,
+                                     public platform::Random,
+                                     public platform::Sleeper,
+                                     public platform::PortCatalog {
+ public:
+  explicit Ports(std::ostream& err) : err_(err) {}
+
+  // Fixed texts: the pane's time stamps are left out of what the tools print.
+  std::string ShortDate() override { return "-"; }
+  std::string LongTime() override { return "-"; }
+
+  void ShowMessage(const std::string& text, platform::MessageKind kind) override {
+    err_ << text << '\n';
+    if (kind == platform::MessageKind::Error) failure = true;
+  }
+  bool ConfirmOkAbort(const std::string& text, platform::MessageKind) override {
+    err_ << text << '\n';
+    lineError = true;
+    return true;
+  }
+  std::optional<platform::FileChoice> ChooseOpenFile(const platform::FileDialogRequest&) override { return Next(); }
+  std::optional<platform::FileChoice> ChooseSaveFile(const platform::FileDialogRequest&) override { return Next(); }
+  platform::DialogResult ShowDialog(platform::DialogId dialog) override {
+    if (dialog == platform::DialogId::ChipSelect) return platform::DialogResult::Ok;
+    if (dialog == platform::DialogId::BinOffset && offsetDialog) {
+      offsetDialog->FormShow();
+      if (!offsetText) return platform::DialogResult::Closed;
+      offsetDialog->EditOfsAddr = *offsetText;
+      offsetDialog->BitBtn1Click();
+    }
+    return platform::DialogResult::Ok;
+  }
+
+  void SeedFromClock() override {}
+  std::uint32_t Below(std::uint32_t) override { return 0; }
+  void SleepMs(int) override {}
+  std::vector<std::string> UsablePorts() override { return {}; }
+
+  std::ostream& err_;
+  std::deque<platform::FileChoice> files;
+  std::optional<std::string> offsetText;
+  app::BinOffsetDialog* offsetDialog{nullptr};
+  bool lineError{false};
+  bool failure{false};
+
+ private:
+  std::optional<platform::FileChoice> Next() {
+    if (files.empty()) return std::nullopt;
+    platform::FileChoice choice = files.front();
+    files.pop_front();
+    return choice;
+  }
+};
+
+HeadlessStation::HeadlessStation(std::ostream& err) : ports_(std::make_unique<Ports>(err)) {
+  station_ = std::make_unique<app::Station>(app::StationPorts{*ports_, *ports_, *ports_, *ports_, *ports_, {}});
+  ports_->offsetDialog = &station_->OffsetDialog;
+}
+
+HeadlessStation::~HeadlessStation() = default;
+
+bool HeadlessStation::SelectChip(const std::string& part) {
+  const std::vector<chip::ChipEntryPosition> entries = chip::FindChipEntries(part);
+  if (entries.empty()) return false;
+  chip::ChipSelectDialog& dialog = station_->ChipSelect;
+  dialog.FormShow();
+  dialog.ListBoxSeriesClick(static_cast<int>(entries.front().seriesPos));
+  dialog.ListBoxChipsClick(static_cast<int>(entries.front().partPos));
+  dialog.BitBtnOKClick(station_->Chip);
+  station_->DevButtonClick();
+  return true;
+}
+
+void HeadlessStation::SetBinOffsetText(std::optional<std::string> text) {
+  ports_->offsetText = std::move(text);
+}
+
+void HeadlessStation::QueueFile(const std::string& path, int filterIndex) {
+  ports_->files.push_back({path, filterIndex});
+}
+
+std::vector<std::string> HeadlessStation::PlainLines() const {
+  const std::string stamp = station_->Window.Info().TimeStampPrefix();
+  std::vector<std::string> plain;
+  for (const std::string& line : station_->Window.Info().Lines()) {
+    if (!line.starts_with(stamp)) plain.push_back(line);
+  }
+  return plain;
+}
+
+bool HeadlessStation::LineErrorSeen() const {
+  return ports_->lineError;
+}
+
+bool HeadlessStation::FailureSeen() const {
+  return ports_->failure;
+}
+
+bool CheckReadable(const std::string& path, std::ostream& err) {
+  std::ifstream file(path, std::ios::binary);
+  if (file) return true;
+  err << "tamselgp-cli: cannot open '" << path << "': " << std::strerror(errno) << '\n';
+  return false;
+}
+
+}  // namespace tamselgp::cli

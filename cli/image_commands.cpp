@@ -1,0 +1,189 @@
+// checksum and convert: object files loaded into the images exactly as the window's loading commands
+// load them, then the checksums shown or an area saved as the window's save commands save it.
+#include "image_commands.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/file_dialogs.h"
+#include "headless_station.h"
+#include "platform/ascii_text.h"
+
+namespace tamselgp::cli {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;  // usage, unknown chip, unreadable or unwritable file
+constexpr int kExitLineErrors = 2;
+
+enum class Area { Main, Data, Ext };
+
+struct ImageJob {
+  std::string chip;
+  std::optional<std::string> offset;
+  bool crc{true};
+  Area area{Area::Main};
+  std::vector<std::string> mainFiles;  // the first as the first load, the others as load more
+  std::vector<std::string> dataFiles;
+  std::vector<std::string> extFiles;
+  std::string output;
+};
+
+struct Usage {
+  std::string error;
+};
+
+std::optional<Area> ParseArea(std::string_view text) {
+  if (text == "main") return Area::Main;
+  if (text == "data") return Area::Data;
+  if (text == "ext") return Area::Ext;
+  return std::nullopt;
+}
+
+// Parses the options both commands share; `convert` also takes --area and -o, `checksum` --more,
+// --data, --ext and --no-crc.
+std::optional<ImageJob> ParseJob(std::span<const std::string_view> args, bool convert, std::string& error) {
+  ImageJob job;
+  std::vector<std::string> inputs;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return std::string(args[++i]);
+    };
+    std::optional<std::string> given;
+    if (arg == "--chip" && (given = value())) {
+      job.chip = *given;
+    } else if (arg == "--offset" && (given = value())) {
+      job.offset = *given;
+    } else if (!convert && arg == "--no-crc") {
+      job.crc = false;
+    } else if (!convert && arg == "--more" && (given = value())) {
+      inputs.push_back(*given);
+    } else if (!convert && arg == "--data" && (given = value())) {
+      job.dataFiles.push_back(*given);
+    } else if (!convert && arg == "--ext" && (given = value())) {
+      job.extFiles.push_back(*given);
+    } else if (convert && arg == "--area" && (given = value()) && ParseArea(*given)) {
+      job.area = *ParseArea(*given);
+    } else if (convert && arg == "-o" && (given = value())) {
+      job.output = *given;
+    } else if (!arg.starts_with("-") || arg == "-") {
+      inputs.push_back(std::string(arg));
+    } else {
+      error = "bad option '" + std::string(arg) + "'";
+      return std::nullopt;
+    }
+  }
+  if (job.chip.empty()) error = "--chip PART is required";
+  if (convert && job.output.empty()) error = "-o OUT is required";
+  if (inputs.empty()) error = "no input file";
+  if (!error.empty()) return std::nullopt;
+  if (!convert || job.area == Area::Main) {
+    job.mainFiles = inputs;
+  } else {
+    (job.area == Area::Data ? job.dataFiles : job.extFiles) = inputs;
+  }
+  return job;
+}
+
+bool AllReadable(const ImageJob& job, std::ostream& err) {
+  bool readable = true;
+  for (const auto* files : {&job.mainFiles, &job.dataFiles, &job.extFiles}) {
+    for (const std::string& file : *files) readable = CheckReadable(file, err) && readable;
+  }
+  return readable;
+}
+
+// Runs the window's loading commands over the job's files.
+void LoadAll(HeadlessStation& headless, const ImageJob& job) {
+  app::Station& station = headless.Core();
+  station.Window.SetChecked(app::ControlId::ChkBoxCrcEN, job.crc);
+  headless.SetBinOffsetText(job.offset);
+  for (std::size_t i = 0; i < job.mainFiles.size(); ++i) {
+    headless.QueueFile(job.mainFiles[i]);
+    i == 0 ? station.SpdBtnOpenClick() : station.SpdBtnLodMoreClick();
+  }
+  for (const std::string& file : job.dataFiles) {
+    headless.QueueFile(file);
+    station.LoadDataFlashFile1Click();
+  }
+  for (const std::string& file : job.extFiles) {
+    headless.QueueFile(file);
+    station.LoadBootFlash1Click();
+  }
+}
+
+// Sets up the station and loads; nothing when the command cannot go on (the exit status is set).
+int Prepare(HeadlessStation& headless, const ImageJob& job, std::ostream& err) {
+  if (!headless.SelectChip(job.chip)) {
+    err << "tamselgp-cli: unknown part number '" << job.chip << "' (not in the chip table)\n";
+    return kExitFailure;
+  }
+  if (!AllReadable(job, err)) return kExitFailure;
+  LoadAll(headless, job);
+  return headless.FailureSeen() ? kExitFailure : kExitOk;
+}
+
+int Finish(const HeadlessStation& headless) {
+  if (headless.FailureSeen()) return kExitFailure;
+  return headless.LineErrorSeen() ? kExitLineErrors : kExitOk;
+}
+
+std::optional<int> SaveFormatOf(const std::string& path) {
+  const std::string extension = platform::UpperAscii(app::ExtensionOf(path));
+  if (extension == ".BIN") return app::kSaveBinary;
+  if (extension == ".HEX") return app::kSaveHex;
+  if (extension == ".MOT") return app::kSaveMot;
+  return std::nullopt;
+}
+
+int UsageError(std::ostream& err, const std::string& command, const std::string& error, const char* synopsis) {
+  err << "tamselgp-cli " << command << ": " << error << "\nusage: tamselgp-cli " << command << ' ' << synopsis << '\n';
+  return kExitFailure;
+}
+
+constexpr const char* kChecksumSynopsis =
+    "--chip PART [--offset N] [--no-crc] FILE [--more FILE]... [--data FILE] [--ext FILE]";
+constexpr const char* kConvertSynopsis = "--chip PART [--area main|data|ext] [--offset N] IN... -o OUT.bin|.hex|.mot";
+
+}  // namespace
+
+int RunChecksumCommand(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  std::string error;
+  const std::optional<ImageJob> job = ParseJob(args, false, error);
+  if (!job) return UsageError(err, "checksum", error, kChecksumSynopsis);
+  HeadlessStation headless(err);
+  if (const int status = Prepare(headless, *job, err); status != kExitOk) return status;
+  for (const std::string& line : headless.PlainLines()) out << line << '\n';
+  return Finish(headless);
+}
+
+int RunConvertCommand(std::span<const std::string_view> args, std::ostream&, std::ostream& err) {
+  std::string error;
+  const std::optional<ImageJob> job = ParseJob(args, true, error);
+  if (!job) return UsageError(err, "convert", error, kConvertSynopsis);
+  const std::optional<int> format = SaveFormatOf(job->output);
+  if (!format) return UsageError(err, "convert", "OUT must end in .bin, .hex or .mot", kConvertSynopsis);
+  HeadlessStation headless(err);
+  if (const int status = Prepare(headless, *job, err); status != kExitOk) return status;
+  app::Station& station = headless.Core();
+  // The tool saves what it was asked to load, also when only a data or ext file was given.
+  station.State.ObjectLoaded = true;
+  headless.QueueFile(job->output, *format);
+  switch (job->area) {
+    case Area::Main:
+      station.SaveFile1Click();
+      break;
+    case Area::Data:
+      station.SaveDataFlashtoFile1Click();
+      break;
+    case Area::Ext:
+      station.SavBootFlash1Click();
+      break;
+  }
+  return Finish(headless);
+}
+
+}  // namespace tamselgp::cli

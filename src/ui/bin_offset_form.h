@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/bin_offset_dialog.h"
+#include "ui/station_dialog.h"
+
+class QLineEdit;
+
+namespace tamselgp::ui {
+
+/// TFormOfsAddr: where a raw binary main file lands, asked before it is read.
+class BinOffsetForm final : public StationDialog {
+  Q_OBJECT
+ public:
+  BinOffsetForm(QWidget* parent, app::BinOffsetDialog& model);
+  platform::DialogResult Show();
+
+ private:
+  app::BinOffsetDialog& model_;
+  QLineEdit* edit_{nullptr};
+};
+
+}  // namespace tamselgp::ui
