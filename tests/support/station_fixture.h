@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/station.h"
+#include "chip/chip_table.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
@@ -25,6 +26,21 @@ class StationFixture : public ::testing::Test {
   }
 
   void Start(std::vector<std::string> arguments = {}) { station->FormShow(Context(std::move(arguments))); }
+
+  /// Selects the first chip table entry of `part` through the chip button and its dialog.
+  void SelectPart(const std::string& part) {
+    const std::vector<chip::ChipEntryPosition> entries = chip::FindChipEntries(part);
+    ASSERT_FALSE(entries.empty()) << part;
+    prompter.onDialog = [this, entry = entries.front()](platform::DialogId) {
+      station->ChipSelect.FormShow();
+      station->ChipSelect.ListBoxSeriesClick(static_cast<int>(entry.seriesPos));
+      station->ChipSelect.ListBoxChipsClick(static_cast<int>(entry.partPos));
+      station->ChipSelect.BitBtnOKClick(station->Chip);
+      return platform::DialogResult::Ok;
+    };
+    station->Activate(app::ControlId::DevButton);
+    prompter.onDialog = nullptr;
+  }
 
   FakeClock clock;
   FakePrompter prompter;

@@ -1,0 +1,415 @@
+// The loading and saving commands of the main window, with the checksum lines and hex views they
+// refresh, on a station with test doubles and real files.
+#include <gtest/gtest.h>
+
+#include <boost/crc.hpp>
+#include <numeric>
+
+#include "image/hex_reader.h"
+#include "image/srecord_reader.h"
+#include "support/record_text.h"
+#include "support/station_fixture.h"
+
+namespace tamselgp::app {
+namespace {
+
+using testing::IntelRecord;
+using testing::MotorolaRecord;
+
+constexpr const char* kRH850 = "R7F701401xxxx";  // 256 KiB main, 64 KiB data, 32 KiB ext
+constexpr const char* kRA = "R7FA2E1A93DBV";     // 128 KiB main, 8 KiB data, no ext
+constexpr const char* kStamp = "> 2026/12/13 18:37:04 ";
+
+std::uint32_t MpegCrc(const std::vector<std::uint8_t>& image, std::size_t first, std::size_t last) {
+  boost::crc_optimal<32, 0x04C11DB7, 0xFFFFFFFF, 0, false, false> crc;
+  crc.process_block(image.data() + first, image.data() + last + 1);
+  return crc.checksum();
+}
+
+std::uint32_t ByteSum(const std::vector<std::uint8_t>& image, std::size_t first, std::size_t last) {
+  return std::accumulate(image.begin() + static_cast<std::ptrdiff_t>(first),
+                         image.begin() + static_cast<std::ptrdiff_t>(last) + 1, std::uint32_t{0});
+}
+
+bool AllBlank(const std::vector<std::uint8_t>& image) {
+  return std::all_of(image.begin(), image.end(), [](std::uint8_t b) { return b == 0xFF; });
+}
+
+std::string Hex8(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", value);
+  return text;
+}
+
+class ImageCommandsTest : public testing::StationFixture {
+ protected:
+  ImageCommandsTest() {
+    Start();
+    prompter.messages.clear();  // the start-up box about the missing firmware file
+  }
+
+  std::string File(const std::string& name, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return workDir.Write(name, text).string();
+  }
+  std::string Binary(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    return workDir.Write(name, std::string(bytes.begin(), bytes.end())).string();
+  }
+  void Run(ControlId command, const std::string& path) {
+    prompter.Choose(path);
+    station->Activate(command);
+  }
+  std::vector<std::string> NewLines(std::size_t from) const {
+    const auto& lines = station->Window.Info().Lines();
+    return {lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end()};
+  }
+  std::size_t LineCount() const { return station->Window.Info().Lines().size(); }
+  bool Checked(ControlId id) const { return station->Window.Checked(id); }
+};
+
+TEST_F(ImageCommandsTest, CancellingTheFirstLoadLeavesBlankImagesAndUncheckedBoxes) {
+  SelectPart(kRH850);
+  station->Images.MainFlashImage[5] = 0;
+  station->Images.DataFlashImage[5] = 0;
+  station->Images.ExtFlashImage[5] = 0;
+  station->Window.SetChecked(ControlId::ChkBoxEePg, true);
+  station->Window.SetChecked(ControlId::ChkBoxPrgExF, true);
+
+  station->Activate(ControlId::Execute1);  // no file chosen
+
+  EXPECT_TRUE(AllBlank(station->Images.MainFlashImage));
+  EXPECT_TRUE(AllBlank(station->Images.DataFlashImage));
+  EXPECT_TRUE(AllBlank(station->Images.ExtFlashImage));
+  EXPECT_FALSE(Checked(ControlId::ChkBoxEePg));
+  EXPECT_FALSE(Checked(ControlId::ChkBoxPrgExF));
+  ASSERT_EQ(prompter.fileRequests.size(), 1u);
+  EXPECT_EQ(prompter.fileRequests[0].filterIndex, 4);
+  EXPECT_EQ(prompter.fileRequests[0].filters[3].patterns, "*.HEX;*.MOT;*.S19");
+}
+
+TEST_F(ImageCommandsTest, LoadMoreAddsToTheImageAndTheLinesDescribeTheLastFile) {
+  SelectPart(kRH850);
+  const std::string hex = File("first.hex", {IntelRecord(0x0100, 0, {1, 2, 3, 4}), ":00000001FF"});
+  const std::string mot = File("second.mot", {MotorolaRecord(1, 0x0200, {0x10, 0x20}), "S9030000FC"});
+
+  Run(ControlId::SpdBtnOpen, hex);
+  const std::size_t before = LineCount();
+  Run(ControlId::SpdBtnLodMore, mot);
+
+  const auto& main = station->Images.MainFlashImage;
+  EXPECT_EQ(main[0x100], 1);
+  EXPECT_EQ(main[0x103], 4);
+  EXPECT_EQ(main[0x200], 0x10);
+  EXPECT_EQ(main[0x201], 0x20);
+  EXPECT_TRUE(station->State.ObjectLoaded);
+  EXPECT_EQ(station->State.ObjectFileName, "second.mot");
+  EXPECT_EQ(station->Window.Text(ControlId::FileInfoEdit), mot);
+  EXPECT_EQ(station->Window.Text(ControlId::ProductEdit), "second.mot");
+  const std::vector<std::string> lines = NewLines(before);
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[0], std::string(kStamp) + "Load Object File of \"" + mot + "\"!");
+  EXPECT_EQ(lines[1], "   > 目标文件首地址 = 0x00000200.");
+  EXPECT_EQ(lines[2], "   > 目标文件尾地址 = 0x00000201.");
+  EXPECT_EQ(lines[3], "   > 目标文件校验和 = 0x00000030.");
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(station->Window.StatusText(0), "文件校验和：0x0030");
+}
+
+TEST_F(ImageCommandsTest, ChecksumLinesFollowTheCrcBoxAndTheChipsAreas) {
+  struct Case {
+    const char* part;
+    bool crc;
+    bool extLines;
+  };
+  for (const Case& c : {Case{kRH850, true, true}, Case{kRH850, false, true}, Case{kRA, true, false}}) {
+    SCOPED_TRACE(std::string(c.part) + (c.crc ? " crc" : " sum"));
+    SelectPart(c.part);
+    station->Window.SetChecked(ControlId::ChkBoxCrcEN, c.crc);
+    const std::uint32_t extBefore = station->Sums.ExtVerifySum;
+    const std::size_t before = LineCount();
+    Run(ControlId::SpdBtnOpen, File("fw.hex", {IntelRecord(0x0010, 0, {0xA5, 0x5A, 0x00, 0x7F})}));
+
+    const auto& main = station->Images.MainFlashImage;
+    const std::size_t last = std::size_t{station->Chip.MainFlashKB} * 1024 - 1;
+    const std::uint32_t verify = c.crc ? MpegCrc(main, 0, last) : ByteSum(main, 0, last);
+    const std::uint16_t binary = static_cast<std::uint16_t>(ByteSum(main, 0, last));
+    EXPECT_EQ(station->Sums.MainVerifySum, verify);
+    EXPECT_EQ(station->Sums.MainBinarySum, binary);
+
+    const std::vector<std::string> lines = NewLines(before);
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[6], "   > 目标Flash首地址 = 0x00000000.");
+    EXPECT_EQ(lines[7], "   > 目标Flash尾地址 = " + Hex8(static_cast<std::uint32_t>(last)) + ".");
+    EXPECT_EQ(lines[8], "   > 目标芯片校验和  = " + Hex8(verify) + ".");
+    char quorix[64];
+    std::snprintf(quorix, sizeof quorix, "   > 目标芯片Quorix校验和 = 0x%04X/0x%04X.", binary,
+                  station->Sums.MainMakerSum);
+    EXPECT_EQ(lines[9], quorix);
+    char status[32];
+    std::snprintf(status, sizeof status, "芯片校验和：0x%04X", binary);
+    EXPECT_EQ(station->Window.StatusText(1), status);
+
+    const auto extLine = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& line) { return line.starts_with("> Ext. Flash"); });
+    EXPECT_EQ(extLine != lines.end(), c.extLines);
+    if (!c.extLines) {
+      EXPECT_EQ(station->Sums.ExtVerifySum, extBefore);
+    }
+    const std::size_t dataBytes = std::size_t{station->Chip.DataFlashKB} * 1024;
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "> Data Flash CheckSum32 = " +
+                            Hex8(c.crc ? MpegCrc(station->Images.DataFlashImage, 0, dataBytes - 1)
+                                       : ByteSum(station->Images.DataFlashImage, 0, dataBytes - 1)) +
+                            "."),
+              lines.end());
+  }
+}
+
+TEST_F(ImageCommandsTest, BinaryMainFilesLandAtTheOffsetRoundedDownToSixteen) {
+  SelectPart(kRH850);
+  struct Case {
+    const char* name;
+    const char* offsetText;  // nothing = the dialog is closed without OK
+    std::size_t index;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"fw.bin", "0x1008", 0x1000, nullptr},
+      {"fw.Bin", "$2010", 0x2010, nullptr},
+      {"fw.S28", "4096", 0x1000, nullptr},
+      {"firmware", "0x30", 0x30, nullptr},
+      {"fw.BIN", "zz", 0, "'zz' is not a valid integer value"},
+      {"fw.dat", nullptr, 0, nullptr},
+  };
+  const std::vector<std::uint8_t> content{'S', '1', 0x00, 0xC3, 0x7E};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompter.messages.clear();
+    prompter.onDialog = [&](platform::DialogId id) {
+      EXPECT_EQ(id, platform::DialogId::BinOffset);
+      station->OffsetDialog.FormShow();
+      EXPECT_EQ(station->OffsetDialog.EditOfsAddr, "0x00000000");
+      if (!c.offsetText) return platform::DialogResult::Closed;
+      station->OffsetDialog.EditOfsAddr = c.offsetText;
+      station->OffsetDialog.BitBtn1Click();
+      return platform::DialogResult::Ok;
+    };
+    Run(ControlId::SpdBtnOpen, Binary(c.name, content));
+
+    const auto& main = station->Images.MainFlashImage;
+    EXPECT_TRUE(std::equal(content.begin(), content.end(), main.begin() + static_cast<std::ptrdiff_t>(c.index)));
+    EXPECT_EQ(station->State.FileStartAddress, 0u);
+    EXPECT_EQ(station->State.FileEndAddress, content.size() - 1);
+    EXPECT_EQ(station->State.MainFileSum, std::accumulate(content.begin(), content.end(), 0u));
+    if (c.message) {
+      ASSERT_EQ(prompter.messages.size(), 1u);
+      EXPECT_EQ(prompter.messages[0].text, c.message);
+    } else {
+      EXPECT_TRUE(prompter.messages.empty());
+    }
+  }
+}
+
+TEST_F(ImageCommandsTest, DataAndExtLoadsCompareTheExtensionAsWritten) {
+  SelectPart(kRH850);
+  const std::vector<std::string> dataRecords{IntelRecord(0x0000, 0x04, {0xFF, 0x20}),
+                                             IntelRecord(0x0010, 0, {0xD1, 0xD2})};
+  struct Case {
+    ControlId command;
+    std::string name;
+    std::vector<std::string> lines;
+    bool records;  // read as records (else raw bytes from index 0)
+  };
+  const Case cases[] = {
+      {ControlId::LoadDataFlashFile1, "d.HEX", dataRecords, true},
+      {ControlId::LoadDataFlash1, "d.hex", dataRecords, false},
+      {ControlId::LoadDataFlashFile1, "d.MOT", {MotorolaRecord(3, 0xFF200010, {0xD1, 0xD2})}, true},
+      {ControlId::LoadDataFlashFile1, "d.S19", {MotorolaRecord(3, 0xFF200010, {0xD1, 0xD2})}, false},
+      {ControlId::LoadBootFlash1,
+       "e.HEX",
+       {IntelRecord(0x0000, 0x04, {0x01, 0x00}), IntelRecord(0x0010, 0, {0xD1, 0xD2})},
+       true},
+      {ControlId::LoadBootFlash1, "e.Mot", {MotorolaRecord(3, 0x01000010, {0xD1, 0xD2})}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    image::ClearImages(station->Images);
+    const std::string path = File(c.name, c.lines);
+    const std::size_t before = LineCount();
+    const std::string status = station->Window.StatusText(0);
+    Run(c.command, path);
+
+    const bool data = c.command != ControlId::LoadBootFlash1;
+    const auto& image = data ? station->Images.DataFlashImage : station->Images.ExtFlashImage;
+    if (c.records) {
+      EXPECT_EQ(image[16], 0xD1);
+      EXPECT_EQ(image[17], 0xD2);
+    } else {
+      EXPECT_EQ(image[0], static_cast<std::uint8_t>(c.lines[0][0]));
+    }
+    const std::vector<std::string> lines = NewLines(before);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], std::string(kStamp) +
+                            (data ? "Load Data Flash File of \"" : "Load Ext. Data Flash File of \"") + path + "\"!");
+    EXPECT_TRUE(lines[2].starts_with(data ? "> Data Flash CheckSum32 = " : "> Ext. Flash CheckSum32 = "));
+    EXPECT_EQ(station->Window.StatusText(0), status);
+    EXPECT_FALSE(station->State.ObjectLoaded);
+  }
+}
+
+TEST_F(ImageCommandsTest, ExtRecordsTickTheExtBoxesAndABlankDataImageUnticksTheDataBoxes) {
+  SelectPart(kRH850);
+  station->Window.SetChecked(ControlId::ChkBoxEpEr, true);
+  station->Window.SetChecked(ControlId::ChkBoxEePg, true);
+  Run(ControlId::SpdBtnOpen, File("fw.hex", {IntelRecord(0x0000, 0x04, {0x01, 0x00}), IntelRecord(0x0010, 0, {0xE1}),
+                                             IntelRecord(0x0000, 0x04, {0, 0}), IntelRecord(0x0000, 0, {0x11})}));
+
+  EXPECT_EQ(station->Images.ExtFlashImage[16], 0xE1);
+  EXPECT_EQ(station->Images.MainFlashImage[0], 0x11);
+  EXPECT_TRUE(station->Settings.ProgramExtFlash);
+  EXPECT_TRUE(Checked(ControlId::ChkBoxPrgExF));
+  EXPECT_TRUE(Checked(ControlId::ChkBoxErsExF));
+  EXPECT_FALSE(station->Settings.ProgramDataFlash);
+  EXPECT_FALSE(Checked(ControlId::ChkBoxEpEr));
+  EXPECT_FALSE(Checked(ControlId::ChkBoxEePg));
+  EXPECT_EQ(station->Window.HexView(HexViewId::Ext).rows, 2048u);
+  EXPECT_EQ(station->Window.HexView(HexViewId::Ext).firstAddress, 0x01000000u);
+  EXPECT_EQ(station->Window.HexView(HexViewId::Main).rows, 256u * 1024 / 16);
+  EXPECT_EQ(station->Window.HexView(HexViewId::Data).rows, 64u * 64);
+}
+
+TEST_F(ImageCommandsTest, ABadLineShowsTheErrorBoxAndAbortStopsReading) {
+  SelectPart(kRA);
+  const std::vector<std::string> lines{"",
+                                       "x",
+                                       IntelRecord(0x0000, 0, {1}),
+                                       "",
+                                       IntelRecord(0x0001, 0, {2}),
+                                       "",
+                                       IntelRecord(0x0002, 0, {3}, 1),
+                                       IntelRecord(0x0003, 0, {4})};
+  for (const bool goOn : {true, false}) {
+    SCOPED_TRACE(goOn);
+    prompter.messages.clear();
+    prompter.confirmAnswer = goOn;
+    Run(ControlId::SpdBtnOpen, File("bad.hex", lines));
+
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, "Line 7 Data Error : 4.");
+    EXPECT_EQ(prompter.messages[0].kind, platform::MessageKind::Error);
+    EXPECT_EQ(station->Images.MainFlashImage[2], 3);  // stored before the checksum was checked
+    EXPECT_EQ(station->Images.MainFlashImage[3], goOn ? 4 : 0xFF);
+    EXPECT_EQ(station->State.MainFileSum, goOn ? 10u : 6u);
+  }
+}
+
+TEST_F(ImageCommandsTest, AFileThatCannotBeReadIsReportedAndTheImagesKeepWhatTheyHad) {
+  SelectPart(kRA);
+  Run(ControlId::SpdBtnOpen, File("good.hex", {IntelRecord(0x0000, 0, {0x42})}));
+  Run(ControlId::SpdBtnLodMore, (workDir.path() / "missing.hex").string());
+
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_NE(prompter.messages[0].text.find("missing.hex"), std::string::npos);
+  EXPECT_EQ(prompter.messages[0].kind, platform::MessageKind::Error);
+  EXPECT_EQ(station->Images.MainFlashImage[0], 0x42);
+}
+
+class RowRecorder final : public WindowModelListener {
+ public:
+  void OnHexViewRowsChanged(HexViewId view, std::size_t first, std::size_t last) override {
+    changes.push_back({view, first, last});
+  }
+  struct Change {
+    HexViewId view;
+    std::size_t first, last;
+    friend bool operator==(const Change&, const Change&) = default;
+  };
+  std::vector<Change> changes;
+};
+
+TEST_F(ImageCommandsTest, UpdatingMainViewRowsRedrawsOnlyTheRowsHoldingTheAddresses) {
+  SelectPart(kRH850);
+  Run(ControlId::SpdBtnOpen, File("fw.hex", {IntelRecord(0x0000, 0, {0})}));
+  RowRecorder recorder;
+  station->Window.SetListener(&recorder);
+  station->UpdateMainViewRows(0x3F0, 0x3F3);
+  station->UpdateMainViewRows(0x3FE, 0x401);
+  station->UpdateMainViewRows(0x20, 0x10);
+  station->Window.SetListener(nullptr);
+  EXPECT_EQ(recorder.changes,
+            (std::vector<RowRecorder::Change>{{HexViewId::Main, 0x3F, 0x3F}, {HexViewId::Main, 0x3F, 0x40}}));
+}
+
+TEST_F(ImageCommandsTest, SavingDoesNothingBeforeAnObjectIsLoaded) {
+  SelectPart(kRH850);
+  station->Images.DataFlashImage[0] = 0x12;  // e.g. read from a chip
+  for (ControlId command : {ControlId::SaveFile1, ControlId::SaveDataFlashtoFile1, ControlId::SavBootFlash1}) {
+    Run(command, (workDir.path() / "out.bin").string());
+  }
+  EXPECT_TRUE(prompter.fileRequests.empty());
+  EXPECT_FALSE(std::filesystem::exists(workDir.path() / "out.bin"));
+}
+
+TEST_F(ImageCommandsTest, SavesWriteTheWholeAreaAtItsAddressesInTheChosenFormat) {
+  SelectPart(kRH850);
+  Run(ControlId::SpdBtnOpen, File("fw.hex", {IntelRecord(0x0000, 0, {0x11})}));
+  station->Images.DataFlashImage[0xFFFF] = 0x5D;
+  station->Images.ExtFlashImage[0x7FFF] = 0x5E;
+  struct Case {
+    ControlId command;
+    const char* name;
+    int format;
+    std::uint32_t first, last, sum;
+  };
+  // Sums: every byte of the area written, all 0xFF but one.
+  const Case cases[] = {{ControlId::SaveDataFlashtoFile1, "data.hex", 2, 0xFF200000, 0xFF20FFFF, 0xFFFF * 0xFF + 0x5D},
+                        {ControlId::SaveDataFlash1, "data.mot", 3, 0xFF200000, 0xFF20FFFF, 0xFFFF * 0xFF + 0x5D},
+                        {ControlId::SavBootFlash1, "ext.hex", 2, 0x01000000, 0x01007FFF, 0x7FFF * 0xFF + 0x5E},
+                        {ControlId::SaveFile1, "main.mot", 3, 0, 0x3FFFF, 0x3FFFF * 0xFF + 0x11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path out = workDir.path() / c.name;
+    prompter.Choose(out.string(), c.format);
+    station->Activate(c.command);
+    std::vector<std::uint8_t> main(0x40000, 0xFF), data(0x10000, 0xFF), ext(0x8000, 0xFF);
+    image::RecordSink sink(
+        {.main = {0, 0x3FFFF, true}, .data = {0xFF200000, 0xFF20FFFF, true}, .ext = {0x01000000, 0x01007FFF, true}}, 0,
+        main, data, ext);
+    const auto reader = c.format == 2 ? image::ReadHexFile : image::ReadSRecordFile;
+    int badLines = 0;
+    EXPECT_FALSE(reader(out, sink, [&](int, int) { return ++badLines, true; }));
+    EXPECT_EQ(badLines, 0);
+    EXPECT_EQ(sink.start, c.first);
+    EXPECT_EQ(sink.end, c.last);
+    EXPECT_EQ(sink.sum, c.sum);
+  }
+  for (const auto& [name, size] : {std::pair{"ext", 0x8000}, {"data", 0x10000}, {"main", 0x40000}}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path out = workDir.path() / (std::string(name) + "-raw");
+    prompter.Choose(out.string(), 1);
+    station->Activate(std::string(name) == "ext"    ? ControlId::SavBootFlash1
+                      : std::string(name) == "data" ? ControlId::SaveDataFlashtoFile1
+                                                    : ControlId::SaveFile1);
+    const std::filesystem::path written = out.string() + ".bin";  // the format's extension was added
+    ASSERT_TRUE(std::filesystem::exists(written));
+    EXPECT_EQ(std::filesystem::file_size(written), static_cast<std::uintmax_t>(size));
+  }
+  // The dialog shows entry 1 first, then the operator's last choice.
+  EXPECT_EQ(prompter.fileRequests.at(1).filterIndex, 1);
+  EXPECT_EQ(prompter.fileRequests.at(2).filterIndex, 2);
+  EXPECT_EQ(prompter.fileRequests.at(3).filterIndex, 3);
+}
+
+TEST_F(ImageCommandsTest, AFailedSaveIsReported) {
+  SelectPart(kRA);
+  Run(ControlId::SpdBtnOpen, File("fw.hex", {IntelRecord(0x0000, 0, {0x11})}));
+  prompter.Choose((workDir.path() / "no-such-folder" / "out.hex").string(), 2);
+  station->Activate(ControlId::SaveFile1);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].kind, platform::MessageKind::Error);
+}
+
+}  // namespace
+}  // namespace tamselgp::app
