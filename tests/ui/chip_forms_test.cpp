@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "support/fake_platform.h"
+#include "ui/bin_offset_form.h"
 #include "ui/chip_config_form.h"
 #include "ui/chip_select_form.h"
 #include "ui/qt_test_app.h"
@@ -86,6 +87,25 @@ TEST_F(ChipConfigFormTest, CloseBoxStoresNothing) {
   EXPECT_EQ(descriptor.ProtectionByte, 0xFF);
   EXPECT_EQ(block.Bytes[0], 0xFF);
   EXPECT_EQ(block.ConfigChanged, 0);
+}
+
+TEST(BinOffsetFormTest, ShowsTheMainAreaStartAndOkStoresTheTypedOffset) {
+  testing::QtTestApp();
+  chip::ChipDescriptor descriptor;
+  descriptor.MainFlashStart = 0x100;
+  testing::FakePrompter prompter;
+  app::BinOffsetDialog model(descriptor, prompter);
+  BinOffsetForm form(nullptr, model);
+  const auto result = WhileShown(form, [](BinOffsetForm& f) {
+    auto* edit = f.findChild<QLineEdit*>("EditOfsAddr");
+    EXPECT_EQ(edit->text(), "0x00000100");
+    edit->setText("$8000");
+    f.findChild<QPushButton*>("BitBtn1")->click();
+  });
+  EXPECT_EQ(result, platform::DialogResult::Ok);
+  EXPECT_EQ(form.windowTitle(), "设置BIN文件偏移地址");
+  EXPECT_EQ(descriptor.BinLoadOffset, 0x8000u);
+  EXPECT_TRUE(prompter.messages.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -10,6 +11,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -51,9 +53,9 @@ TEST_F(MainWindowTest, BuildsWithCaptionsMenusAndShortcuts) {
   EXPECT_EQ(menus, (QStringList{"&File", "&Command", "Read", "Start Off-Line Program", "&Help"}));
 
   const std::pair<ControlId, const char*> shortcuts[] = {
-      {ControlId::Execute1, "F3"}, {ControlId::SaveFile1, "F2"},  {ControlId::Downloading1, "F4"},
-      {ControlId::AutoProgram1, "F5"},   {ControlId::ChipBlankCheck1, "F7"}, {ControlId::ChipErase1, "F8"},
-      {ControlId::ChipProgram1, "F9"},   {ControlId::ChipVerify1, "F10"},    {ControlId::About1, "F1"}};
+      {ControlId::Execute1, "F3"},     {ControlId::SaveFile1, "F2"},       {ControlId::Downloading1, "F4"},
+      {ControlId::AutoProgram1, "F5"}, {ControlId::ChipBlankCheck1, "F7"}, {ControlId::ChipErase1, "F8"},
+      {ControlId::ChipProgram1, "F9"}, {ControlId::ChipVerify1, "F10"},    {ControlId::About1, "F1"}};
   for (const auto& [id, key] : shortcuts) {
     EXPECT_EQ(window->MenuAction(id)->shortcut(), QKeySequence(key)) << app::SpecOf(id).name;
   }
@@ -103,6 +105,28 @@ TEST_F(MainWindowTest, ExitCommandClosesTheWindowAndItsPorts) {
   window->MenuAction(ControlId::Exit1)->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
   EXPECT_FALSE(ports[2].open);
+}
+
+TEST_F(MainWindowTest, FirstLoadShowsTheFileLinesAndFillsTheHexGrid) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->InfoMemo()->toPlainText().isEmpty(); }, 5000));
+  SelectPart("R7F701401xxxx");  // 256 KiB main flash
+  prompter.Choose(workDir.Write("fw.hex", ":0400100041427F806A\r\n:00000001FF\r\n").string());
+
+  window->MenuAction(ControlId::Execute1)->trigger();
+
+  EXPECT_TRUE(window->InfoMemo()->toPlainText().contains("   > 目标文件首地址 = 0x00000010."));
+  const QAbstractItemModel* grid = window->HexGrid(app::HexViewId::Main)->model();
+  ASSERT_EQ(grid->rowCount(), 16384);
+  EXPECT_EQ(grid->headerData(17, Qt::Horizontal).toString(), "Strings");
+  EXPECT_EQ(grid->data(grid->index(1, 0)).toString(), "0x00000010");
+  EXPECT_EQ(grid->data(grid->index(1, 1)).toString(), " 41");
+  EXPECT_EQ(grid->data(grid->index(1, 4)).toString(), " 80");
+  EXPECT_EQ(grid->data(grid->index(1, 17)).toString(), "AB\x7f.............");
+  EXPECT_EQ(grid->data(grid->index(16383, 0)).toString(), "0x0003FFF0");
+  QStringList status;
+  for (const QLabel* panel : window->statusBar()->findChildren<QLabel*>()) status << panel->text();
+  EXPECT_TRUE(status.contains("文件校验和：0x0182")) << status.join('|').toStdString();
 }
 
 }  // namespace
