@@ -1,54 +1,17 @@
 // Runs the real tamselgp-cli binary (from TAMSELGP_BIN_DIR, set by ctest).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include "support/text_lines.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
+#include "support/cli_run.h"
 #include "support/text_lines.h"
 
 namespace {
 
-struct CliRun {
-  int exitCode{-1};
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-CliRun RunCli(const std::string& arguments) {
-  const char* binDir = std::getenv("TAMSELGP_BIN_DIR");
-  EXPECT_NE(binDir, nullptr) << "TAMSELGP_BIN_DIR is not set (run through ctest)";
-  CliRun run;
-  if (binDir == nullptr) {
-    return run;
-  }
-  const tamselgp::testing::TempDir dir;
-  const auto out = dir.path() / "out.txt";
-  const auto err = dir.path() / "err.txt";
-  const std::string command =
-      "'" + std::string(binDir) + "/tamselgp-cli' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
-  const int status = std::system(command.c_str());
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadFile(out);
-  run.err = ReadFile(err);
-  return run;
-}
-
+using tamselgp::testing::CliRun;
 using tamselgp::testing::Lines;
+using tamselgp::testing::RunCli;
 
 TEST(ChipsCli, PartGivesHeaderAndOneLinePerEntry) {
   const CliRun run = RunCli("chips --part R7FA2A1AB3CFJ");
