@@ -16,11 +16,15 @@ HexViewWindow MakeHexViewWindow(std::size_t imageSize, std::size_t firstIndex, s
 }
 
 std::string HexViewAddressCell(std::uint32_t address) {
-  return "0x" + platform::HexText(address, 8);
+  std::string cell = "0x";
+  cell += platform::HexText(address, 8);
+  return cell;
 }
 
 std::string HexViewByteCell(std::uint8_t byte) {
-  return " " + platform::HexText(byte, 2);
+  std::string cell = " ";
+  cell += platform::HexText(byte, 2);
+  return cell;
 }
 
 std::string HexViewTextCell(std::span<const std::uint8_t> bytes) {

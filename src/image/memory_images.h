@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/image_buffer.h"
+
 namespace tamselgp::image {
 
 /// The main, data and extended flash images, sized for the largest areas of the chip table.
@@ -14,9 +16,9 @@ inline constexpr std::uint8_t kBlank = 0xFF;
 
 /// The three images, allocated once at start-up and never resized.
 struct MemoryImages {
-  std::vector<std::uint8_t> MainFlashImage = std::vector<std::uint8_t>(kMainImageSize, kBlank);
-  std::vector<std::uint8_t> DataFlashImage = std::vector<std::uint8_t>(kDataImageSize, kBlank);
-  std::vector<std::uint8_t> ExtFlashImage = std::vector<std::uint8_t>(kExtImageSize, kBlank);
+  ImageBytes MainFlashImage = ImageBytes(kMainImageSize, kBlank);
+  ImageBytes DataFlashImage = ImageBytes(kDataImageSize, kBlank);
+  ImageBytes ExtFlashImage = ImageBytes(kExtImageSize, kBlank);
 };
 
 /// Fills all three images with the blank value.

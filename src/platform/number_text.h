@@ -42,7 +42,10 @@ inline std::optional<std::uint32_t> ParseNumberText(std::string_view text) {
 
 /// The message shown when a text field does not hold a number.
 inline std::string InvalidIntegerText(std::string_view text) {
-  return "'" + std::string(text) + "' is not a valid integer value";
+  std::string message = "'";
+  message += text;
+  message += "' is not a valid integer value";
+  return message;
 }
 
 }  // namespace tamselgp::platform

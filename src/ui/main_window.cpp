@@ -279,8 +279,8 @@ void MainWindow::BuildRightColumn(QWidget* page) {
 QTableView* MainWindow::BuildHexGrid(app::HexViewId view, ControlId loadItem, ControlId saveItem) {
   static const char* const kNames[] = {"HexViewer", "DataView", "ExDFView"};
   const auto slot = static_cast<std::size_t>(view);
-  const std::vector<std::uint8_t>* images[] = {&station_.Images.MainFlashImage, &station_.Images.DataFlashImage,
-                                               &station_.Images.ExtFlashImage};
+  const image::ImageBytes* images[] = {&station_.Images.MainFlashImage, &station_.Images.DataFlashImage,
+                                       &station_.Images.ExtFlashImage};
   auto* grid = new QTableView;
   grid->setObjectName(kNames[slot]);
   hexModels_[slot] = new HexViewModel(*images[slot], model_, view, grid);

@@ -20,18 +20,18 @@ constexpr const char* kRH850 = "R7F701401xxxx";  // 256 KiB main, 64 KiB data, 3
 constexpr const char* kRA = "R7FA2E1A93DBV";     // 128 KiB main, 8 KiB data, no ext
 constexpr const char* kStamp = "> 2026/12/13 18:37:04 ";
 
-std::uint32_t MpegCrc(const std::vector<std::uint8_t>& image, std::size_t first, std::size_t last) {
+std::uint32_t MpegCrc(std::span<const std::uint8_t> image, std::size_t first, std::size_t last) {
   boost::crc_optimal<32, 0x04C11DB7, 0xFFFFFFFF, 0, false, false> crc;
   crc.process_block(image.data() + first, image.data() + last + 1);
   return crc.checksum();
 }
 
-std::uint32_t ByteSum(const std::vector<std::uint8_t>& image, std::size_t first, std::size_t last) {
+std::uint32_t ByteSum(std::span<const std::uint8_t> image, std::size_t first, std::size_t last) {
   return std::accumulate(image.begin() + static_cast<std::ptrdiff_t>(first),
                          image.begin() + static_cast<std::ptrdiff_t>(last) + 1, std::uint32_t{0});
 }
 
-bool AllBlank(const std::vector<std::uint8_t>& image) {
+bool AllBlank(std::span<const std::uint8_t> image) {
   return std::all_of(image.begin(), image.end(), [](std::uint8_t b) { return b == 0xFF; });
 }
 

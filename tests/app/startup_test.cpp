@@ -101,17 +101,16 @@ TEST_P(CommandLineTest, RecordsModeAndHidesTheOperationButtons) {
   for (const auto& line : station->Window.Info().Lines()) EXPECT_EQ(line.find("line.pqx"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, CommandLineTest,
-    ::testing::Values(CommandLineCase{"None", {}, false, false},
-                      CommandLineCase{"ProjectOnly", {"PROJECT"}, true, false},
-                      CommandLineCase{"OffUpper", {"PROJECT", "OFF"}, true, true},
-                      CommandLineCase{"OffLower", {"PROJECT", "off"}, true, true},
-                      CommandLineCase{"OffMixed", {"PROJECT", "Off"}, true, true},
-                      CommandLineCase{"OtherSecond", {"PROJECT", "ON"}, true, false},
-                      CommandLineCase{"ThirdIgnored", {"PROJECT", "oFF", "whatever"}, true, true},
-                      CommandLineCase{"OffFirstIsAProject", {"OFF"}, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest,
+                         ::testing::Values(CommandLineCase{"None", {}, false, false},
+                                           CommandLineCase{"ProjectOnly", {"PROJECT"}, true, false},
+                                           CommandLineCase{"OffUpper", {"PROJECT", "OFF"}, true, true},
+                                           CommandLineCase{"OffLower", {"PROJECT", "off"}, true, true},
+                                           CommandLineCase{"OffMixed", {"PROJECT", "Off"}, true, true},
+                                           CommandLineCase{"OtherSecond", {"PROJECT", "ON"}, true, false},
+                                           CommandLineCase{"ThirdIgnored", {"PROJECT", "oFF", "whatever"}, true, true},
+                                           CommandLineCase{"OffFirstIsAProject", {"OFF"}, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, MissingCommandLineProjectIsReportedWithItsPath) {
   const std::string missing = (workDir.path() / "gone.pqx").string();

@@ -1,5 +1,5 @@
-#include <set>
 #include <gtest/gtest.h>
+#include <set>
 
 #include "app/gauge_layout.h"
 #include "support/station_fixture.h"
@@ -38,8 +38,8 @@ TEST(GaugeLayoutTable, ShowsGaugesAndSizesThePaneByProgrammerCount) {
     const std::array<int, 10>& tops;
     int height;
   };
-  const Row rows[] = {{1, 4, four, 369},  {2, 4, four, 369},   {3, 4, four, 369},  {4, 4, four, 369},
-                      {5, 8, eight, 289}, {6, 8, eight, 289},  {7, 8, eight, 289}, {8, 8, eight, 289},
+  const Row rows[] = {{1, 4, four, 369},  {2, 4, four, 369},  {3, 4, four, 369},  {4, 4, four, 369},
+                      {5, 8, eight, 289}, {6, 8, eight, 289}, {7, 8, eight, 289}, {8, 8, eight, 289},
                       {9, 10, ten, 262},  {10, 10, ten, 262}};
   for (const Row& row : rows) {
     const GaugeLayout layout = LayoutGauges(row.count);
@@ -83,7 +83,7 @@ TEST_F(WindowCommandsTest, ExitClosesOpenPortsThenAsksTheWindowToClose) {
   EXPECT_EQ(ports[0].closes, 1);
   EXPECT_EQ(ports[9].closes, 1);
   EXPECT_EQ(ports[4].closes, 0);  // never opened, not closed
-  station->FormClose();             // the window's close finds them closed
+  station->FormClose();           // the window's close finds them closed
   EXPECT_EQ(ports[0].closes, 1);
 }
 

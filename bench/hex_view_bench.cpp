@@ -1,0 +1,67 @@
+// Showing a whole main area in the "Program Flash" grid: a new window over the image, the Qt model
+// reset and the visible rows painted. The grid is virtual, so an 8 MiB area (524,288 rows) should
+// cost what a 16 KiB one does.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTableView>
+#include <cstdlib>
+
+#include "app/window_model.h"
+#include "image/memory_images.h"
+#include "ui/hex_view_model.h"
+
+namespace {
+
+class FixedClock final : public tamselgp::platform::Clock {
+ public:
+  std::string ShortDate() override { return "2026/12/13"; }
+  std::string LongTime() override { return "12:00:00"; }
+};
+
+// Forwards the model's hex-view news to the Qt model, as the main window does.
+class Forwarder final : public tamselgp::app::WindowModelListener {
+ public:
+  explicit Forwarder(tamselgp::ui::HexViewModel& model) : model_(model) {}
+  void OnHexViewReset(tamselgp::app::HexViewId) override { model_.Reset(); }
+
+ private:
+  tamselgp::ui::HexViewModel& model_;
+};
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "hex_view_bench";
+  static char* argv[] = {name, nullptr};
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static QApplication app(argc, argv);
+  return app;
+}
+
+void BM_MainViewRefresh(benchmark::State& state) {
+  App();
+  const auto areaBytes = static_cast<std::uint32_t>(state.range(0) * 1024);
+  tamselgp::image::MemoryImages images;
+  FixedClock clock;
+  tamselgp::app::WindowModel window(clock);
+  QTableView view;
+  tamselgp::ui::HexViewModel model(images.MainFlashImage, window, tamselgp::app::HexViewId::Main, &view);
+  view.setModel(&model);
+  view.resize(900, 400);
+  view.show();
+  Forwarder forwarder(model);
+  window.SetListener(&forwarder);
+  for (auto _ : state) {
+    window.ShowHexView(tamselgp::app::HexViewId::Main,
+                       tamselgp::image::MakeHexViewWindow(images.MainFlashImage.size(), 0, 0, 0, areaBytes - 1));
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(view.viewport()->grab());  // paints the visible rows
+  }
+  state.counters["rows"] = static_cast<double>(model.rowCount());
+}
+BENCHMARK(BM_MainViewRefresh)->Arg(16)->Arg(256)->Arg(8192)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
