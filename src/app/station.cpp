@@ -13,6 +13,7 @@ Station::Station(StationPorts ports)
     Channel(i).Port = ports_.serialPorts[i];
     Channel(i).Gauge = i;
   }
+  BindChannelPorts();
 }
 
 void Station::SpdBtnExitClick() {
@@ -56,6 +57,7 @@ bool Station::Activate(ControlId id) {
       {ControlId::DevButton, &Station::DevButtonClick},
       {ControlId::RadioGroupPIF, &Station::RadioGroupPIFClick},
       {ControlId::ButtonCfg, &Station::ButtonCfgClick},
+      {ControlId::BitBtnFindDev, &Station::BitBtnFindDevClick},
   };
   auto handler = handlers.find(id);
   if (handler == handlers.end()) return false;
