@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +23,9 @@ using namespace std::chrono;
 constexpr auto kByteTime = nanoseconds(1'000'000'000LL * link::kBitsPerByte / link::kBaudRate);
 /// Gap between the chunks of a chunked reply, so that the station reads them separately.
 constexpr auto kChunkGap = milliseconds(2);
+/// How long a unit that drops its line waits at most for the station to read its last answer.
+constexpr auto kDropGrace = seconds(2);
+constexpr auto kDropSettle = milliseconds(50);
 
 void MakeRaw(int fd) {
   termios raw{};
@@ -109,11 +113,26 @@ void PtyServer::Flush(Unit& unit) {
     bytes.erase(bytes.begin(), bytes.begin() + n);
     if (bytes.empty()) unit.pending.pop_front();
   }
-  if (!unit.dropped && unit.pending.empty() && unit.logic->LineDropped()) {
+  if (!unit.dropped && unit.pending.empty() && unit.logic->LineDropped() && LastAnswerTaken(unit)) {
     DropLine(unit);
     std::printf("unit %d: line dropped\n", unit.number);
     std::fflush(stdout);
   }
+}
+
+bool PtyServer::LastAnswerTaken(Unit& unit) {
+  // Closing the master flushes what the station has not read yet, so the line drops only once the last
+  // answer has been taken (or, with no station reading, after a grace period). The kernel hands written
+  // bytes to the slave's queue a moment later, so the queue is only trusted after a short settling time.
+  const auto now = Clock::now();
+  if (unit.dropDeadline == Clock::time_point{}) {
+    unit.dropSettled = now + kDropSettle;
+    unit.dropDeadline = now + kDropGrace;
+  }
+  if (now < unit.dropSettled) return false;
+  int unread = 0;
+  if (ioctl(unit.slave, FIONREAD, &unread) != 0) unread = 0;
+  return unread == 0 || now >= unit.dropDeadline;
 }
 
 void PtyServer::ReportChips(Unit& unit) {
@@ -141,6 +160,7 @@ int PtyServer::PollTimeoutMs() const {
     if (unit.dropped) continue;
     if (!unit.pending.empty()) next = std::min(next, unit.pending.front().due);
     if (unit.nextChip != Clock::time_point{}) next = std::min(next, unit.nextChip);
+    if (unit.logic->LineDropped()) next = std::min(next, now + milliseconds(5));
   }
   // At least a millisecond: a write the pty could not take yet is retried without spinning, and paced
   // writes keep their average rate because their due times are absolute.

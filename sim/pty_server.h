@@ -42,6 +42,8 @@ class PtyServer {
     std::deque<Write> pending;
     Clock::time_point wireFree{};
     Clock::time_point nextChip{};
+    Clock::time_point dropSettled{};
+    Clock::time_point dropDeadline{};
     bool dropped{false};
   };
 
@@ -49,6 +51,7 @@ class PtyServer {
   void Schedule(Unit& unit, std::vector<Bytes> writes, Clock::time_point start);
   void Flush(Unit& unit);
   void DropLine(Unit& unit);
+  bool LastAnswerTaken(Unit& unit);
   void ReportChips(Unit& unit);
   int PollTimeoutMs() const;
 
