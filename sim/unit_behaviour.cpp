@@ -40,11 +40,11 @@ bool ApplyFault(std::string_view fault, UnitBehaviour& behaviour) {
   return true;
 }
 
-std::optional<std::string> ApplyUnitFault(std::string_view spec, std::vector<UnitBehaviour>& units) {
-  const auto colon = spec.find(':');
-  if (colon == std::string_view::npos) return "a fault is UNIT:NAME[=VALUE]: " + std::string(spec);
-  const std::string_view unit = spec.substr(0, colon);
-  const std::string_view fault = spec.substr(colon + 1);
+std::optional<std::string> ApplyUnitFault(std::string_view unitFault, std::vector<UnitBehaviour>& units) {
+  const auto colon = unitFault.find(':');
+  if (colon == std::string_view::npos) return "a fault is UNIT:NAME[=VALUE]: " + std::string(unitFault);
+  const std::string_view unit = unitFault.substr(0, colon);
+  const std::string_view fault = unitFault.substr(colon + 1);
   std::size_t first = 0;
   std::size_t last = units.size();
   if (unit != "all") {

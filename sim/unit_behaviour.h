@@ -29,6 +29,6 @@ bool ApplyFault(std::string_view fault, UnitBehaviour& behaviour);
 
 /// Applies a command-line fault "UNIT:FAULT" to units numbered 1 to N ("all" for every unit).
 /// Returns an error text, or nothing when it was applied.
-std::optional<std::string> ApplyUnitFault(std::string_view spec, std::vector<UnitBehaviour>& units);
+std::optional<std::string> ApplyUnitFault(std::string_view unitFault, std::vector<UnitBehaviour>& units);
 
 }  // namespace tamselgp::sim

@@ -152,7 +152,7 @@ TEST(SimulatedUnitTest, CompletedChipIsABalancedNotice) {
 
 TEST(UnitFaultTest, CommandLineFaults) {
   struct Case {
-    const char* spec;
+    const char* fault;
     bool ok;
   };
   const Case cases[] = {
@@ -163,7 +163,7 @@ TEST(UnitFaultTest, CommandLineFaults) {
   };
   for (const Case& c : cases) {
     std::vector<UnitBehaviour> units(3);
-    EXPECT_EQ(!ApplyUnitFault(c.spec, units).has_value(), c.ok) << c.spec;
+    EXPECT_EQ(!ApplyUnitFault(c.fault, units).has_value(), c.ok) << c.fault;
   }
   std::vector<UnitBehaviour> units(3);
   ASSERT_FALSE(ApplyUnitFault("2:hangup-after=3", units));
