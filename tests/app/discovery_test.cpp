@@ -111,6 +111,10 @@ struct DiscoveryCase {
   std::string panel;  // InfoPanel afterwards
 };
 
+void PrintTo(const DiscoveryCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class DiscoveryTest : public LinkFixture, public ::testing::WithParamInterface<DiscoveryCase> {};
 
 TEST_P(DiscoveryTest, ReplyOnAnUnidentifiedChannel) {

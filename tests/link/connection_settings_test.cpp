@@ -19,6 +19,10 @@ struct SettingsCase {
   std::string channel0;  // PortName of channel 0 afterwards ("-" for untouched)
 };
 
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ConnectionSettingsTest : public ::testing::TestWithParam<SettingsCase> {};
 
 TEST_P(ConnectionSettingsTest, ReadsPortListCountAndChannelNames) {
