@@ -27,6 +27,7 @@ void Station::FormShow(const StartupContext& context) {
   InitLinkState();
   State.MainFileSum = 0;
   State.DataFileSum = 0;
+  LoadPortList();
   LayoutGauges();
   Greet();
   CheckFirmwareFile(context.workingDir.empty() ? std::filesystem::current_path() : context.workingDir);

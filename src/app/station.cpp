@@ -14,6 +14,7 @@ Station::Station(StationPorts ports)
     Channel(i).Port = ports_.serialPorts[i];
     Channel(i).Gauge = i;
   }
+  BindChannelPorts();
 }
 
 void Station::SpdBtnExitClick() {
@@ -67,6 +68,7 @@ bool Station::Activate(ControlId id) {
       {ControlId::SaveDataFlashtoFile1, &Station::SaveDataFlashtoFile1Click},
       {ControlId::SaveDataFlash1, &Station::SaveDataFlashtoFile1Click},
       {ControlId::SavBootFlash1, &Station::SavBootFlash1Click},
+      {ControlId::BitBtnFindDev, &Station::BitBtnFindDevClick},
   };
   auto handler = handlers.find(id);
   if (handler == handlers.end()) return false;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,6 +125,32 @@ class Station {
 
   void AppendInfo(std::string_view text) { Window.Info().AppendInfo(text); }
 
+  // Programmer link: port list, programmer search and discovery (discovery_handlers.cpp).
+  /// Fills the port list from "ConfigKvd.ini" beside the program, or from the system's serial ports.
+  void LoadPortList();
+  const std::vector<std::string>& PortList() const { return Window.Control(ControlId::ComboBoxCOM).items; }
+  void ScanProgrammers();
+  void BitBtnFindDevClick();
+  void SendIdentifyRequest(int channel);
+  void DiscoverReply(int channel, std::size_t frameLength);
+  void Timer2Timer();
+
+  // Programmer link: the events of the channels' serial ports and reply dispatch (receive_handlers.cpp).
+  void OnReceiveData(int channel, std::span<const std::uint8_t> bytes);
+  void OnReceiveError(int channel);
+  void OnRequestHangup(int channel);
+  void DispatchReply(int channel, std::size_t frameLength);
+  /// A reply handler: the checked reply's status byte and the channel; reply data is in WorkBuffer.
+  using ReplyHandler = void (Station::*)(std::uint8_t status, int channel);
+  void OnIdleReply(std::uint8_t status, int channel);
+
+  // Programmer link: per-programmer lines, gauges and progress notices (link_reporting.cpp).
+  void ChannelLine(std::string_view text, int channel);
+  void BeginOperation(int value, bool blockProgress, int channel);
+  void EndOperation(int channel, bool failed);
+  void ReportStatus(std::uint8_t code, int channel);
+  void HandleProgressNotice(std::span<const std::uint8_t> notice, int channel);
+
  private:
   void PrepareWindow();
   void DeleteStaleResultFile();
@@ -146,9 +174,12 @@ class Station {
                     const std::string& what);
   void SaveArea(std::span<const std::uint8_t> image, std::size_t binaryFrom, std::uint32_t address,
                 std::uint32_t recordsFrom, std::size_t bytes);
+  static ReplyHandler ReplyHandlerFor(std::uint8_t pendingCommand);
+  void BindChannelPorts();
 
   StationPorts ports_;
   std::unique_ptr<link::ChannelArray> channels_;
+  std::array<std::unique_ptr<platform::SerialPortListener>, link::kChannelCount> portListeners_;
   bool shown_{false};
   bool closed_{false};
   int saveFilterIndex_{1};  // SaveDialog1 shows the operator's last choice

@@ -20,6 +20,7 @@
 #include "ui/qt_serial_port.h"
 #include "ui/qt_sleeper.h"
 #include "ui/shutdown_signals.h"
+#include "ui/station_timers.h"
 
 namespace {
 
@@ -65,7 +66,12 @@ int main(int argc, char* argv[]) {
   context.appDir = QDir::toNativeSeparators(QApplication::applicationDirPath()).toStdString();
   for (const QString& argument : QApplication::arguments().mid(1)) context.arguments.push_back(argument.toStdString());
 
-  ui::MainWindow window(station, [&station, &context] { station.FormShow(context); });
+  // The supervision timers follow the window model: start-up arms Timer2, its ticks switch it off.
+  ui::StationTimers timers(station);
+  ui::MainWindow window(station, [&station, &context, &timers] {
+    station.FormShow(context);
+    timers.Sync();
+  });
   prompter.SetParent(&window);
   ui::AboutForm about(&window);
   ui::ChipConfigForm chipConfig(&window, station.ChipConfig);

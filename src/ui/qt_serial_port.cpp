@@ -46,14 +46,16 @@ bool QtSerialPort::Open() {
   FlagScope quiet(quiet_);
   readErrors_.Reset();
   port_.setPortName(QString::fromStdString(name_));
-  // The modem-control lines are left alone: on pseudo-terminals their ioctls fail ("Inappropriate ioctl
-  // for device"), which says nothing about the link.
   if (!port_.open(QIODevice::ReadWrite)) return false;
   if (!ApplyLineSettings()) {
     port_.close();
     port_.clearError();
     return false;
   }
+  // DTR and RTS are held inactive where the device has them. On pseudo-terminals these ioctls fail
+  // ("Inappropriate ioctl for device"), which says nothing about the link, so the result is not a verdict.
+  port_.setDataTerminalReady(false);
+  port_.setRequestToSend(false);
   port_.clearError();
   return true;
 }

@@ -34,7 +34,8 @@ class QtSerialPort final : public platform::SerialPort {
   /// A name QSerialPort opens: "ttyUSB0", "COM3" or a full device path such as "/dev/pts/5".
   void SetName(const std::string& name) override { name_ = name; }
   std::string Name() const override { return name_; }
-  /// Opens for reading and writing and applies 1,000,000 baud, 8N2, no flow control. True when open.
+  /// Opens for reading and writing and applies 1,000,000 baud, 8N2, no flow control, DTR and RTS inactive.
+  /// True when open.
   bool Open() override;
   void Close() override;
   bool IsOpen() const override { return port_.isOpen(); }

@@ -1,0 +1,102 @@
+// tamselgp-sim: N simulated programmer units on pseudo-terminals, with a connection settings file for the
+// station, served until SIGINT or SIGTERM.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/pty_server.h"
+#include "sim/unit_behaviour.h"
+
+namespace {
+
+using namespace tamselgp;
+
+int stopPipe[2] = {-1, -1};
+
+void OnStopSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t ignored = write(stopPipe[1], &byte, 1);
+}
+
+constexpr const char* kUsage =
+    "usage: tamselgp-sim --units N [--dir DIR] [--seed S] [--fault UNIT:NAME[=VALUE]]...\n"
+    "  faults: boot, wrong-identity, silent, noise, chunked, bad-check, hangup-after=K, delay=MS,\n"
+    "          wire-rate, chips-every=MS; UNIT is 1..N or all\n";
+
+struct Options {
+  int units{0};
+  std::filesystem::path dir{"."};
+  std::uint32_t seed{1};
+  std::vector<std::string> faults;
+};
+
+bool ParseOptions(int argc, char* argv[], Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (i + 1 >= argc) return false;
+    const char* value = argv[++i];
+    if (arg == "--units") {
+      options.units = std::atoi(value);
+    } else if (arg == "--dir") {
+      options.dir = value;
+    } else if (arg == "--seed") {
+      options.seed = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10));
+    } else if (arg == "--fault") {
+      options.faults.emplace_back(value);
+    } else {
+      return false;
+    }
+  }
+  return options.units >= 1 && options.units <= 32;
+}
+
+/// The station's connection settings: a free first line, the section, the count and one line per unit.
+bool WriteConnectionSettings(const std::filesystem::path& file, const std::vector<std::string>& paths) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << "; tamselgp-sim units\n[Connection]\nTOTDEV=" << paths.size() << "\n";
+  for (std::size_t i = 0; i < paths.size(); ++i) out << "DEV" << i + 1 << "=" << paths[i] << "\n";
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  std::vector<sim::UnitBehaviour> behaviours(static_cast<std::size_t>(options.units));
+  for (const std::string& fault : options.faults) {
+    if (auto error = sim::ApplyUnitFault(fault, behaviours)) {
+      std::fprintf(stderr, "tamselgp-sim: %s\n%s", error->c_str(), kUsage);
+      return 2;
+    }
+  }
+  sim::PtyServer server;
+  if (const std::string error = server.Open(behaviours, options.seed); !error.empty()) {
+    std::fprintf(stderr, "tamselgp-sim: %s\n", error.c_str());
+    return 1;
+  }
+  const std::filesystem::path settings = options.dir / "ConfigKvd.ini";
+  if (!WriteConnectionSettings(settings, server.Paths())) {
+    std::fprintf(stderr, "tamselgp-sim: cannot write %s\n", settings.string().c_str());
+    return 1;
+  }
+  if (pipe(stopPipe) != 0) return 1;
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+  const std::vector<std::string> paths = server.Paths();
+  for (std::size_t i = 0; i < paths.size(); ++i) std::printf("unit %zu: %s\n", i + 1, paths[i].c_str());
+  std::printf("ready: %s\n", settings.string().c_str());
+  std::fflush(stdout);
+  server.Serve(stopPipe[0]);
+  return 0;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// Simulated units wired to the station in one process: a serial port whose far side is a SimulatedUnit.
+// What the unit writes is queued and delivered as receive events only when Deliver() is called, so a
+// handler that sends the next request never runs inside another handler.
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/serial_port.h"
+#include "sim/simulated_unit.h"
+
+namespace tamselgp::sim {
+
+class SimulatedPort final : public platform::SerialPort {
+ public:
+  explicit SimulatedPort(SimulatedUnit& unit) : unit_(unit) {}
+
+  void SetName(const std::string& name) override { name_ = name; }
+  std::string Name() const override { return name_; }
+  /// Fails once the unit has dropped its line.
+  bool Open() override;
+  void Close() override;
+  bool IsOpen() const override { return open_; }
+  bool Write(std::span<const std::uint8_t> bytes) override;
+  void SetListener(platform::SerialPortListener* listener) override { listener_ = listener; }
+
+  /// Delivers every queued write as one receive event, then the hang-up when the unit has dropped its
+  /// line. Returns the number of events delivered.
+  int Deliver();
+  /// Queues the notice of a chip the unit completed on its own.
+  void ChipCompleted();
+
+  int Opens() const { return opens_; }
+
+ private:
+  void Queue(std::vector<Bytes> writes);
+
+  SimulatedUnit& unit_;
+  std::string name_;
+  bool open_{false};
+  int opens_{0};
+  std::deque<Bytes> queued_;
+  platform::SerialPortListener* listener_{nullptr};
+};
+
+/// N simulated units and their ports, numbered from 1 as the operator sees them.
+class UnitRack {
+ public:
+  explicit UnitRack(const std::vector<UnitBehaviour>& behaviours, std::uint32_t seed = 1);
+
+  SimulatedUnit& Unit(int number) { return *units_.at(static_cast<std::size_t>(number - 1)); }
+  SimulatedPort& Port(int number) { return *ports_.at(static_cast<std::size_t>(number - 1)); }
+  int Size() const { return static_cast<int>(units_.size()); }
+
+  /// Delivers on every port until no unit has anything left to say; returns the events delivered.
+  int DeliverAll();
+
+ private:
+  std::vector<std::unique_ptr<SimulatedUnit>> units_;
+  std::vector<std::unique_ptr<SimulatedPort>> ports_;
+};
+
+}  // namespace tamselgp::sim

@@ -1,0 +1,160 @@
+#include "sim/simulated_unit.h"
+
+#include <algorithm>
+
+#include "link/frame_codec.h"
+#include "link/protocol.h"
+
+namespace tamselgp::sim {
+namespace {
+
+/// More unframed input than this is line noise or a runaway sender; it is dropped.
+constexpr std::size_t kInputLimit = 64 * 1024;
+constexpr std::size_t kMaxNoiseBytes = 16;
+constexpr std::size_t kMaxChunkBytes = 32;
+
+Bytes WithCheckWord(Bytes message) {
+  const std::uint16_t check = link::CheckWord(message);
+  message.push_back(static_cast<std::uint8_t>(check));
+  message.push_back(static_cast<std::uint8_t>(check >> 8));
+  return message;
+}
+
+Bytes ReplyHeader(std::size_t payloadLength) {
+  return {link::kReplySignature[0],
+          link::kReplySignature[1],
+          link::kReplySignature[2],
+          0,
+          0,
+          0,
+          static_cast<std::uint8_t>(payloadLength),
+          static_cast<std::uint8_t>(payloadLength >> 8)};
+}
+
+bool IsIdentifyRequest(const Bytes& decoded) {
+  return decoded.size() == link::kReplySignature.size() &&
+         std::equal(decoded.begin(), decoded.end(), link::kReplySignature.begin());
+}
+
+bool CheckWordMatches(const Bytes& message) {
+  if (message.size() < link::kMinimumMessageLength + link::kCheckWordLength) return false;
+  const std::size_t n = message.size();
+  const std::uint16_t stored = static_cast<std::uint16_t>(message[n - 2] | (message[n - 1] << 8));
+  return link::CheckWordRange(message, 0, n - 3) == stored;
+}
+
+}  // namespace
+
+Bytes StatusReply(std::uint8_t status) {
+  Bytes reply = ReplyHeader(1);
+  reply.push_back(status);
+  return WithCheckWord(std::move(reply));
+}
+
+SimulatedUnit::SimulatedUnit(UnitBehaviour behaviour, std::uint32_t seed) : behaviour_(behaviour), random_(seed) {}
+
+std::vector<Bytes> SimulatedUnit::Receive(std::span<const std::uint8_t> bytes) {
+  std::vector<Bytes> writes;
+  if (dropped_) return writes;
+  input_.insert(input_.end(), bytes.begin(), bytes.end());
+  if (input_.size() > kInputLimit) input_.clear();
+  for (;;) {
+    // Bytes before an opening delimiter (the trailer of the last request, noise) are never part of a frame.
+    input_.erase(input_.begin(), std::find(input_.begin(), input_.end(), link::kFrameDelimiter));
+    std::size_t inLength = input_.size();
+    Bytes decoded(input_.size());
+    std::size_t decodedLength = 0;
+    const std::uint8_t status = link::DecodeFrame(input_, inLength, decoded, decodedLength);
+    if (inLength == input_.size()) break;  // no complete frame yet
+    input_.resize(inLength);
+    decoded.resize(decodedLength);
+    ++counters_.framesReceived;
+    Bytes reply = Answer(decoded, status);
+    if (!reply.empty()) {
+      for (Bytes& write : Send(std::move(reply))) writes.push_back(std::move(write));
+    }
+    if (behaviour_.hangUpAfterFrames > 0 && counters_.framesReceived >= behaviour_.hangUpAfterFrames) {
+      dropped_ = true;
+      input_.clear();
+      break;
+    }
+  }
+  return writes;
+}
+
+Bytes SimulatedUnit::Answer(const Bytes& message, std::uint8_t decodeStatus) {
+  if (IsIdentifyRequest(message)) {
+    ++counters_.identifyRequests;
+    identified_ = true;
+    return IdentifyReply();
+  }
+  if (decodeStatus != link::kStatusOk) {
+    ++counters_.malformedFrames;
+    return StatusReply(0xC1);  // "Pocket Error!"
+  }
+  if (!CheckWordMatches(message)) {
+    ++counters_.badCheckWords;
+    return StatusReply(link::kStatusPacketCheckSumError);
+  }
+  if (message[0] == link::kCmdRestart) return StatusReply(link::kStatusAck);
+  return StatusReply(link::kStatusUnknownCommand);
+}
+
+Bytes SimulatedUnit::IdentifyReply() const {
+  const std::string_view text = behaviour_.boot            ? kBootIdentity
+                                : behaviour_.wrongIdentity ? kWrongIdentity
+                                                           : kUnitIdentity;
+  Bytes payload(link::kIdentityTextOffset - link::kPayloadOffset, 0);
+  if (behaviour_.boot) std::copy(link::kBootMarker.begin(), link::kBootMarker.end(), payload.begin());
+  payload.insert(payload.end(), text.begin(), text.end());
+  payload.push_back(0);
+  Bytes reply = ReplyHeader(payload.size());
+  reply.insert(reply.end(), payload.begin(), payload.end());
+  return WithCheckWord(std::move(reply));
+}
+
+std::vector<Bytes> SimulatedUnit::ChipCompleted() {
+  if (dropped_ || behaviour_.silent) return {};
+  ++counters_.chipsCompleted;
+  const auto count = static_cast<std::uint16_t>(counters_.chipsCompleted);
+  Bytes notice = {link::kNoticeMarker,
+                  static_cast<std::uint8_t>(link::NoticeStage::ChipCompleted),
+                  link::kNoticeResultSuccess,
+                  static_cast<std::uint8_t>(count),
+                  static_cast<std::uint8_t>(count >> 8),
+                  static_cast<std::uint8_t>(count),
+                  static_cast<std::uint8_t>(count >> 8)};
+  std::uint8_t sum = 0;
+  for (std::uint8_t b : notice) sum = static_cast<std::uint8_t>(sum + b);
+  notice.push_back(static_cast<std::uint8_t>(0x100 - sum));
+  return Send(std::move(notice));
+}
+
+std::vector<Bytes> SimulatedUnit::Send(Bytes message) {
+  if (behaviour_.silent) return {};
+  if (behaviour_.badCheckWord && message.size() >= link::kCheckWordLength) message.back() ^= 0x5A;
+  Bytes wire;
+  if (behaviour_.noise) {
+    std::uniform_int_distribution<std::size_t> count(1, kMaxNoiseBytes);
+    std::uniform_int_distribution<int> byte(0, 0xFE);
+    for (std::size_t i = count(random_); i > 0; --i) {
+      const auto b = static_cast<std::uint8_t>(byte(random_));
+      wire.push_back(b == link::kFrameDelimiter ? 0xFF : b);  // noise never opens a frame
+    }
+  }
+  Bytes frame(link::MaxFrameLength(message.size()));
+  frame.resize(link::EncodeFrame(message, frame));
+  wire.insert(wire.end(), frame.begin(), frame.end());
+  if (!behaviour_.chunked) return {wire};
+  std::vector<Bytes> chunks;
+  std::uniform_int_distribution<std::size_t> size(1, kMaxChunkBytes);
+  for (std::size_t at = 0; at < wire.size();) {
+    const std::size_t take = std::min(size(random_), wire.size() - at);
+    chunks.emplace_back(wire.begin() + static_cast<std::ptrdiff_t>(at),
+                        wire.begin() + static_cast<std::ptrdiff_t>(at + take));
+    at += take;
+  }
+  return chunks;
+}
+
+}  // namespace tamselgp::sim

@@ -1,0 +1,64 @@
+#pragma once
+
+// One simulated programmer unit: it decodes the station's requests with the station's own codec, checks
+// their check words and answers as a unit does, with the faults of its behaviour applied to its replies.
+// No I/O: the bytes it writes are returned, one element per write, for a transport to deliver.
+
+#include <cstdint>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sim/unit_behaviour.h"
+
+namespace tamselgp::sim {
+
+using Bytes = std::vector<std::uint8_t>;
+
+/// The identity texts the simulated units answer with.
+inline constexpr std::string_view kUnitIdentity = "TamselGP8800 V2.07";
+inline constexpr std::string_view kBootIdentity = "TamselBOOT V1.02";
+inline constexpr std::string_view kWrongIdentity = "TamselGP8700 V1.00";
+
+struct UnitCounters {
+  int framesReceived{0};
+  int identifyRequests{0};
+  int badCheckWords{0};  // requests whose check word did not match
+  int malformedFrames{0};
+  int chipsCompleted{0};
+};
+
+class SimulatedUnit {
+ public:
+  explicit SimulatedUnit(UnitBehaviour behaviour = {}, std::uint32_t seed = 1);
+
+  /// Bytes from the station, in chunks of any size. Returns what the unit writes back.
+  std::vector<Bytes> Receive(std::span<const std::uint8_t> bytes);
+  /// A chip completed on the unit's own: the progress notice it sends (nothing while silent).
+  std::vector<Bytes> ChipCompleted();
+
+  /// The unit has answered an identify request.
+  bool Identified() const { return identified_; }
+  /// The unit has dropped its line (hang-up fault); it takes and sends nothing more.
+  bool LineDropped() const { return dropped_; }
+  const UnitBehaviour& Behaviour() const { return behaviour_; }
+  const UnitCounters& Counters() const { return counters_; }
+
+ private:
+  Bytes Answer(const Bytes& message, std::uint8_t decodeStatus);
+  Bytes IdentifyReply() const;
+  std::vector<Bytes> Send(Bytes message);
+
+  UnitBehaviour behaviour_;
+  std::mt19937 random_;
+  Bytes input_;
+  bool identified_{false};
+  bool dropped_{false};
+  UnitCounters counters_;
+};
+
+/// A status reply: signature, payload length 1, the status byte, check word.
+Bytes StatusReply(std::uint8_t status);
+
+}  // namespace tamselgp::sim

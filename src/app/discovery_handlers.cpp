@@ -1,0 +1,118 @@
+// The port list, the programmer search and the discovery of the units that answer it.
+#include <algorithm>
+#include <fstream>
+
+#include "app/link_texts.h"
+#include "app/station.h"
+#include "link/connection_settings.h"
+#include "link/frame_codec.h"
+#include "link/identity.h"
+
+namespace tamselgp::app {
+
+void Station::LoadPortList() {
+  link::PortList list;
+  const std::filesystem::path file = std::filesystem::path(State.AppDir) / link::kConnectionSettingsFileName;
+  std::error_code error;
+  std::ifstream settings;
+  if (std::filesystem::exists(file, error)) settings.open(file, std::ios::binary);
+  if (settings.is_open()) {
+    link::ReadConnectionSettings(settings, list, *channels_, State.ProgrammerCount);
+  } else {
+    link::EnumerateSerialPorts(ports_.catalog, list, State.ProgrammerCount);
+  }
+  Window.SetItems(ControlId::ComboBoxCOM, std::move(list.names));
+  Window.SetText(ControlId::ComboBoxCOM, list.shownText);
+}
+
+void Station::ScanProgrammers() {
+  if (State.ProgrammerCount == 0) State.ProgrammerCount = 1;
+  const std::vector<std::string> list = PortList();
+  if (list.empty()) return;
+  State.FoundCount = 0;
+  const int count = std::min<int>({static_cast<int>(list.size()), State.ProgrammerCount, link::kChannelCount});
+  for (int i = 0; i < count; ++i) {
+    link::ProgrammerChannel& ch = Channel(i);
+    ch.RxCount = 0;
+    ch.ReplyWatchdog = 300;
+    ch.Identified = 0;
+    Window.SetGaugeProgress(ch.Gauge, 0);
+    Window.SetText(ControlId::InfoPanel, std::string(kSearchingText));
+    ch.PortName = list[i];
+    AppendInfo("Checking Device " + std::to_string(i + 1) + " In " + ch.PortName + "............");
+    if (ch.Port == nullptr) continue;
+    link::CloseChannelPort(ch);  // a port still open under another name takes the new one
+    ch.Port->SetName(ch.PortName);
+    ch.Port->Open();  // a port that cannot be opened stays closed and is not asked
+  }
+  ports_.sleeper.SleepMs(100);
+  for (int j = 0; j < count; ++j) {
+    if (Channel(j).Port && Channel(j).Port->IsOpen()) SendIdentifyRequest(j);
+  }
+}
+
+void Station::BitBtnFindDevClick() {
+  for (int i = 0; i < std::min<int>(State.ProgrammerCount, link::kChannelCount); ++i) {
+    link::ProgrammerChannel& ch = Channel(i);
+    link::CloseChannelPort(ch);
+    ch.Identified = 0;
+    ch.Busy = 0;
+    Window.SetGaugeProgress(ch.Gauge, 0);
+    Window.SetGaugeColour(ch.Gauge, GaugeColour::Blue);
+  }
+  LoadPortList();
+  ScanProgrammers();
+}
+
+void Station::SendIdentifyRequest(int channel) {
+  link::ProgrammerChannel& ch = Channel(channel);
+  std::copy(link::kIdentifyRequest.begin(), link::kIdentifyRequest.end(), ch.TxBuffer.begin());
+  if (ch.Port) ch.Port->Write(std::span<const std::uint8_t>(ch.TxBuffer.data(), link::kIdentifyRequest.size()));
+}
+
+void Station::DiscoverReply(int channel, std::size_t frameLength) {
+  link::ProgrammerChannel& ch = Channel(channel);
+  std::size_t inLength = frameLength;
+  std::size_t decoded = 0;
+  if (link::DecodeFrame(ch.FrameBuffer, inLength, ch.WorkBuffer, decoded) != link::kStatusOk) return;
+  const std::span<const std::uint8_t> reply(ch.WorkBuffer.data(), decoded);
+  if (reply[0] == link::kNoticeMarker) {
+    HandleProgressNotice(reply, channel);
+    return;
+  }
+  if (reply[0] == link::kIgnoredMarker) return;
+  link::IdentityField identity = link::ExpectedIdentityField();
+  link::IdentityField bootIdentity = link::ExpectedIdentityField();
+  if (link::MatchIdentity(reply, identity, link::kIdentityTextOffset) == 0) {
+    ++State.FoundCount;
+    ch.Identified = 1;
+    ch.PendingCommand = link::kPendingIdle;
+    ch.ReplyWatchdog = 500;
+    const std::string text = link::FieldText(identity);
+    Window.SetText(ControlId::InfoPanel, text);
+    ChannelLine("找到设备：" + text + "!", channel);
+  } else if (link::MatchIdentityOrBoot(reply, bootIdentity, link::kIdentityTextOffset) == 0) {
+    // The firmware upgrade takes the channel over from here once it is built; until then the operator
+    // learns that the unit waits for it.
+    ChannelLine(kAwaitingFirmwareText, channel);
+  } else {
+    ch.Identified = 0;
+    Window.SetText(ControlId::InfoPanel, std::string(kNotFoundPanelText));
+    ChannelLine(kNotFoundLineText, channel);
+  }
+}
+
+void Station::Timer2Timer() {
+  if (State.ScanPending) {
+    State.ScanPending = false;
+    ScanProgrammers();
+  }
+  if (State.FoundCount >= State.ProgrammerCount) {
+    Window.SetTimer2Enabled(false);
+    // The command-line download starts here once production mode is built.
+    return;
+  }
+  // The watch for completed firmware upgrades joins here with the upgrade.
+}
+
+}  // namespace tamselgp::app

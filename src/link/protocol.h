@@ -1,0 +1,125 @@
+#pragma once
+
+// The programmer unit protocol in one place: framing bytes, message layouts, status bytes, command and
+// pending codes, and the identity exchange. The station and the unit simulator both use these names.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tamselgp::link {
+
+// Framing (both directions).
+inline constexpr std::uint8_t kFrameDelimiter = 0xC0;
+inline constexpr std::uint8_t kFrameEscape = 0xDB;
+inline constexpr std::uint8_t kEscapedDelimiter = 0xDC;  // 0xDB 0xDC stands for 0xC0
+inline constexpr std::uint8_t kEscapedEscape = 0xDD;     // 0xDB 0xDD stands for 0xDB
+inline constexpr std::uint8_t kTrailerByte = 0xFF;
+inline constexpr std::size_t kTrailerLength = 5;  // after the closing delimiter of a frame the PC sends
+/// Opening and closing delimiter plus trailer: a message of L bytes takes at most 2L + this on the wire.
+inline constexpr std::size_t kFrameOverhead = 2 + kTrailerLength;
+
+// Message layouts (offsets in the decoded message; multi-byte fields little-endian).
+inline constexpr std::size_t kHeaderLength = 8;         // code/signature .. payload length
+inline constexpr std::size_t kPayloadLengthOffset = 6;  // 16-bit payload length N
+inline constexpr std::size_t kPayloadOffset = 8;
+inline constexpr std::size_t kCheckWordLength = 2;  // closes every message but the identify request
+inline constexpr std::size_t kMinimumMessageLength = 8;
+
+/// The longest message either side sends (a firmware or program block with its header and check word).
+inline constexpr std::size_t kMaxMessageLength = 4202;
+/// A data reply: header, 4,096 data bytes, check word.
+inline constexpr std::size_t kDataBlockLength = 4096;
+inline constexpr std::size_t kDataReplyLength = kHeaderLength + kDataBlockLength + kCheckWordLength;
+
+inline constexpr std::array<std::uint8_t, 3> kReplySignature = {0xA3, 0xA5, 0x35};
+
+// Status bytes of a checked reply.
+inline constexpr std::uint8_t kStatusOk = 0x00;
+inline constexpr std::uint8_t kStatusAck = 0x06;
+inline constexpr std::uint8_t kStatusMalformedFrame = 0x20;
+inline constexpr std::uint8_t kStatusCheckWordMismatch = 0x23;
+inline constexpr std::uint8_t kStatusCommandFailed = 0x15;
+inline constexpr std::uint8_t kStatusUnknownCommand = 0x25;
+inline constexpr std::uint8_t kStatusPacketCheckSumError = 0xC2;
+
+// Unsolicited messages, recognised by their first decoded byte.
+inline constexpr std::uint8_t kNoticeMarker = 0xFD;   // progress notice
+inline constexpr std::uint8_t kIgnoredMarker = 0xFA;  // passed over by discovery
+inline constexpr std::size_t kNoticeLength = 8;       // marker, stage, result, value, total, balance
+inline constexpr std::uint8_t kNoticeResultSuccess = 6;
+
+/// Stage codes of a progress notice.
+enum class NoticeStage : std::uint8_t {
+  InitInterface = 0x10,
+  BlankCheck = 0x20,
+  Erase = 0x30,
+  ProgramMain = 0x40,
+  ProgramData = 0x50,
+  ProgramExt = 0x56,
+  VerifyMain = 0x70,
+  VerifyExt = 0x75,
+  VerifyData = 0x80,
+  ProgramOption = 0xA0,
+  ChipCompleted = 0xF0,
+};
+
+// The identify exchange. The request is sent raw: no stuffing, no check word.
+inline constexpr std::array<std::uint8_t, 10> kIdentifyRequest = {0xC0, 0xA3, 0xA5, 0x35, 0xC0,
+                                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+inline constexpr std::string_view kExpectedIdentity = "TamselGP8800";
+inline constexpr std::size_t kIdentityFieldSize = 128;  // 127 characters and a terminator
+inline constexpr std::size_t kIdentityTextOffset = 28;
+/// Bytes 8 and 9 of the identify reply of a unit that waits for new firmware.
+inline constexpr std::array<std::uint8_t, 2> kBootMarker = {'W', 'M'};
+inline constexpr std::size_t kBootMarkerOffset = 8;
+inline constexpr int kMatchNoHeader = 15;  // no reply signature or payload length 0
+inline constexpr int kMatchNotBoot = 31;   // wrong identity and no boot marker
+
+// Request command codes (byte 0 of a request).
+inline constexpr std::uint8_t kCmdDownloadConfig = 0x53;
+inline constexpr std::uint8_t kCmdMainDataBlock = 0x55;  // also the data flash download
+inline constexpr std::uint8_t kCmdExtDataBlock = 0x5A;
+inline constexpr std::uint8_t kCmdRestart = 0x8A;
+inline constexpr std::uint8_t kCmdChip = 0x93;  // sub-function in the argument
+inline constexpr std::uint8_t kCmdProgramMain = 0x95;
+inline constexpr std::uint8_t kCmdProgramExt = 0x96;
+inline constexpr std::uint8_t kCmdProgramDataFlash = 0x99;
+inline constexpr std::uint8_t kCmdReadMain = 0x9B;
+inline constexpr std::uint8_t kCmdReadExt = 0x9C;
+inline constexpr std::uint8_t kCmdReadDataFlash = 0x9D;
+inline constexpr std::uint8_t kCmdFirmwareBlock = 0xB7;
+inline constexpr std::uint8_t kCmdFirmwareFinish = 0xBD;
+/// Bytes 1 to 5 of the restart request, in place of argument and target bytes.
+inline constexpr std::array<std::uint8_t, 5> kRestartTag = {'R', 'E', 'S', 'T', 0xA8};
+
+/// `PendingCommand` codes: the reply a channel awaits, which selects its reply handler.
+namespace pending {
+inline constexpr std::uint8_t kDownloadConfig = 0;
+inline constexpr std::uint8_t kMainBlock = 5;
+inline constexpr std::uint8_t kExtBlock = 9;
+inline constexpr std::uint8_t kDataFlashBlock = 10;
+inline constexpr std::uint8_t kBlankCheck = 19;
+inline constexpr std::uint8_t kErase = 21;
+inline constexpr std::uint8_t kProgramMain = 22;
+inline constexpr std::uint8_t kVerify = 26;
+inline constexpr std::uint8_t kExtVerify = 27;
+inline constexpr std::uint8_t kDataVerify = 28;
+inline constexpr std::uint8_t kReadMain = 32;
+inline constexpr std::uint8_t kProgramExt = 35;
+inline constexpr std::uint8_t kReadExt = 37;
+inline constexpr std::uint8_t kReadChecksum = 42;
+inline constexpr std::uint8_t kProgramDataFlash = 51;
+inline constexpr std::uint8_t kReadDataFlash = 53;
+inline constexpr std::uint8_t kOptionWrite = 57;
+inline constexpr std::uint8_t kOptionRead = 58;
+inline constexpr std::uint8_t kFirmwareUpgrade = 160;
+inline constexpr std::uint8_t kIdle = 240;
+}  // namespace pending
+
+/// Serial line of every unit: 1,000,000 baud, 8 data bits, no parity, 2 stop bits (11 bits a byte).
+inline constexpr int kBaudRate = 1'000'000;
+inline constexpr int kBitsPerByte = 11;
+
+}  // namespace tamselgp::link

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "app/link_texts.h"
+#include "link_fixture.h"
+
+namespace tamselgp::app {
+namespace {
+
+using testing::Bytes;
+using testing::Frame;
+using testing::IdentifyReply;
+using testing::LinkFixture;
+
+class PortListTest : public LinkFixture {};
+
+TEST_F(PortListTest, SettingsFileBesideTheProgramFillsTheList) {
+  StartWithUnits(3);
+  EXPECT_EQ(station->PortList(), (std::vector<std::string>{"COM3", "COM4", "COM5"}));
+  EXPECT_EQ(station->Window.Text(ControlId::ComboBoxCOM), "COM3");
+  EXPECT_EQ(station->State.ProgrammerCount, 3);
+}
+
+TEST_F(PortListTest, WithoutTheFileTheSystemPortsAreListed) {
+  catalog.ports = {"ttyUSB0", "ttyUSB1"};
+  workDir.Write("Kelvane.FWR", "");
+  Start();
+  EXPECT_EQ(station->PortList(), catalog.ports);
+  EXPECT_EQ(station->Window.Text(ControlId::ComboBoxCOM), "ttyUSB1");
+  EXPECT_EQ(station->State.ProgrammerCount, 2);
+}
+
+TEST_F(PortListTest, NoPortAtAllKeepsTheCountAndTheScanStops) {
+  workDir.Write("Kelvane.FWR", "");
+  Start();
+  EXPECT_EQ(station->Window.Text(ControlId::ComboBoxCOM), "无可用的串口");
+  EXPECT_EQ(station->State.ProgrammerCount, 8);
+  station->Timer2Timer();
+  EXPECT_EQ(ports[0].opens, 0);
+  EXPECT_TRUE(station->Window.Timer2Enabled());
+}
+
+class ScanTest : public LinkFixture {};
+
+TEST_F(ScanTest, FirstTickOpensThePortsWaitsAndSendsTheIdentifyRequest) {
+  StartWithUnits(2);
+  ports[1].failOpen = true;
+  station->Timer2Timer();
+  EXPECT_FALSE(station->State.ScanPending);
+  EXPECT_EQ(ports[0].name, "COM3");
+  EXPECT_EQ(ports[1].name, "COM4");
+  EXPECT_EQ(station->Channel(1).PortName, "COM4");
+  EXPECT_EQ(sleeper.waits, std::vector<int>{100});
+  const Bytes identify(link::kIdentifyRequest.begin(), link::kIdentifyRequest.end());
+  ASSERT_EQ(ports[0].writes.size(), 1u);
+  EXPECT_EQ(ports[0].writes[0], identify);
+  EXPECT_TRUE(ports[1].writes.empty()) << "a port that did not open is not asked";
+  EXPECT_EQ(ports[2].opens, 0) << "only the channels in use";
+  EXPECT_EQ(station->Channel(0).ReplyWatchdog, 300);
+  EXPECT_EQ(station->Window.Text(ControlId::InfoPanel), "Searching Devices............");
+  const auto texts = TextsSince(0);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Checking Device 1 In COM3............"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Checking Device 2 In COM4............"), texts.end());
+  EXPECT_TRUE(station->Window.Timer2Enabled()) << "nobody has answered yet";
+}
+
+TEST_F(ScanTest, TotdevZeroSearchesOneUnit) {
+  appDir.Write("ConfigKvd.ini", "x\n[Connection]\nTOTDEV=0\nDEV1=COM3\nDEV2=COM4\n");
+  workDir.Write("Kelvane.FWR", "");
+  Start();
+  station->Timer2Timer();
+  EXPECT_EQ(station->State.ProgrammerCount, 1);
+  EXPECT_EQ(ports[0].writes.size(), 1u);
+  EXPECT_EQ(ports[1].opens, 0);
+}
+
+TEST_F(ScanTest, Timer2SwitchesOffOnceAllConfiguredUnitsAreFound) {
+  StartWithUnits(2);
+  station->Timer2Timer();
+  Feed(0, Frame(IdentifyReply("TamselGP8800")));
+  station->Timer2Timer();
+  EXPECT_TRUE(station->Window.Timer2Enabled());
+  Feed(1, Frame(IdentifyReply("TamselGP8800 V2")));
+  EXPECT_EQ(station->State.FoundCount, 2);
+  station->Timer2Timer();
+  EXPECT_FALSE(station->Window.Timer2Enabled());
+  EXPECT_EQ(ports[0].writes.size(), 1u) << "the later ticks do not search again";
+}
+
+TEST_F(ScanTest, RescanClosesReloadsAndSearchesAgain) {
+  StartIdentified(2);
+  station->Channel(1).Busy = 1;
+  appDir.Write("ConfigKvd.ini", "x\n[Connection]\nTOTDEV=1\nDEV1=COM9\n");
+  EXPECT_TRUE(station->Activate(ControlId::BitBtnFindDev));
+  EXPECT_EQ(ports[0].closes, 1);
+  EXPECT_EQ(ports[1].closes, 1);
+  EXPECT_EQ(station->Channel(1).Busy, 0);
+  EXPECT_EQ(station->Channel(0).Identified, 0);
+  EXPECT_EQ(station->State.FoundCount, 0);
+  EXPECT_EQ(station->State.ProgrammerCount, 1);
+  EXPECT_EQ(ports[0].name, "COM9");
+  EXPECT_TRUE(ports[0].open);
+  EXPECT_EQ(ports[0].writes.size(), 2u);
+  EXPECT_EQ(ports[1].opens, 1) << "channel 2 is no longer in use";
+}
+
+struct DiscoveryCase {
+  const char* name;
+  Bytes reply;
+  bool found;
+  std::string line;   // the channel line written, empty for none
+  std::string panel;  // InfoPanel afterwards
+};
+
+void PrintTo(const DiscoveryCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DiscoveryTest : public LinkFixture, public ::testing::WithParamInterface<DiscoveryCase> {};
+
+TEST_P(DiscoveryTest, ReplyOnAnUnidentifiedChannel) {
+  const DiscoveryCase& c = GetParam();
+  StartWithUnits(1);
+  station->Timer2Timer();
+  const std::size_t before = Lines().size();
+  Feed(0, Frame(c.reply));
+  EXPECT_EQ(station->Channel(0).Identified, c.found ? 1 : 0);
+  EXPECT_EQ(station->State.FoundCount, c.found ? 1 : 0);
+  const auto texts = TextsSince(before);
+  if (c.line.empty()) {
+    EXPECT_TRUE(texts.empty());
+  } else {
+    EXPECT_EQ(texts, std::vector<std::string>{"编程器 1 : " + c.line});
+  }
+  EXPECT_EQ(station->Window.Text(ControlId::InfoPanel), c.panel);
+  if (c.found) {
+    EXPECT_EQ(station->Channel(0).PendingCommand, 240);
+    EXPECT_EQ(station->Channel(0).ReplyWatchdog, 500);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DiscoveryTest,
+    ::testing::Values(
+        DiscoveryCase{"ExactIdentity", IdentifyReply("TamselGP8800"), true, "找到设备：TamselGP8800!", "TamselGP8800"},
+        DiscoveryCase{"LongerText", IdentifyReply("TamselGP8800 V2.07"), true, "找到设备：TamselGP8800 V2.07!",
+                      "TamselGP8800 V2.07"},
+        DiscoveryCase{"OneCharacterShort", IdentifyReply("TamselGP880"), false, "未找到设备!", "未找到设备！"},
+        DiscoveryCase{"ZeroLength", IdentifyReply("TamselGP8800", {0, 0}, 0), false, "未找到设备!", "未找到设备！"},
+        DiscoveryCase{"BootBytes", IdentifyReply("TamselBoot", {'W', 'M'}), false, std::string(kAwaitingFirmwareText),
+                      "Searching Devices............"},
+        DiscoveryCase{"WrongIdentityOtherBytes", IdentifyReply("TamselGP8700", {'M', 'W'}), false, "未找到设备!",
+                      "未找到设备！"},
+        DiscoveryCase{"IgnoredMarker", Bytes{0xFA, 1, 2, 3, 4, 5, 6, 7, 8, 9}, false, "",
+                      "Searching Devices............"},
+        DiscoveryCase{"ProgressNotice", testing::Notice(0x10, 6, 0, 0), false, "Initial Programming Interface ....",
+                      "Searching Devices............"},
+        DiscoveryCase{"ShortFrameIsDropped", Bytes{0xA3, 0xA5, 0x35}, false, "", "Searching Devices............"}),
+    [](const ::testing::TestParamInfo<DiscoveryCase>& info) { return std::string(info.param.name); });
+
+class DiscoveryFlowTest : public LinkFixture {};
+
+TEST_F(DiscoveryFlowTest, SecondAcceptedReplyNeverReachesDiscovery) {
+  StartIdentified(2);
+  EXPECT_EQ(station->State.FoundCount, 2);
+  const std::size_t before = Lines().size();
+  Feed(0, Frame(IdentifyReply("TamselGP8800")));
+  EXPECT_EQ(station->State.FoundCount, 2);
+  EXPECT_TRUE(TextsSince(before).empty());
+}
+
+TEST_F(DiscoveryFlowTest, NotFoundReplyLeavesTheChannelOpenForALaterOne) {
+  StartWithUnits(1);
+  station->Timer2Timer();
+  Feed(0, Frame(IdentifyReply("Garbage")));
+  Feed(0, Frame(IdentifyReply("TamselGP8800")));
+  EXPECT_EQ(station->Channel(0).Identified, 1);
+  EXPECT_EQ(station->State.FoundCount, 1);
+}
+
+}  // namespace
+}  // namespace tamselgp::app

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/link_frames.h"
+#include "support/station_fixture.h"
+
+namespace tamselgp::testing {
+
+/// A started station whose ports are fakes named in "ConfigKvd.ini"; feeds bytes and reads lines.
+class LinkFixture : public StationFixture {
+ protected:
+  /// Writes a settings file with `count` units on ports COM3, COM4, ... and starts the station.
+  void StartWithUnits(int count) {
+    std::string file = "TamselGP\n[Connection]\nTOTDEV=" + std::to_string(count) + "\n";
+    for (int i = 0; i < count; ++i) file += "DEV" + std::to_string(i + 1) + "=COM" + std::to_string(i + 3) + "\n";
+    appDir.Write("ConfigKvd.ini", file);
+    workDir.Write("Kelvane.FWR", "");
+    Start();
+  }
+
+  /// Starts, scans and identifies the first `count` channels with the expected identity.
+  void StartIdentified(int count) {
+    StartWithUnits(count);
+    station->Timer2Timer();
+    for (int i = 0; i < count; ++i) Feed(i, Frame(IdentifyReply("TamselGP8800")));
+  }
+
+  void Feed(int channel, const Bytes& bytes) { ports[channel].Feed(bytes); }
+
+  const std::vector<std::string>& Lines() const { return station->Window.Info().Lines(); }
+  /// The lines written since `from`, without their time stamps.
+  std::vector<std::string> TextsSince(std::size_t from) const {
+    std::vector<std::string> texts;
+    const std::string prefix = "> " + clock.date + " " + clock.time + " ";
+    for (std::size_t i = from; i < Lines().size(); ++i) {
+      const std::string& line = Lines()[i];
+      texts.push_back(line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : line);
+    }
+    return texts;
+  }
+  const app::GaugeState& Gauge(int channel) const { return station->Window.Gauge(channel); }
+};
+
+}  // namespace tamselgp::testing

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "link_fixture.h"
+
+namespace tamselgp::app {
+namespace {
+
+using testing::Bytes;
+using testing::Concat;
+using testing::Frame;
+using testing::Notice;
+using testing::Reply;
+
+class ReceivePathTest : public testing::LinkFixture {
+ protected:
+  void SetUp() override { StartIdentified(3); }
+
+  /// Puts channel `c` in the middle of a transfer awaiting a main flash block reply.
+  void Busy(int c) {
+    station->Channel(c).Busy = 1;
+    station->Channel(c).PendingCommand = link::pending::kMainBlock;
+  }
+};
+
+TEST_F(ReceivePathTest, TwoFramesInOneChunkAreDispatchedInOrder) {
+  const std::size_t before = Lines().size();
+  Feed(0, Concat({Frame(Notice(0x10, 6, 0, 0)), Frame(Notice(0x20, 6, 0, 0))}));
+  EXPECT_EQ(TextsSince(before), (std::vector<std::string>{"编程器 1 : Initial Programming Interface ....",
+                                                          "编程器 1 : Chip Blank Checking...."}));
+  EXPECT_EQ(station->Channel(0).RxCount, link::kTrailerLength);
+}
+
+TEST_F(ReceivePathTest, FrameOverThreeChunksIsDispatchedOnTheThird) {
+  Busy(1);
+  const Bytes frame = Frame(Reply({0x06}));
+  const int held = station->Channel(1).RxCount;  // the trailer of the identify reply
+  Feed(1, Bytes(frame.begin(), frame.begin() + 4));
+  Feed(1, Bytes(frame.begin() + 4, frame.begin() + 9));
+  EXPECT_EQ(station->Channel(1).RxCount, held + 9);
+  EXPECT_EQ(station->Channel(1).Busy, 1);
+  Feed(1, Bytes(frame.begin() + 9, frame.end()));
+  EXPECT_EQ(station->Channel(1).Busy, 0) << "the reply reached its handler";
+  EXPECT_EQ(station->Channel(1).PendingCommand, 240);
+}
+
+TEST_F(ReceivePathTest, TrailerBytesWaitAndAreSkipped) {
+  Feed(0, Frame(Notice(0x30, 6, 0, 0)));
+  EXPECT_EQ(station->Channel(0).RxCount, 5);
+  const std::size_t before = Lines().size();
+  Feed(0, Frame(Notice(0x70, 6, 0, 0)));
+  EXPECT_EQ(TextsSince(before), std::vector<std::string>{"编程器 1 : Do Main Flash Verification...."});
+}
+
+TEST_F(ReceivePathTest, DoubledOpeningDelimiterOnEveryChannel) {
+  for (int c = 0; c < 3; ++c) {
+    Busy(c);
+    Feed(c, Concat({{0xC0}, Frame(Reply({0x06}))}));
+    EXPECT_EQ(station->Channel(c).Busy, 0) << "channel " << c;
+  }
+}
+
+TEST_F(ReceivePathTest, NoticeDuringATransferDoesNotAdvanceIt) {
+  Busy(0);
+  Feed(0, Frame(Notice(0x40, 6, 12, 100)));
+  EXPECT_EQ(station->Channel(0).Busy, 1);
+  EXPECT_EQ(station->Channel(0).PendingCommand, link::pending::kMainBlock);
+  EXPECT_EQ(Gauge(0).position, 14);
+}
+
+TEST_F(ReceivePathTest, FrameOnAnUnidentifiedChannelNeverReachesAHandler) {
+  station->Channel(2).Identified = 0;
+  Busy(2);
+  Feed(2, Frame(Reply({0x06})));
+  EXPECT_EQ(station->Channel(2).Busy, 1);
+  EXPECT_EQ(station->Channel(2).PendingCommand, link::pending::kMainBlock);
+}
+
+TEST_F(ReceivePathTest, ErrorOnOneChannelLeavesTheOthers) {
+  const Bytes frame = Frame(Notice(0x10, 6, 0, 0));
+  for (int c = 0; c < 3; ++c) Feed(c, Bytes(frame.begin(), frame.begin() + 5));
+  const int held0 = station->Channel(0).RxCount;
+  const int held2 = station->Channel(2).RxCount;
+  ASSERT_GE(held0, 5);
+  ports[1].InjectReceiveError();
+  EXPECT_EQ(station->Channel(0).RxCount, held0);
+  EXPECT_EQ(station->Channel(1).RxCount, 0);
+  EXPECT_EQ(station->Channel(2).RxCount, held2);
+}
+
+TEST_F(ReceivePathTest, HangUpClosesAndForgetsTheUnitButKeepsThePendingCode) {
+  Busy(1);
+  ports[1].HangUp();
+  EXPECT_FALSE(ports[1].open);
+  EXPECT_EQ(station->Channel(1).Identified, 0);
+  EXPECT_EQ(station->Channel(1).Busy, 0);
+  EXPECT_EQ(station->Channel(1).PendingCommand, link::pending::kMainBlock);
+  EXPECT_EQ(station->Channel(0).Identified, 1);
+  EXPECT_TRUE(ports[0].open);
+}
+
+TEST_F(ReceivePathTest, LateReplyOnAnIdleChannelWritesNothing) {
+  const std::size_t before = Lines().size();
+  Feed(0, Frame(Reply({0x15})));
+  EXPECT_TRUE(TextsSince(before).empty());
+}
+
+TEST_F(ReceivePathTest, MalformedFrameEndsTheOperationAsFailed) {
+  Busy(0);
+  const std::size_t before = Lines().size();
+  Feed(0, Bytes{0xC0, 1, 2, 0xDB, 0x99, 3, 4, 5, 6, 7, 8, 0xC0});
+  EXPECT_EQ(TextsSince(before), std::vector<std::string>{"编程器 1 : 数据包错误！"});
+  EXPECT_EQ(station->Channel(0).Busy, 0);
+  EXPECT_EQ(Gauge(0).colour, GaugeColour::Red);
+}
+
+TEST_F(ReceivePathTest, ShortFrameEndsTheOperationAsFailed) {
+  Busy(0);
+  const std::size_t before = Lines().size();
+  Feed(0, Frame(Bytes{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(TextsSince(before), std::vector<std::string>{"编程器 1 : 数据包错误！"});
+}
+
+TEST_F(ReceivePathTest, ReceiveReloadsTheWatchdog) {
+  station->Channel(0).ReplyWatchdog = 3;
+  Feed(0, Bytes{0xFF});
+  EXPECT_EQ(station->Channel(0).ReplyWatchdog, 1000);
+}
+
+TEST_F(ReceivePathTest, WorstCaseStuffedDataReplyIsReceived) {
+  Busy(0);
+  const Bytes reply = Reply(Bytes(link::kDataBlockLength, 0xC0));
+  ASSERT_EQ(reply.size(), link::kDataReplyLength);
+  const Bytes frame = Frame(reply);
+  for (std::size_t at = 0; at < frame.size(); at += 4000) {
+    Feed(0, Bytes(frame.begin() + at, frame.begin() + std::min(frame.size(), at + 4000)));
+  }
+  EXPECT_EQ(station->Channel(0).Busy, 0) << "the reply reached its handler";
+  EXPECT_EQ(Gauge(0).colour, GaugeColour::Blue);
+  const auto& work = station->Channel(0).WorkBuffer;
+  EXPECT_TRUE(std::equal(reply.begin(), reply.end(), work.begin()));
+}
+
+}  // namespace
+}  // namespace tamselgp::app

@@ -1,0 +1,119 @@
+// tamselgp and tamselgp-sim as a supervisor would run them: the simulator's units on pseudo-terminals, the
+// station copied beside the connection settings file the simulator wrote, headless.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <filesystem>
+
+#include "sim_process.h"
+
+namespace {
+
+QCoreApplication& CoreApp() {
+  static int argc = 1;
+  static char name[] = "e2e";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication application(argc, argv);
+  return application;
+}
+
+class LinkProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoreApp();
+    ASSERT_TRUE(folder.isValid());
+    program = folder.filePath("tamselgp");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TAMSELGP_BIN_DIR") + "/tamselgp", program));
+    // A firmware file in the working folder keeps the missing-firmware box from holding the start-up.
+    QFile firmware(folder.filePath("Kelvane.FWR"));
+    ASSERT_TRUE(firmware.open(QIODevice::WriteOnly));
+  }
+
+  void TearDown() override {
+    station.terminate();
+    station.waitForFinished(10000);
+  }
+
+  void StartStation() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TAMSELGP_INFO_STDOUT", "1");
+    station.setProcessEnvironment(environment);
+    station.setWorkingDirectory(folder.path());
+    station.start(program, {});
+    ASSERT_TRUE(station.waitForStarted(10000));
+  }
+
+  /// Reads the station's output until `text` occurs `times` times; false when it ends or 20 s pass.
+  bool WaitForLines(const QString& text, int times = 1) {
+    for (int waited = 0; waited < 200; ++waited) {
+      output += QString::fromUtf8(station.readAllStandardOutput());
+      if (output.count(text) >= times) return true;
+      if (station.state() == QProcess::NotRunning) return false;
+      station.waitForReadyRead(100);
+    }
+    return false;
+  }
+
+  /// The pseudo-terminals the station holds open now.
+  QStringList OpenTerminals() const {
+    QStringList paths;
+    const auto fds = std::filesystem::path("/proc") / std::to_string(station.processId()) / "fd";
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+      const auto target = std::filesystem::read_symlink(fd.path(), error);
+      if (!error && target.string().rfind("/dev/pts/", 0) == 0) paths << QString::fromStdString(target.string());
+    }
+    return paths;
+  }
+
+  QTemporaryDir folder;
+  QString program;
+  QProcess station;
+  QString output;
+  tamselgp::testing::SimProcess sim;
+};
+
+TEST_F(LinkProcessTest, FourSimulatedUnitsAreFound) {
+  ASSERT_TRUE(sim.Start(4, folder.path()));
+  StartStation();
+  ASSERT_TRUE(WaitForLines("找到设备：TamselGP8800", 4)) << output.toStdString();
+  for (int unit = 1; unit <= 4; ++unit) {
+    EXPECT_TRUE(output.contains(QString("编程器 %1 : 找到设备：TamselGP8800 V2.07!").arg(unit)));
+    EXPECT_TRUE(output.contains(QString("Checking Device %1 In %2............").arg(unit).arg(sim.UnitPath(unit))));
+  }
+}
+
+TEST_F(LinkProcessTest, TenUnitsTwoInBootModeOneSilent) {
+  ASSERT_TRUE(sim.Start(10, folder.path(), {"--fault", "3:boot", "--fault", "8:boot", "--fault", "6:silent"}));
+  StartStation();
+  ASSERT_TRUE(WaitForLines("找到设备：TamselGP8800", 7)) << output.toStdString();
+  ASSERT_TRUE(WaitForLines("设备等待固件升级!", 2)) << output.toStdString();
+  EXPECT_TRUE(output.contains("编程器 3 : 设备等待固件升级!"));
+  EXPECT_TRUE(output.contains("编程器 8 : 设备等待固件升级!"));
+  EXPECT_FALSE(output.contains("编程器 6 :"));
+}
+
+TEST_F(LinkProcessTest, DroppedUnitIsClosedAndTheOthersGoOn) {
+  ASSERT_TRUE(sim.Start(4, folder.path(), {"--fault", "3:hangup-after=1", "--fault", "all:chips-every=150"}));
+  StartStation();
+  ASSERT_TRUE(WaitForLines("找到设备：TamselGP8800", 4)) << output.toStdString();
+  ASSERT_TRUE(sim.WaitForOutput("unit 3: line dropped"));
+  const QString dropped = sim.UnitPath(3);
+  // The station closes the dropped unit's port as a hang-up and keeps the others.
+  for (int waited = 0; waited < 200 && OpenTerminals().contains(dropped); ++waited) station.waitForReadyRead(100);
+  const QStringList open = OpenTerminals();
+  EXPECT_FALSE(open.contains(dropped));
+  for (int unit : {1, 2, 4}) EXPECT_TRUE(open.contains(sim.UnitPath(unit))) << unit;
+  // The others keep reporting the chips they complete.
+  for (int unit : {1, 2, 4}) {
+    EXPECT_TRUE(WaitForLines(QString("编程器 %1 : OK=3, NG=0.").arg(unit))) << output.toStdString();
+  }
+  EXPECT_FALSE(output.contains("编程器 3 : OK="));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The station core on QSerialPort and QTimer against tamselgp-sim on real pseudo-terminals.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <array>
+#include <memory>
+
+#include "app/station.h"
+#include "qt_test_app.h"
+#include "sim_process.h"
+#include "support/fake_platform.h"
+#include "ui/qt_serial_port.h"
+#include "ui/qt_sleeper.h"
+#include "ui/station_timers.h"
+
+namespace tamselgp::ui {
+namespace {
+
+/// A safety net only: every wait ends as soon as its condition holds.
+constexpr int kDeadlineMs = 20000;
+
+class LinkOnPtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::QtTestApp();
+    ASSERT_TRUE(programDir.isValid());
+    ASSERT_TRUE(workDir.isValid());
+    app::StationPorts ports{clock, prompter, random, sleeper, catalog};
+    for (int i = 0; i < link::kChannelCount; ++i) ports.serialPorts[i] = &serialPorts[i];
+    station = std::make_unique<app::Station>(ports);
+    timers = std::make_unique<StationTimers>(*station);
+  }
+
+  void StartStation() {
+    station->FormShow({programDir.path().toStdString(), {}, workDir.path().toStdString()});
+    timers->Sync();
+  }
+
+  std::string Lines() const {
+    std::string all;
+    for (const std::string& line : station->Window.Info().Lines()) all += line + "\n";
+    return all;
+  }
+
+  bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kDeadlineMs); }
+
+  QTemporaryDir programDir;
+  QTemporaryDir workDir;
+  testing::FakeClock clock;
+  testing::FakePrompter prompter;
+  testing::FakeRandom random;
+  QtSleeper sleeper;
+  testing::FakePortCatalog catalog;
+  std::array<QtSerialPort, link::kChannelCount> serialPorts;
+  std::unique_ptr<app::Station> station;
+  std::unique_ptr<StationTimers> timers;
+  testing::SimProcess sim;
+};
+
+TEST_F(LinkOnPtyTest, FourUnitsAreFoundAndTimer2SwitchesItselfOff) {
+  ASSERT_TRUE(sim.Start(4, programDir.path()));
+  StartStation();
+  EXPECT_TRUE(timers->Timer2Active());
+  ASSERT_TRUE(WaitFor([&] { return !station->Window.Timer2Enabled(); }));
+  EXPECT_FALSE(timers->Timer2Active());
+  EXPECT_EQ(station->State.FoundCount, 4);
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(station->Channel(c).Identified, 1);
+    EXPECT_EQ(station->Channel(c).PortName, sim.UnitPath(c + 1).toStdString());
+  }
+  int found = 0;
+  for (const std::string& line : station->Window.Info().Lines()) {
+    found += line.find("找到设备：TamselGP8800 V2.07!") != std::string::npos;
+  }
+  EXPECT_EQ(found, 4);
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST_F(LinkOnPtyTest, DroppedUnitIsAHangUpAndTheOthersGoOn) {
+  ASSERT_TRUE(sim.Start(3, programDir.path(), {"--fault", "2:hangup-after=1"}));
+  StartStation();
+  ASSERT_TRUE(WaitFor([&] { return station->State.FoundCount == 3; })) << Lines();
+  ASSERT_TRUE(sim.WaitForOutput("unit 2: line dropped"));
+  ASSERT_TRUE(WaitFor([&] { return !serialPorts[1].IsOpen(); }));
+  EXPECT_EQ(station->Channel(1).Identified, 0);
+  EXPECT_TRUE(serialPorts[0].IsOpen());
+  EXPECT_TRUE(serialPorts[2].IsOpen());
+
+  // The others still answer: a second identify request reaches each unit and its reply reloads the
+  // channel's watchdog on the receive path.
+  for (int c : {0, 2}) {
+    station->Channel(c).ReplyWatchdog = 0;
+    station->SendIdentifyRequest(c);
+  }
+  ASSERT_TRUE(
+      WaitFor([&] { return station->Channel(0).ReplyWatchdog == 1000 && station->Channel(2).ReplyWatchdog == 1000; }));
+  EXPECT_EQ(station->Channel(0).Identified, 1);
+  EXPECT_EQ(station->Channel(2).Identified, 1);
+}
+
+TEST_F(LinkOnPtyTest, FaultyLinesStillFindEveryUnit) {
+  ASSERT_TRUE(
+      sim.Start(3, programDir.path(),
+                {"--fault", "1:noise", "--fault", "2:chunked", "--fault", "3:delay=150", "--fault", "all:wire-rate"}));
+  StartStation();
+  ASSERT_TRUE(WaitFor([&] { return !station->Window.Timer2Enabled(); }));
+  EXPECT_EQ(station->State.FoundCount, 3);
+}
+
+}  // namespace
+}  // namespace tamselgp::ui
