@@ -58,31 +58,28 @@ void Station::ShowMainChecksums(std::uint32_t start, std::uint32_t end) {
   Window.SetStatusText(kChipSumPanel, "芯片校验和：0x" + HexText(Sums.MainBinarySum, 4));
 }
 
-void Station::ShowDataChecksums() {
-  const image::IndexRange area = image::FirstBytes(DataAreaBytes());
-  const AreaSums sums =
-      ComputeSums(Images.DataFlashImage, area.start, area.end, Window.Checked(ControlId::ChkBoxCrcEN));
-  Sums.DataBinarySum = sums.binary;
-  Sums.DataMakerSum = sums.maker;
-  Sums.DataVerifySum = sums.verify;
+void Station::ShowAreaChecksums(std::span<const std::uint8_t> image, std::size_t bytes, std::string_view name,
+                                AreaSumFields fields) {
+  const image::IndexRange area = image::FirstBytes(bytes);
+  const AreaSums sums = ComputeSums(image, area.start, area.end, Window.Checked(ControlId::ChkBoxCrcEN));
+  fields.binary = sums.binary;
+  fields.maker = sums.maker;
+  fields.verify = sums.verify;
   InfoPane& info = Window.Info();
   info.AppendLine("");
-  info.AppendLine("> Data Flash CheckSum32 = 0x" + HexText(Sums.DataVerifySum, 8) + ".");
-  info.AppendLine("> Data Flash Quorix CheckSum = 0x" + HexText(Sums.DataBinarySum, 4) + "/0x" +
-                  HexText(Sums.DataMakerSum, 4) + ".");
+  info.AppendLine("> " + std::string(name) + " CheckSum32 = 0x" + HexText(sums.verify, 8) + ".");
+  info.AppendLine("> " + std::string(name) + " Quorix CheckSum = 0x" + HexText(sums.binary, 4) + "/0x" +
+                  HexText(sums.maker, 4) + ".");
+}
+
+void Station::ShowDataChecksums() {
+  ShowAreaChecksums(Images.DataFlashImage, DataAreaBytes(), "Data Flash",
+                    {Sums.DataVerifySum, Sums.DataBinarySum, Sums.DataMakerSum});
 }
 
 void Station::ShowExtChecksums() {
-  const image::IndexRange area = image::FirstBytes(ExtAreaBytes());
-  const AreaSums sums = ComputeSums(Images.ExtFlashImage, area.start, area.end, Window.Checked(ControlId::ChkBoxCrcEN));
-  Sums.ExtBinarySum = sums.binary;
-  Sums.ExtMakerSum = sums.maker;
-  Sums.ExtVerifySum = sums.verify;
-  InfoPane& info = Window.Info();
-  info.AppendLine("");
-  info.AppendLine("> Ext. Flash CheckSum32 = 0x" + HexText(Sums.ExtVerifySum, 8) + ".");
-  info.AppendLine("> Ext. Flash Quorix CheckSum = 0x" + HexText(Sums.ExtBinarySum, 4) + "/0x" +
-                  HexText(Sums.ExtMakerSum, 4) + ".");
+  ShowAreaChecksums(Images.ExtFlashImage, ExtAreaBytes(), "Ext. Flash",
+                    {Sums.ExtVerifySum, Sums.ExtBinarySum, Sums.ExtMakerSum});
 }
 
 void Station::RefreshImageViews() {
@@ -116,24 +113,23 @@ void Station::UpdateMainViewRows(std::uint32_t first, std::uint32_t last) {
   Window.RedrawHexViewRows(HexViewId::Main, firstRow, lastRow);
 }
 
+bool Station::ShowAreaView(HexViewId view, std::span<const std::uint8_t> image, std::size_t bytes,
+                           std::uint32_t areaStart) {
+  const image::IndexRange area = image::FirstBytes(bytes);
+  const image::HexViewWindow window = image::MakeHexViewWindow(image.size(), 0, areaStart, area.start, area.end);
+  Window.ShowHexView(view, window);
+  return AnyProgrammed(image.first(window.rows * image::kHexRowBytes));
+}
+
 void Station::ShowDataView() {
-  const image::IndexRange area = image::FirstBytes(DataAreaBytes());
-  const image::HexViewWindow window =
-      image::MakeHexViewWindow(Images.DataFlashImage.size(), 0, Chip.DataFlashStart, area.start, area.end);
-  Window.ShowHexView(HexViewId::Data, window);
   Settings.ProgramDataFlash =
-      AnyProgrammed(std::span<const std::uint8_t>(Images.DataFlashImage).first(window.rows * image::kHexRowBytes));
+      ShowAreaView(HexViewId::Data, Images.DataFlashImage, DataAreaBytes(), Chip.DataFlashStart);
   Window.SetChecked(ControlId::ChkBoxEpEr, Settings.ProgramDataFlash);
   Window.SetChecked(ControlId::ChkBoxEePg, Settings.ProgramDataFlash);
 }
 
 void Station::ShowExtView() {
-  const image::IndexRange area = image::FirstBytes(ExtAreaBytes());
-  const image::HexViewWindow window =
-      image::MakeHexViewWindow(Images.ExtFlashImage.size(), 0, Chip.ExtFlashStart, area.start, area.end);
-  Window.ShowHexView(HexViewId::Ext, window);
-  const bool programmed =
-      AnyProgrammed(std::span<const std::uint8_t>(Images.ExtFlashImage).first(window.rows * image::kHexRowBytes));
+  const bool programmed = ShowAreaView(HexViewId::Ext, Images.ExtFlashImage, ExtAreaBytes(), Chip.ExtFlashStart);
   Window.SetChecked(ControlId::ChkBoxErsExF, programmed);
   Window.SetChecked(ControlId::ChkBoxPrgExF, programmed);
 }

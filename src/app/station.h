@@ -162,6 +162,16 @@ class Station {
   void CloseAllPorts();
   void ApplyChip();
 
+  /// Where one area's three sums go.
+  struct AreaSumFields {
+    std::uint32_t& verify;
+    std::uint16_t& binary;
+    std::uint16_t& maker;
+  };
+  void ShowAreaChecksums(std::span<const std::uint8_t> image, std::size_t bytes, std::string_view name,
+                         AreaSumFields fields);
+  /// Shows the area's rows in the view; true when some byte of them is not blank.
+  bool ShowAreaView(HexViewId view, std::span<const std::uint8_t> image, std::size_t bytes, std::uint32_t areaStart);
   std::size_t DataAreaBytes() const;
   std::size_t ExtAreaBytes() const;
   image::RecordSink SinkInto(std::span<std::uint8_t> mainTarget, std::uint32_t mainBase);
