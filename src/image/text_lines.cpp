@@ -1,9 +1,9 @@
 #include "image/text_lines.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace tamselgp::image {
 namespace {
@@ -84,7 +84,8 @@ class LineAssembler {
 }  // namespace
 
 bool ReadTextLines(std::FILE* file, const std::function<bool(std::string_view line)>& onLine) {
-  static thread_local std::array<char, kChunkSize> chunk;
+  // Each read has its own chunk: a reader waiting on an error box must not share it with another.
+  std::vector<char> chunk(kChunkSize);
   LineAssembler lines(onLine);
   for (;;) {
     const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file);

@@ -1,0 +1,319 @@
+// Whole object files: end records, line splitting and numbering, error handling, binary files.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "image/binary_reader.h"
+#include "image/hex_reader.h"
+#include "image/image_file_service.h"
+#include "image/record_reader.h"
+#include "image/srecord_reader.h"
+#include "record_images.h"
+#include "support/temp_dir.h"
+
+namespace tamselgp::image {
+namespace {
+
+using testing::MainArea;
+using testing::RandomBytes;
+using testing::SetBytes;
+using testing::SinkImages;
+using ErrorList = std::vector<std::pair<int, int>>;
+
+constexpr std::size_t kImageSize = 0x1000;
+
+// Data records that put 11 22 33 44 at 0x10, 0x20 and 0x30.
+constexpr const char* kHexAt10 = ":040010001122334442";
+constexpr const char* kHexAt20 = ":040020001122334432";
+constexpr const char* kHexAt30 = ":040030001122334422";
+constexpr const char* kSRecAt10 = "S1070010112233443E";
+constexpr const char* kSRecAt20 = "S1070020112233442E";
+
+enum class Format { Hex, SRecord };
+
+struct FileResult {
+  SinkImages images{kImageSize};
+  ErrorList errors;
+  ReadFailure failure;
+  std::uint32_t sum{0};
+
+  bool Holds(std::uint32_t address) const {
+    const std::uint8_t expected[] = {0x11, 0x22, 0x33, 0x44};
+    return std::equal(std::begin(expected), std::end(expected), images.main.begin() + address);
+  }
+};
+
+// Reads `path` into a blank 4 KiB main image, answering every error with `goOn`.
+FileResult ReadFile(Format format, const std::filesystem::path& path, bool goOn = true) {
+  FileResult result;
+  RecordSink sink = result.images.Sink(MainArea(0, kImageSize - 1));
+  const LineErrorHandler onError = [&](int line, int code) {
+    result.errors.emplace_back(line, code);
+    return goOn;
+  };
+  result.failure = format == Format::Hex ? ReadHexFile(path, sink, onError) : ReadSRecordFile(path, sink, onError);
+  result.sum = sink.sum;
+  return result;
+}
+
+FileResult ReadText(Format format, const std::string& content, bool goOn = true) {
+  const tamselgp::testing::TempDir dir;
+  return ReadFile(format, dir.Write("object.txt", content), goOn);
+}
+
+TEST(RecordFiles, EndRecords) {
+  struct Case {
+    const char* name;
+    Format format;
+    std::string content;
+    bool laterRecordRead;
+  };
+  const std::string hexAfter = std::string(kHexAt20) + "\n";
+  const Case cases[] = {
+      {"end record stops reading", Format::Hex, ":00000001FF\n" + hexAfter, false},
+      {"end record with CR LF stops reading", Format::Hex, ":00000001FF\r\n" + hexAfter, false},
+      {"FFFF end record stops reading", Format::Hex, ":00FFFF0101\n" + hexAfter, false},
+      {"lower-case end record is only a count-0 record", Format::Hex, ":00000001ff\n" + hexAfter, true},
+      {"end record with a trailing blank is not written exactly so", Format::Hex, ":00000001FF \n" + hexAfter, true},
+      {"end record with another address is not a stop", Format::Hex, ":00000101FE\n" + hexAfter, true},
+      {"S9 does not stop reading", Format::SRecord, "S9030000FC\n" + std::string(kSRecAt20) + "\n", true},
+      {"S7 does not stop reading", Format::SRecord, "S70500000000FA\n" + std::string(kSRecAt20) + "\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileResult result = ReadText(c.format, c.content + "not a record\n");
+    EXPECT_FALSE(result.failure.has_value());
+    EXPECT_EQ(result.Holds(0x20), c.laterRecordRead);
+    // The bad line after the record is reported only when reading went on.
+    EXPECT_EQ(result.errors, (c.laterRecordRead ? ErrorList{{3, 1}} : ErrorList{}));
+  }
+}
+
+TEST(RecordFiles, BadLineIsReportedWithItsLineNumberAndKeepsItsBytes) {
+  struct Case {
+    const char* name;
+    Format format;
+    std::string content;
+  };
+  // Lines 2 to 5 are shorter than three characters: skipped, but counted.
+  const Case cases[] = {
+      {"Intel HEX, LF", Format::Hex, std::string(kHexAt10) + "\n\n:0\n  \nab\n" + kHexAt20 + "\n:040030001122334423\n"},
+      {"Intel HEX, CR LF", Format::Hex,
+       std::string(kHexAt10) + "\r\n\r\n:0\r\n  \r\nab\r\n" + kHexAt20 + "\r\n:040030001122334423\r\n"},
+      {"S-records", Format::SRecord,
+       std::string(kSRecAt10) + "\n\nS1\n  \nab\n" + kSRecAt20 + "\nS1070030112233441F\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileResult result = ReadText(c.format, c.content);
+    EXPECT_FALSE(result.failure.has_value());
+    EXPECT_EQ(result.errors, (ErrorList{{7, 4}}));
+    EXPECT_TRUE(result.Holds(0x10));
+    EXPECT_TRUE(result.Holds(0x20));
+    EXPECT_TRUE(result.Holds(0x30));
+    EXPECT_EQ(result.sum, 3U * (0x11 + 0x22 + 0x33 + 0x44));
+  }
+}
+
+TEST(RecordFiles, AbortStopsReadingAndKeepsWhatWasStored) {
+  struct Case {
+    const char* name;
+    Format format;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"Intel HEX", Format::Hex, std::string(kHexAt10) + "\nno colon\n" + kHexAt20 + "\n:0100000600F9\n"},
+      {"S-records", Format::SRecord, std::string(kSRecAt10) + "\nno S\n" + kSRecAt20 + "\nS4030000FC\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileResult aborted = ReadText(c.format, c.content, false);
+    EXPECT_EQ(aborted.errors, (ErrorList{{2, 1}}));
+    EXPECT_TRUE(aborted.Holds(0x10));
+    EXPECT_EQ(SetBytes(aborted.images.main), 4U);
+    EXPECT_FALSE(aborted.failure.has_value());
+
+    const FileResult continued = ReadText(c.format, c.content, true);
+    EXPECT_EQ(continued.errors, (ErrorList{{2, 1}, {4, c.format == Format::Hex ? 5 : 2}}));
+    EXPECT_TRUE(continued.Holds(0x10));
+    EXPECT_TRUE(continued.Holds(0x20));
+  }
+}
+
+TEST(RecordFiles, LineEnds) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::uint32_t> recordsRead;  // addresses of the records that reached the image
+    ErrorList errors;
+  };
+  const std::string at10 = kHexAt10;
+  const std::string at20 = kHexAt20;
+  const std::string at30 = kHexAt30;
+  const Case cases[] = {
+      {"LF", at10 + "\n" + at20 + "\n", {0x10, 0x20}, {}},
+      {"CR LF", at10 + "\r\n" + at20 + "\r\n", {0x10, 0x20}, {}},
+      {"no line end after the last line", at10 + "\n" + at20, {0x10, 0x20}, {}},
+      {"a lone CR inside a record is dropped", ":04001000\r1122\r334442\n" + at20 + "\n", {0x10, 0x20}, {}},
+      {"a lone CR does not end a line", at10 + "\r" + at20 + "\n" + at30 + "\n", {0x10, 0x30}, {}},
+      {"CR CR LF is one line end", at10 + "\r\r\n:0100000600F9\n", {0x10}, {{2, 5}}},
+      {"0x1A ends the file", at10 + "\n\x1A" + at20 + "\n", {0x10}, {}},
+      {"0x1A right after a record", at10 + "\x1A\n" + at20 + "\n", {0x10}, {}},
+      {"0x1A inside a record cuts it short",
+       ":04001000112233\x1A"
+       "4442\n" +
+           at20 + "\n",
+       {},
+       {{1, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileResult result = ReadText(Format::Hex, c.content);
+    EXPECT_EQ(result.errors, c.errors);
+    for (const std::uint32_t address : c.recordsRead) EXPECT_TRUE(result.Holds(address)) << address;
+    EXPECT_EQ(SetBytes(result.images.main), 4 * c.recordsRead.size());
+  }
+}
+
+// The reader takes the file in large blocks; a line, and its CR LF, may be split anywhere by a block
+// edge. The file below puts the 256 KiB mark at every character of a record and its line end, with
+// filler lines (ignored count-0 records) before it and a bad line after it to check the line count.
+TEST(RecordFiles, LinesAcrossReadBlocks) {
+  const std::string filler = ":00000001ff\n";  // 12 characters, accepted and ignored
+  const std::string record = std::string(kHexAt10) + "\r\n";
+  constexpr std::size_t kMark = std::size_t{1} << 18;
+  for (std::size_t cut = 0; cut <= record.size() + 1; ++cut) {
+    SCOPED_TRACE("cut at record character " + std::to_string(cut));
+    // Filler up to kMark - cut, padded by one blank line of the missing length (skipped, counted).
+    const std::size_t before = kMark - cut;
+    const std::size_t fillers = (before - 4) / filler.size();
+    std::string content;
+    for (std::size_t i = 0; i < fillers; ++i) content += filler;
+    const std::size_t pad = before - content.size();  // 4 .. 15 characters: a padded count-0 record
+    content += ":00" + std::string(pad - 4, ' ') + "\n";
+    ASSERT_EQ(content.size() + cut, kMark);
+    content += record + ":0100000600F9\n" + kHexAt20 + "\n";
+    const int recordLine = static_cast<int>(fillers) + 2;
+
+    const FileResult result = ReadText(Format::Hex, content);
+    EXPECT_TRUE(result.Holds(0x10));
+    EXPECT_TRUE(result.Holds(0x20));
+    EXPECT_EQ(result.errors, (ErrorList{{recordLine + 1, 5}}));
+  }
+}
+
+TEST(RecordFiles, FileThatCannotBeOpened) {
+  const tamselgp::testing::TempDir dir;
+  const auto missing = dir.path() / "missing.hex";
+  for (const Format format : {Format::Hex, Format::SRecord}) {
+    const FileResult result = ReadFile(format, missing);
+    ASSERT_TRUE(result.failure.has_value());
+    EXPECT_NE(result.failure->find(missing.string()), std::string::npos) << *result.failure;
+    EXPECT_NE(result.failure->find(std::strerror(ENOENT)), std::string::npos) << *result.failure;
+    EXPECT_TRUE(result.errors.empty());
+    EXPECT_EQ(SetBytes(result.images.main), 0U);
+  }
+}
+
+TEST(RecordFiles, FolderCannotBeRead) {
+  const tamselgp::testing::TempDir dir;
+  const FileResult result = ReadFile(Format::Hex, dir.path());
+  EXPECT_TRUE(result.failure.has_value());
+  EXPECT_TRUE(result.errors.empty());
+}
+
+TEST(RecordFiles, LineErrorText) {
+  EXPECT_EQ(LineErrorText(7, 4), "Line 7 Data Error : 4.");
+  EXPECT_EQ(LineErrorText(12345, 1), "Line 12345 Data Error : 1.");
+}
+
+TEST(BinaryFiles, ReadIntoTheMainTarget) {
+  struct Case {
+    const char* name;
+    std::size_t fileSize;
+    std::size_t position;
+    std::size_t imageSize;
+    std::uint32_t end;       // end out
+    std::size_t stored;      // bytes of the file that reach the image, from its start
+    std::size_t sumOfBytes;  // leading file bytes that go into the sum
+  };
+  const Case cases[] = {
+      {"3 MiB file gives its first MiB", 3 * 0x100000, 0, 0x400000, 0xFFFFF, 0x100000, 0x100000},
+      {"one byte past the limit", 0x100001, 0, 0x400000, 0xFFFFF, 0x100000, 0x100000},
+      {"exactly 1 MiB", 0x100000, 0, 0x400000, 0xFFFFF, 0x100000, 0x100000},
+      {"small file at an offset", 1000, 0x100, 0x1000, 999, 1000, 1000},
+      {"chunk size plus one", 1025, 0, 0x1000, 1024, 1025, 1025},
+      {"near the image end: the rest is dropped but summed", 64, 0xFFF0, 0x10000, 63, 16, 64},
+      {"position past the image: nothing stored", 64, 0x20000, 0x10000, 63, 0, 64},
+      {"empty file", 0, 0, 0x1000, 0xFFFFFFFF, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tamselgp::testing::TempDir dir;
+    const std::vector<std::uint8_t> bytes = RandomBytes(c.fileSize, static_cast<std::uint32_t>(c.fileSize));
+    const auto path = dir.Write("image.bin", testing::ToText(bytes));
+    SinkImages images(c.imageSize);
+    RecordSink sink = images.Sink(MainArea(0, static_cast<std::uint32_t>(c.imageSize - 1)));
+
+    EXPECT_EQ(ReadBinaryFile(path, c.position, sink), c.end);
+
+    std::vector<std::uint8_t> expected(c.imageSize, testing::kBlankByte);
+    if (c.stored > 0) std::copy_n(bytes.begin(), c.stored, expected.begin() + static_cast<std::ptrdiff_t>(c.position));
+    EXPECT_TRUE(images.main == expected);
+    EXPECT_EQ(sink.sum, std::accumulate(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c.sumOfBytes),
+                                        std::uint32_t{0}));
+    EXPECT_EQ(sink.dropped, c.sumOfBytes - c.stored);
+  }
+}
+
+TEST(BinaryFiles, MissingFileStoresAndAddsNothing) {
+  const tamselgp::testing::TempDir dir;
+  SinkImages images(0x1000);
+  RecordSink sink = images.Sink(MainArea(0, 0xFFF));
+  sink.sum = 1234;  // a sum carried from earlier files stays as it is
+  EXPECT_EQ(ReadBinaryFile(dir.path() / "missing.bin", 0, sink), 0xFFFFFFFFU);
+  EXPECT_EQ(sink.sum, 1234U);
+  EXPECT_EQ(SetBytes(images.main), 0U);
+}
+
+TEST(BinaryFiles, OpenIntoBuffer) {
+  struct Case {
+    const char* name;
+    std::size_t fileSize;
+    std::size_t bufferSize;
+    std::uint32_t placed;
+  };
+  const Case cases[] = {
+      {"file smaller than the buffer", 100, 256, 100},
+      {"file larger than the buffer", 1000, 256, 256},
+      {"empty file", 0, 256, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tamselgp::testing::TempDir dir;
+    const std::vector<std::uint8_t> bytes = RandomBytes(c.fileSize, 77);
+    const auto path = dir.Write("firmware.bin", testing::ToText(bytes));
+    std::vector<std::uint8_t> buffer(c.bufferSize, testing::kBlankByte);
+    std::uint32_t size = 0xDEAD;
+    EXPECT_TRUE(DoOpenBinFileQuoRT(path, buffer, size));
+    EXPECT_EQ(size, c.placed);
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + c.placed, bytes.begin()));
+    EXPECT_EQ(SetBytes(std::span(buffer).subspan(c.placed)), 0U);
+  }
+  const tamselgp::testing::TempDir dir;
+  std::vector<std::uint8_t> buffer(16, testing::kBlankByte);
+  std::uint32_t size = 0xDEAD;
+  EXPECT_FALSE(DoOpenBinFileQuoRT(dir.path() / "missing.bin", buffer, size));
+  EXPECT_EQ(size, 0U);
+  EXPECT_EQ(SetBytes(buffer), 0U);
+}
+
+}  // namespace
+}  // namespace tamselgp::image
