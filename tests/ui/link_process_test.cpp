@@ -2,61 +2,23 @@
 // station copied beside the connection settings file the simulator wrote, headless.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <filesystem>
 
 #include "sim_process.h"
+#include "station_process.h"
 
 namespace {
 
-QCoreApplication& CoreApp() {
-  static int argc = 1;
-  static char name[] = "e2e";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication application(argc, argv);
-  return application;
-}
-
-class LinkProcessTest : public ::testing::Test {
+class LinkProcessTest : public tamselgp::testing::StationProcessFixture {
  protected:
   void SetUp() override {
-    CoreApp();
-    ASSERT_TRUE(folder.isValid());
-    program = folder.filePath("tamselgp");
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TAMSELGP_BIN_DIR") + "/tamselgp", program));
+    StationProcessFixture::SetUp();
     // A firmware file in the working folder keeps the missing-firmware box from holding the start-up.
     QFile firmware(folder.filePath("Kelvane.FWR"));
     ASSERT_TRUE(firmware.open(QIODevice::WriteOnly));
-  }
-
-  void TearDown() override {
-    station.terminate();
-    station.waitForFinished(10000);
-  }
-
-  void StartStation() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("TAMSELGP_INFO_STDOUT", "1");
-    station.setProcessEnvironment(environment);
-    station.setWorkingDirectory(folder.path());
-    station.start(program, {});
-    ASSERT_TRUE(station.waitForStarted(10000));
-  }
-
-  /// Reads the station's output until `text` occurs `times` times; false when it ends or 20 s pass.
-  bool WaitForLines(const QString& text, int times = 1) {
-    for (int waited = 0; waited < 200; ++waited) {
-      output += QString::fromUtf8(station.readAllStandardOutput());
-      if (output.count(text) >= times) return true;
-      if (station.state() == QProcess::NotRunning) return false;
-      station.waitForReadyRead(100);
-    }
-    return false;
   }
 
   /// The pseudo-terminals the station holds open now.
@@ -71,10 +33,6 @@ class LinkProcessTest : public ::testing::Test {
     return paths;
   }
 
-  QTemporaryDir folder;
-  QString program;
-  QProcess station;
-  QString output;
   tamselgp::testing::SimProcess sim;
 };
 

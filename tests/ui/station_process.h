@@ -1,0 +1,67 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace tamselgp::testing {
+
+inline QCoreApplication& CoreApp() {
+  static int argc = 1;
+  static char name[] = "e2e";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication application(argc, argv);
+  return application;
+}
+
+/// The real tamselgp binary copied into a folder of its own and run headless as a supervisor would
+/// run it, with the information pane mirrored to its standard output.
+class StationProcessFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoreApp();
+    ASSERT_TRUE(folder.isValid());
+    const QString built = qEnvironmentVariable("TAMSELGP_BIN_DIR") + "/tamselgp";
+    program = folder.filePath("tamselgp");
+    ASSERT_TRUE(QFile::copy(built, program)) << built.toStdString();
+  }
+
+  void TearDown() override {
+    if (station.state() == QProcess::NotRunning) return;
+    station.terminate();
+    station.waitForFinished(10000);
+  }
+
+  void StartStation(const QStringList& arguments = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TAMSELGP_INFO_STDOUT", "1");
+    station.setProcessEnvironment(environment);
+    station.setWorkingDirectory(folder.path());
+    station.start(program, arguments);
+    ASSERT_TRUE(station.waitForStarted(10000));
+  }
+
+  /// Reads the station's output until `text` occurs `times` times; false when it ends or 20 s pass.
+  bool WaitForLines(const QString& text, int times = 1) {
+    for (int waited = 0; waited < 200; ++waited) {
+      output += QString::fromUtf8(station.readAllStandardOutput());
+      if (output.count(text) >= times) return true;
+      if (station.state() == QProcess::NotRunning) return false;
+      station.waitForReadyRead(100);
+    }
+    return false;
+  }
+  bool WaitForLine(const QString& text) { return WaitForLines(text, 1); }
+
+  QTemporaryDir folder;
+  QString program;
+  QProcess station;
+  QString output;
+};
+
+}  // namespace tamselgp::testing
