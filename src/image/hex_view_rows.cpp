@@ -41,12 +41,24 @@ std::span<const std::uint8_t> HexViewRowBytes(std::span<const std::uint8_t> imag
   return image.subspan(index, std::min(kHexRowBytes, image.size() - index));
 }
 
+std::string HexViewCellText(std::span<const std::uint8_t> image, const HexViewWindow& window, std::size_t row,
+                            int column) {
+  if (column == kHexAddressColumn) {
+    return HexViewAddressCell(window.firstAddress + static_cast<std::uint32_t>(row * kHexRowBytes));
+  }
+  const std::span<const std::uint8_t> bytes = HexViewRowBytes(image, window, row);
+  if (column == kHexTextColumn) return HexViewTextCell(bytes);
+  const auto byte = static_cast<std::size_t>(column - 1);
+  return byte < bytes.size() ? HexViewByteCell(bytes[byte]) : std::string();
+}
+
 HexViewRow FormatHexViewRow(std::span<const std::uint8_t> image, const HexViewWindow& window, std::size_t row) {
   HexViewRow cells;
-  cells.address = HexViewAddressCell(window.firstAddress + static_cast<std::uint32_t>(row * kHexRowBytes));
-  const std::span<const std::uint8_t> bytes = HexViewRowBytes(image, window, row);
-  for (std::size_t i = 0; i < bytes.size(); ++i) cells.bytes[i] = HexViewByteCell(bytes[i]);
-  cells.text = HexViewTextCell(bytes);
+  cells.address = HexViewCellText(image, window, row, kHexAddressColumn);
+  for (std::size_t i = 0; i < kHexRowBytes; ++i) {
+    cells.bytes[i] = HexViewCellText(image, window, row, static_cast<int>(i) + 1);
+  }
+  cells.text = HexViewCellText(image, window, row, kHexTextColumn);
   return cells;
 }
 

@@ -32,6 +32,15 @@ std::string HexViewByteCell(std::uint8_t byte);
 /// The bytes as characters: 0x20 to 0x7F as themselves, every other byte as ".".
 std::string HexViewTextCell(std::span<const std::uint8_t> bytes);
 
+/// The grid's columns: the address, one per byte, and the text.
+inline constexpr int kHexAddressColumn = 0;
+inline constexpr int kHexTextColumn = 17;
+inline constexpr int kHexColumnCount = 18;
+
+/// The text of one cell of row `row`, as the grid shows it; empty for a byte cell past the image.
+std::string HexViewCellText(std::span<const std::uint8_t> image, const HexViewWindow& window, std::size_t row,
+                            int column);
+
 /// The cells of row `row`: the address, 16 byte cells and the text.
 struct HexViewRow {
   std::string address;

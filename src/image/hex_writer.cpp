@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "image/byte_range.h"
+#include "image/image_file_service.h"
 #include "image/record_writer.h"
 
 namespace tamselgp::image {
@@ -25,9 +26,11 @@ void WriteHexRecord(RecordWriter& out, std::uint8_t type, std::uint16_t address,
 
 }  // namespace
 
-bool WriteHexFile(const std::filesystem::path& path, std::span<const std::uint8_t> buffer, std::uint32_t baseAddress,
-                  std::uint32_t start, std::uint32_t end) {
-  RecordWriter out(path);
+// 16 data bytes a record, records never crossing a 64 KiB boundary, a type 04 record before the first
+// data record and whenever the upper address changes, ":00000001FF" at the end.
+bool DoSaveBufferToHexFileRT(const std::filesystem::path& fileName, std::span<const std::uint8_t> buffer,
+                             std::uint32_t baseAddress, std::uint32_t start, std::uint32_t end) {
+  RecordWriter out(fileName);
   if (!out.IsOpen()) return false;
   std::span<const std::uint8_t> rest = ClampedRange(buffer, start, end);
   std::uint32_t address = baseAddress + start;

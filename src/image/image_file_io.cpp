@@ -1,4 +1,4 @@
-// The file functions of the image-file service: saving an image range and opening a binary file.
+// The binary file functions of the image-file service: saving an image range and opening a file.
 #include <cstdio>
 
 #include "image/byte_range.h"
@@ -15,16 +15,6 @@ bool DoSaveBufferToBinFileRT(const std::filesystem::path& fileName, std::span<co
   const std::span<const std::uint8_t> range = ClampedRange(buffer, start, end);
   out.AppendBytes(range.data(), range.size());
   return out.Close();
-}
-
-bool DoSaveBufferToHexFileRT(const std::filesystem::path& fileName, std::span<const std::uint8_t> buffer,
-                             std::uint32_t baseAddress, std::uint32_t start, std::uint32_t end) {
-  return WriteHexFile(fileName, buffer, baseAddress, start, end);
-}
-
-bool DoSaveBufferToMotFileRT(const std::filesystem::path& fileName, std::span<const std::uint8_t> buffer,
-                             std::uint32_t baseAddress, std::uint32_t start, std::uint32_t end) {
-  return WriteSRecordFile(fileName, buffer, baseAddress, start, end);
 }
 
 bool DoOpenBinFileQuoRT(const std::filesystem::path& fileName, std::span<std::uint8_t> buffer, std::uint32_t& sizeOut) {

@@ -34,15 +34,4 @@ class RecordWriter {
 inline constexpr std::string_view kRecordLineEnd = "\r\n";
 inline constexpr std::size_t kRecordDataBytes = 16;
 
-/// Writes buffer[start..end] as Intel HEX, buffer[i] at baseAddress + i: 16 data bytes a record,
-/// records never crossing a 64 KiB boundary, a type 04 record before the first data record and
-/// whenever the upper address changes, ":00000001FF" at the end. Every byte of the range is written.
-bool WriteHexFile(const std::filesystem::path& path, std::span<const std::uint8_t> buffer, std::uint32_t baseAddress,
-                  std::uint32_t start, std::uint32_t end);
-
-/// Writes buffer[start..end] as Motorola S-records: an S0 header, then S1, S2 or S3 records of 16
-/// data bytes as the highest address needs, ended by the matching S9, S8 or S7.
-bool WriteSRecordFile(const std::filesystem::path& path, std::span<const std::uint8_t> buffer,
-                      std::uint32_t baseAddress, std::uint32_t start, std::uint32_t end);
-
 }  // namespace tamselgp::image

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "image/byte_range.h"
+#include "image/image_file_service.h"
 #include "image/record_writer.h"
 
 namespace tamselgp::image {
@@ -43,9 +44,11 @@ void WriteSRecord(RecordWriter& out, char type, int addressBytes, std::uint32_t 
 
 }  // namespace
 
-bool WriteSRecordFile(const std::filesystem::path& path, std::span<const std::uint8_t> buffer,
-                      std::uint32_t baseAddress, std::uint32_t start, std::uint32_t end) {
-  RecordWriter out(path);
+// An S0 header, then S1, S2 or S3 records of 16 data bytes as the highest address needs, ended by the
+// matching S9, S8 or S7.
+bool DoSaveBufferToMotFileRT(const std::filesystem::path& fileName, std::span<const std::uint8_t> buffer,
+                             std::uint32_t baseAddress, std::uint32_t start, std::uint32_t end) {
+  RecordWriter out(fileName);
   if (!out.IsOpen()) return false;
   std::span<const std::uint8_t> rest = ClampedRange(buffer, start, end);
   std::uint32_t address = baseAddress + start;

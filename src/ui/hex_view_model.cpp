@@ -3,14 +3,6 @@
 #include "app/window_controls.h"
 
 namespace tamselgp::ui {
-namespace {
-
-constexpr int kAddressColumn = 0;
-constexpr int kTextColumn = 17;
-constexpr int kColumns = 18;
-
-}  // namespace
-
 HexViewModel::HexViewModel(std::span<const std::uint8_t> image, const app::WindowModel& window, app::HexViewId view,
                            QObject* parent)
     : QAbstractTableModel(parent), image_(image), window_(window), view_(view), shown_(window.HexView(view)) {}
@@ -20,26 +12,19 @@ int HexViewModel::rowCount(const QModelIndex& parent) const {
 }
 
 int HexViewModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kColumns;
+  return parent.isValid() ? 0 : image::kHexColumnCount;
 }
 
 QVariant HexViewModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
-  const auto row = static_cast<std::size_t>(index.row());
-  const int column = index.column();
-  if (column == kAddressColumn) {
-    return QString::fromStdString(
-        image::HexViewAddressCell(shown_.firstAddress + static_cast<std::uint32_t>(row * image::kHexRowBytes)));
-  }
-  const std::span<const std::uint8_t> bytes = image::HexViewRowBytes(image_, shown_, row);
-  if (column == kTextColumn) return QString::fromLatin1(image::HexViewTextCell(bytes));
-  const auto byte = static_cast<std::size_t>(column - 1);
-  if (byte >= bytes.size()) return {};
-  return QString::fromStdString(image::HexViewByteCell(bytes[byte]));
+  // Latin-1: the text cell holds bytes 0x20 to 0x7F only, the others plain ASCII.
+  return QString::fromLatin1(
+      image::HexViewCellText(image_, shown_, static_cast<std::size_t>(index.row()), index.column()));
 }
 
 QVariant HexViewModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= image::kHexColumnCount)
+    return {};
   static const auto header = app::HexGridHeader();
   return QString::fromStdString(header[static_cast<std::size_t>(section)]);
 }
@@ -52,7 +37,7 @@ void HexViewModel::Reset() {
 
 void HexViewModel::RowsChanged(std::size_t first, std::size_t last) {
   if (first >= shown_.rows) return;
-  emit dataChanged(index(static_cast<int>(first), 0), index(static_cast<int>(last), kColumns - 1));
+  emit dataChanged(index(static_cast<int>(first), 0), index(static_cast<int>(last), image::kHexColumnCount - 1));
 }
 
 }  // namespace tamselgp::ui

@@ -13,6 +13,8 @@
 namespace tamselgp::app {
 namespace {
 
+using tamselgp::testing::Hex8Text;
+
 using testing::IntelRecord;
 using testing::MotorolaRecord;
 
@@ -33,12 +35,6 @@ std::uint32_t ByteSum(std::span<const std::uint8_t> image, std::size_t first, st
 
 bool AllBlank(std::span<const std::uint8_t> image) {
   return std::all_of(image.begin(), image.end(), [](std::uint8_t b) { return b == 0xFF; });
-}
-
-std::string Hex8(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", value);
-  return text;
 }
 
 class ImageCommandsTest : public testing::StationFixture {
@@ -141,8 +137,8 @@ TEST_F(ImageCommandsTest, ChecksumLinesFollowTheCrcBoxAndTheChipsAreas) {
     ASSERT_GE(lines.size(), 10u);
     EXPECT_EQ(lines[5], "");
     EXPECT_EQ(lines[6], "   > 目标Flash首地址 = 0x00000000.");
-    EXPECT_EQ(lines[7], "   > 目标Flash尾地址 = " + Hex8(static_cast<std::uint32_t>(last)) + ".");
-    EXPECT_EQ(lines[8], "   > 目标芯片校验和  = " + Hex8(verify) + ".");
+    EXPECT_EQ(lines[7], "   > 目标Flash尾地址 = " + Hex8Text(static_cast<std::uint32_t>(last)) + ".");
+    EXPECT_EQ(lines[8], "   > 目标芯片校验和  = " + Hex8Text(verify) + ".");
     char quorix[64];
     std::snprintf(quorix, sizeof quorix, "   > 目标芯片Quorix校验和 = 0x%04X/0x%04X.", binary,
                   station->Sums.MainMakerSum);
@@ -160,8 +156,8 @@ TEST_F(ImageCommandsTest, ChecksumLinesFollowTheCrcBoxAndTheChipsAreas) {
     const std::size_t dataBytes = std::size_t{station->Chip.DataFlashKB} * 1024;
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "> Data Flash CheckSum32 = " +
-                            Hex8(c.crc ? MpegCrc(station->Images.DataFlashImage, 0, dataBytes - 1)
-                                       : ByteSum(station->Images.DataFlashImage, 0, dataBytes - 1)) +
+                            Hex8Text(c.crc ? MpegCrc(station->Images.DataFlashImage, 0, dataBytes - 1)
+                                           : ByteSum(station->Images.DataFlashImage, 0, dataBytes - 1)) +
                             "."),
               lines.end());
   }

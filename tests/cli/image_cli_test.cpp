@@ -12,6 +12,8 @@
 
 namespace {
 
+using tamselgp::testing::Hex8Text;
+
 using tamselgp::testing::CliRun;
 using tamselgp::testing::Lines;
 using tamselgp::testing::ReadFile;
@@ -23,12 +25,6 @@ constexpr std::size_t kMainBytes = 384 * 1024;
 
 std::string Quoted(const std::filesystem::path& path) {
   return "'" + path.string() + "'";
-}
-
-std::string Hex8(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", value);
-  return text;
 }
 
 class ImageCliTest : public ::testing::Test {
@@ -71,10 +67,10 @@ TEST_F(ImageCliTest, ChecksumPrintsThePaneLinesWithTheCrcOfTheMainArea) {
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_GE(lines.size(), 9u) << run.out;
     EXPECT_EQ(lines[0], "   > 目标文件首地址 = 0x00000100.");
-    EXPECT_EQ(lines[1], "   > 目标文件尾地址 = " + Hex8(0x1FF00 + 70000 - 1) + ".");
+    EXPECT_EQ(lines[1], "   > 目标文件尾地址 = " + Hex8Text(0x1FF00 + 70000 - 1) + ".");
     EXPECT_EQ(lines[5], "   > 目标Flash首地址 = 0x00000000.");
     EXPECT_EQ(lines[6], "   > 目标Flash尾地址 = 0x0005FFFF.");
-    EXPECT_EQ(lines[7], "   > 目标芯片校验和  = " + Hex8(crc.checksum()) + ".");
+    EXPECT_EQ(lines[7], "   > 目标芯片校验和  = " + Hex8Text(crc.checksum()) + ".");
     EXPECT_TRUE(run.err.empty()) << run.err;
   }
 }

@@ -14,6 +14,13 @@ inline std::string HexByteText(unsigned byte) {
   return text;
 }
 
+/// "0x%08X", as the pane shows addresses and 32-bit sums.
+inline std::string Hex8Text(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", value);
+  return text;
+}
+
 /// ":" count address type data checksum.
 inline std::string IntelRecord(std::uint16_t address, std::uint8_t type, const std::vector<std::uint8_t>& data,
                                int checksumDelta = 0) {
