@@ -27,8 +27,8 @@ void OnStopSignal(int) {
 
 constexpr const char* kUsage =
     "usage: tamselgp-sim --units N [--dir DIR] [--seed S] [--fault UNIT:NAME[=VALUE]]...\n"
-    "  faults: boot, wrong-identity, silent, noise, chunked, bad-check, hangup-after=K, delay=MS,\n"
-    "          wire-rate, chips-every=MS; UNIT is 1..N or all\n";
+    "  faults: boot, wrong-identity, silent, noise, garbage-frame, chunked, bad-check, hangup-after=K,\n"
+    "          delay=MS, wire-rate, chips-every=MS; UNIT is 1..N or all\n";
 
 struct Options {
   int units{0};

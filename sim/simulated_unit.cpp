@@ -130,18 +130,37 @@ std::vector<Bytes> SimulatedUnit::ChipCompleted() {
   return Send(std::move(notice));
 }
 
+void SimulatedUnit::AppendNoise(Bytes& wire) {
+  // Every byte value, delimiters often. A stray delimiter followed by eight or more bytes would look like
+  // a damaged message that swallows the reply's opening delimiter, which no receiver can tell from a
+  // real one, so delimiters stand only where what they open is too short to be a message.
+  std::uniform_int_distribution<std::size_t> count(1, kMaxNoiseBytes);
+  std::uniform_int_distribution<int> byte(0, 0xFF);
+  std::bernoulli_distribution delimiter(1.0 / 8);
+  const std::size_t length = count(random_);
+  for (std::size_t i = 0; i < length; ++i) {
+    const bool shortTail = length - i - 1 < link::kMinimumMessageLength;
+    wire.push_back(shortTail && delimiter(random_) ? link::kFrameDelimiter : static_cast<std::uint8_t>(byte(random_)));
+    if (!shortTail && wire.back() == link::kFrameDelimiter) wire.back() = link::kTrailerByte;
+  }
+}
+
+void SimulatedUnit::AppendGarbageFrame(Bytes& wire) {
+  // Alternately too short to be a message and cut by a bad escape, each with its trailer.
+  static const Bytes kTooShort = {link::kFrameDelimiter, 0xA3, 0xA5, 0x35, link::kFrameDelimiter};
+  static const Bytes kBadEscape = {
+      link::kFrameDelimiter, 0xA3, 0xA5, 0x35, 0, 0, 0, 1, 0, link::kFrameEscape, 0x41, 0x00, link::kFrameDelimiter};
+  const Bytes& garbage = counters_.garbageFrames++ % 2 == 0 ? kTooShort : kBadEscape;
+  wire.insert(wire.end(), garbage.begin(), garbage.end());
+  wire.insert(wire.end(), link::kTrailerLength, link::kTrailerByte);
+}
+
 std::vector<Bytes> SimulatedUnit::Send(Bytes message) {
   if (behaviour_.silent) return {};
   if (behaviour_.badCheckWord && message.size() >= link::kCheckWordLength) message.back() ^= 0x5A;
   Bytes wire;
-  if (behaviour_.noise) {
-    std::uniform_int_distribution<std::size_t> count(1, kMaxNoiseBytes);
-    std::uniform_int_distribution<int> byte(0, 0xFE);
-    for (std::size_t i = count(random_); i > 0; --i) {
-      const auto b = static_cast<std::uint8_t>(byte(random_));
-      wire.push_back(b == link::kFrameDelimiter ? 0xFF : b);  // noise never opens a frame
-    }
-  }
+  if (behaviour_.noise) AppendNoise(wire);
+  if (behaviour_.garbageFrame) AppendGarbageFrame(wire);
   Bytes frame(link::MaxFrameLength(message.size()));
   frame.resize(link::EncodeFrame(message, frame));
   wire.insert(wire.end(), frame.begin(), frame.end());

@@ -27,6 +27,7 @@ struct UnitCounters {
   int badCheckWords{0};  // requests whose check word did not match
   int malformedFrames{0};
   int chipsCompleted{0};
+  int garbageFrames{0};  // damaged frames sent by the garbage-frame fault
 };
 
 class SimulatedUnit {
@@ -49,6 +50,8 @@ class SimulatedUnit {
   Bytes Answer(const Bytes& message, std::uint8_t decodeStatus);
   Bytes IdentifyReply() const;
   std::vector<Bytes> Send(Bytes message);
+  void AppendNoise(Bytes& wire);
+  void AppendGarbageFrame(Bytes& wire);
 
   UnitBehaviour behaviour_;
   std::mt19937 random_;

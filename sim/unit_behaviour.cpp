@@ -22,6 +22,7 @@ bool ApplyFault(std::string_view fault, UnitBehaviour& behaviour) {
     if (name == "wrong-identity") return behaviour.wrongIdentity = true;
     if (name == "silent") return behaviour.silent = true;
     if (name == "noise") return behaviour.noise = true;
+    if (name == "garbage-frame") return behaviour.garbageFrame = true;
     if (name == "chunked") return behaviour.chunked = true;
     if (name == "bad-check") return behaviour.badCheckWord = true;
     if (name == "wire-rate") return behaviour.wireRate = true;

@@ -14,7 +14,8 @@ struct UnitBehaviour {
   bool boot{false};           // waits for firmware: identify reply with 'W','M' and a boot identity
   bool wrongIdentity{false};  // answers with an identity the station does not accept
   bool silent{false};         // receives everything, answers nothing
-  bool noise{false};          // line noise (bytes other than 0xC0) before every reply frame
+  bool noise{false};          // line noise (any bytes, 0xC0 among them) before every reply frame
+  bool garbageFrame{false};   // a damaged frame (too short, or with a bad escape) before every reply frame
   bool chunked{false};        // every reply written in random chunks
   bool badCheckWord{false};   // every reply's check word corrupted
   int hangUpAfterFrames{0};   // drops its line after answering this many frames; 0: never
@@ -23,8 +24,8 @@ struct UnitBehaviour {
   int chipEveryMs{0};         // once identified, reports a completed chip this often; 0: never
 };
 
-/// Applies one fault given as "NAME" or "NAME=VALUE" (boot, wrong-identity, silent, noise, chunked,
-/// bad-check, hangup-after=K, delay=MS, wire-rate, chips-every=MS). False for an unknown name or value.
+/// Applies one fault given as "NAME" or "NAME=VALUE" (boot, wrong-identity, silent, noise, garbage-frame,
+/// chunked, bad-check, hangup-after=K, delay=MS, wire-rate, chips-every=MS). False for an unknown name or value.
 bool ApplyFault(std::string_view fault, UnitBehaviour& behaviour);
 
 /// Applies a command-line fault "UNIT:FAULT" to units numbered 1 to N ("all" for every unit).

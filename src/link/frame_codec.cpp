@@ -99,6 +99,22 @@ std::uint8_t DecodeFrame(std::span<std::uint8_t> in, std::size_t& inLength, std:
   return kStatusMalformedFrame;
 }
 
+FrameContent ClassifyFrameContent(std::span<const std::uint8_t> stuffed) {
+  std::size_t escapes = 0;
+  bool onlyTrailer = true;
+  for (std::size_t i = 0; i < stuffed.size(); ++i) {
+    const std::uint8_t b = stuffed[i];
+    onlyTrailer = onlyTrailer && b == kTrailerByte;
+    if (b != kFrameEscape) continue;
+    if (i + 1 == stuffed.size()) return FrameContent::Malformed;
+    const std::uint8_t next = stuffed[++i];
+    if (next != kEscapedDelimiter && next != kEscapedEscape) return FrameContent::Malformed;
+    ++escapes;
+  }
+  if (stuffed.size() - escapes >= kMinimumMessageLength) return FrameContent::Message;
+  return onlyTrailer ? FrameContent::Gap : FrameContent::Malformed;
+}
+
 std::uint8_t CheckReply(std::span<const std::uint8_t> message) {
   const std::size_t length = message.size();
   if (length < kMinimumMessageLength) return kStatusMalformedFrame;

@@ -30,6 +30,16 @@ constexpr std::size_t MaxFrameLength(std::size_t messageLength) {
 /// and writes nothing when `out` cannot hold the frame.
 std::size_t EncodeFrame(std::span<const std::uint8_t> message, std::span<std::uint8_t> out);
 
+/// What the bytes between two delimiters can be, judged without decoding them.
+enum class FrameContent {
+  Message,    // long enough to be a message, every escape sound: the decoder and the checks judge it
+  Malformed,  // a bad escape, or too short to be a message
+  Gap,        // too short and nothing but trailer bytes: the gap between two frames, not a frame
+};
+
+/// Judges the stuffed content of a candidate frame (its delimiters excluded).
+FrameContent ClassifyFrameContent(std::span<const std::uint8_t> stuffed);
+
 /// Unwraps the first frame in in[0..inLength) into `out` and returns 0x00 or 0x20 (malformed: bad
 /// escape, fewer than 8 decoded bytes, or more than `out` holds). A complete or malformed frame is
 /// removed from `in` (the rest moves to the front, `inLength` shrinks); an incomplete one leaves `in`

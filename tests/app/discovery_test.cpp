@@ -7,6 +7,7 @@ namespace tamselgp::app {
 namespace {
 
 using testing::Bytes;
+using testing::Concat;
 using testing::Frame;
 using testing::IdentifyReply;
 using testing::LinkFixture;
@@ -175,6 +176,19 @@ TEST_F(DiscoveryFlowTest, NotFoundReplyLeavesTheChannelOpenForALaterOne) {
   Feed(0, Frame(IdentifyReply("TamselGP8800")));
   EXPECT_EQ(station->Channel(0).Identified, 1);
   EXPECT_EQ(station->State.FoundCount, 1);
+}
+
+TEST_F(DiscoveryFlowTest, NoiseAndAStrayDelimiterBeforeTheReplyDoNotHideTheUnit) {
+  StartWithUnits(3);
+  station->Timer2Timer();
+  const Bytes reply = Frame(IdentifyReply("TamselGP8800"));
+  Feed(0, Concat({{0x05, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, reply}));
+  Feed(1, Concat({Bytes(16'800, 0x42), reply}));  // more noise than RxBuffer holds, in one read
+  Bytes oversized(9'000, 0x66);
+  oversized.front() = oversized.back() = 0xC0;
+  Feed(2, Concat({oversized, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, reply}));
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(station->Channel(c).Identified, 1) << "channel " << c;
+  EXPECT_EQ(station->State.FoundCount, 3);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST_F(ReceivePathTest, TwoFramesInOneChunkAreDispatchedInOrder) {
   Feed(0, Concat({Frame(Notice(0x10, 6, 0, 0)), Frame(Notice(0x20, 6, 0, 0))}));
   EXPECT_EQ(TextsSince(before), (std::vector<std::string>{"编程器 1 : Initial Programming Interface ....",
                                                           "编程器 1 : Chip Blank Checking...."}));
-  EXPECT_EQ(station->Channel(0).RxCount, link::kTrailerLength);
+  EXPECT_EQ(station->Channel(0).RxCount, 0) << "the trailer is not part of a frame and is not kept";
 }
 
 TEST_F(ReceivePathTest, FrameOverThreeChunksIsDispatchedOnTheThird) {
@@ -43,12 +43,33 @@ TEST_F(ReceivePathTest, FrameOverThreeChunksIsDispatchedOnTheThird) {
   EXPECT_EQ(station->Channel(1).PendingCommand, 240);
 }
 
-TEST_F(ReceivePathTest, TrailerBytesWaitAndAreSkipped) {
+TEST_F(ReceivePathTest, TrailerBytesAreNotKept) {
   Feed(0, Frame(Notice(0x30, 6, 0, 0)));
-  EXPECT_EQ(station->Channel(0).RxCount, 5);
+  EXPECT_EQ(station->Channel(0).RxCount, 0);
   const std::size_t before = Lines().size();
   Feed(0, Frame(Notice(0x70, 6, 0, 0)));
   EXPECT_EQ(TextsSince(before), std::vector<std::string>{"编程器 1 : Do Main Flash Verification...."});
+}
+
+TEST_F(ReceivePathTest, StrayByteOnAnIdleChannelCostsOneReportNotEveryLaterFrame) {
+  const std::size_t before = Lines().size();
+  const Bytes notice = Frame(Notice(0x10, 6, 0, 0));
+  Feed(0, {0x11, 0xC0, 0x22});
+  Feed(0, notice);
+  Feed(0, notice);
+  Feed(0, notice);
+  const std::string noticeLine = "编程器 1 : Initial Programming Interface ....";
+  EXPECT_EQ(TextsSince(before),
+            (std::vector<std::string>{"编程器 1 : 数据包错误！", noticeLine, noticeLine, noticeLine}));
+}
+
+TEST_F(ReceivePathTest, StrayDelimiterInTheGapBeforeAReplyFailsNothing) {
+  Busy(0);
+  const std::size_t before = Lines().size();
+  Feed(0, Concat({{0x05, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, Frame(Reply({0x06}))}));
+  EXPECT_EQ(station->Channel(0).Busy, 0) << "the reply reached its handler";
+  EXPECT_EQ(Gauge(0).colour, GaugeColour::Blue);
+  EXPECT_TRUE(TextsSince(before).empty());
 }
 
 TEST_F(ReceivePathTest, DoubledOpeningDelimiterOnEveryChannel) {

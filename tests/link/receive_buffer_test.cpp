@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "link/frame_codec.h"
@@ -58,7 +59,7 @@ TEST_F(ReceiveBufferTest, TwoFramesInOneChunkInOrder) {
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0], a);
   EXPECT_EQ(frames[1], b);
-  EXPECT_EQ(channel->RxCount, kTrailerLength) << "the last trailer waits for the next opening delimiter";
+  EXPECT_EQ(channel->RxCount, 0) << "the trailer cannot belong to a frame and is not kept";
 }
 
 TEST_F(ReceiveBufferTest, FrameOverThreeChunksArrivesWithTheThird) {
@@ -77,7 +78,7 @@ TEST_F(ReceiveBufferTest, FrameOverThreeChunksArrivesWithTheThird) {
 TEST_F(ReceiveBufferTest, TrailerAndNoiseAreSkippedByTheNextSeek) {
   const Bytes a = Message(0x04, 9, 0x11);
   Receive(Frame(a));
-  EXPECT_EQ(channel->RxCount, 5);
+  EXPECT_EQ(channel->RxCount, 0);
   Receive(Concat({{0x17, 0x99}, Frame(a)}));
   EXPECT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[1], a);
@@ -137,8 +138,134 @@ TEST_F(ReceiveBufferTest, OversizedFrameIsDroppedAndTheNextOneReceived) {
 TEST_F(ReceiveBufferTest, BufferFullOfNoiseIsDroppedWithoutWritingPastIt) {
   Receive(Bytes(kRxBufferSize + 100, 0x42));
   EXPECT_LE(channel->RxCount, kRxBufferSize);
-  EXPECT_EQ(channel->RxCount, 100);
+  EXPECT_EQ(channel->RxCount, 0) << "bytes before an opening delimiter are never kept";
   EXPECT_TRUE(frames.empty());
+}
+
+/// A stream with noise or damage in it, and what must come out of it: the good messages in order and how
+/// many malformed frames the decoder reports on the way.
+struct ResyncCase {
+  const char* name;
+  Bytes stream;
+  std::vector<Bytes> messages;
+  int malformed;
+};
+
+void PrintTo(const ResyncCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const Bytes kReply = Message(0xA3, 40, 0x5C);
+const Bytes kNotice = Message(0xFD, 8, 0x01);
+const Bytes kTrailer(kTrailerLength, kTrailerByte);
+
+Bytes Noise(std::size_t length) {
+  Bytes noise(length);
+  for (std::size_t i = 0; i < length; ++i) noise[i] = static_cast<std::uint8_t>((i * 37 + 11) % 0xC0);
+  return noise;
+}
+
+Bytes OversizedFrame(std::size_t length) {
+  Bytes frame(length, 0x66);
+  frame.front() = kFrameDelimiter;
+  frame.back() = kFrameDelimiter;
+  return Concat({frame, kTrailer});
+}
+
+std::vector<ResyncCase> ResyncCases() {
+  return {
+      {"StrayDelimiterBeforeAReply", Concat({{0x05, 0xC0}, kTrailer, Frame(kReply)}), {kReply}, 0},
+      {"StrayDelimiterInsideTheTrailer",
+       Concat({Frame(kNotice), {0xFF, 0xC0, 0xFF}, Frame(kReply), Frame(kNotice)}),
+       {kNotice, kReply, kNotice},
+       0},
+      {"DoubledStrayDelimiter", Concat({{0xC0, 0xC0, 0x31}, Frame(kReply)}), {kReply}, 1},
+      {"StrayByteOnAnIdleChannel",
+       Concat({{0x11, 0xC0, 0x22}, Frame(kNotice), Frame(kNotice), Frame(kNotice)}),
+       {kNotice, kNotice, kNotice},
+       1},
+      {"BadEscapeThenAGoodFrame",
+       Concat({{0xC0, 0xA3, 0xDB, 0x41, 1, 2, 3, 4, 5, 6, 7, 0xC0}, kTrailer, Frame(kReply)}),
+       {kReply},
+       1},
+      {"EscapeBeforeTheClosingDelimiter",
+       Concat({{0xC0, 1, 2, 3, 4, 5, 6, 7, 8, 0xDB, 0xC0}, Frame(kReply)}),
+       {kReply},
+       1},
+      {"TooShortFrameThenAGoodFrame", Concat({{0xC0, 1, 2, 3, 0xC0}, kTrailer, Frame(kReply)}), {kReply}, 1},
+      {"NoiseFillingTheBufferThenAGoodFrame", Concat({Noise(16'800), Frame(kReply)}), {kReply}, 0},
+      {"OversizedFrameThenAGoodFrame", Concat({OversizedFrame(9'000), Frame(kReply)}), {kReply}, 0},
+      {"OversizedUnfinishedFrameThenAGoodFrame",
+       Concat({{0xC0}, Noise(kFrameBufferSize + 50), Frame(kReply)}),
+       {kReply},
+       0},
+  };
+}
+
+class ReceiveBufferResync : public ReceiveBufferTest, public ::testing::WithParamInterface<ResyncCase> {
+ protected:
+  void ExpectOutcome(const std::string& how) {
+    std::vector<Bytes> good;
+    int malformed = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      if (statuses[i] == kStatusOk) good.push_back(frames[i]);
+      if (statuses[i] == kStatusMalformedFrame) ++malformed;
+    }
+    EXPECT_EQ(good, GetParam().messages) << how;
+    EXPECT_EQ(malformed, GetParam().malformed) << how;
+    EXPECT_LT(channel->RxCount, kFrameBufferSize) << how;
+  }
+
+  void Reset() {
+    channel = std::make_unique<ProgrammerChannel>();
+    frames.clear();
+    statuses.clear();
+  }
+};
+
+TEST_P(ReceiveBufferResync, FallsBackIntoStepInOneChunk) {
+  Receive(GetParam().stream);
+  ExpectOutcome("one chunk");
+}
+
+TEST_P(ReceiveBufferResync, FallsBackIntoStepWhereverTheStreamIsSplit) {
+  const Bytes& stream = GetParam().stream;
+  const std::size_t step = stream.size() > 2000 ? 97 : 1;  // every position of the short streams
+  for (std::size_t at = 1; at < stream.size(); at += step) {
+    Reset();
+    Receive(Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(at)));
+    Receive(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at), stream.end()));
+    ExpectOutcome("split at " + std::to_string(at));
+    if (HasFailure()) return;
+  }
+}
+
+TEST_P(ReceiveBufferResync, FallsBackIntoStepByteByByte) {
+  for (std::uint8_t b : GetParam().stream) Receive({b});
+  ExpectOutcome("byte by byte");
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ReceiveBufferResync, ::testing::ValuesIn(ResyncCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameContentTest, ClassifiesCandidatesWithoutDecodingThem) {
+  struct Case {
+    Bytes stuffed;
+    FrameContent content;
+  };
+  const std::vector<Case> cases = {
+      {{1, 2, 3, 4, 5, 6, 7, 8}, FrameContent::Message},
+      {{1, 2, 3, 4, 5, 6, 0xDB, 0xDC, 0xDB, 0xDD}, FrameContent::Message},
+      {{1, 2, 3, 4, 5, 6, 7, 0xDB, 0xDC}, FrameContent::Message},
+      {{1, 2, 3, 4, 5, 6, 0xDB, 0xDC}, FrameContent::Malformed},  // seven bytes once decoded
+      {{1, 2, 3, 4, 5, 6, 7, 8, 0xDB, 0x41}, FrameContent::Malformed},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 0xDB}, FrameContent::Malformed},
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, FrameContent::Gap},
+      {{0xFF, 0xFF, 0x01}, FrameContent::Malformed},
+      {Bytes(8, 0xFF), FrameContent::Message},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ClassifyFrameContent(c.stuffed), c.content) << ::testing::PrintToString(c.stuffed);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "link/frame_codec.h"
 #include "link/identity.h"
+#include "link/receive_buffer.h"
 #include "support/link_frames.h"
 
 namespace tamselgp::sim {
@@ -16,20 +18,21 @@ using testing::Frame;
 
 const Bytes kIdentify(link::kIdentifyRequest.begin(), link::kIdentifyRequest.end());
 
-/// Decodes every frame of what the unit wrote, with the station's codec.
-std::vector<Bytes> Decoded(const std::vector<Bytes>& writes) {
-  Bytes stream;
-  for (const Bytes& write : writes) stream = Concat({stream, write});
+/// What the station's receive path makes of what the unit wrote: the messages of the frames that decode
+/// and, in `malformed`, how many frames it reports as malformed.
+std::vector<Bytes> Decoded(const std::vector<Bytes>& writes, int* malformed = nullptr) {
+  auto channel = std::make_unique<link::ProgrammerChannel>();
   std::vector<Bytes> messages;
-  std::size_t length = stream.size();
-  for (;;) {
-    const std::size_t before = length;
-    Bytes out(stream.size());
-    std::size_t outLength = 0;
-    link::DecodeFrame(stream, length, out, outLength);
-    if (length == before) break;
-    out.resize(outLength);
-    messages.push_back(out);
+  for (const Bytes& write : writes) {
+    link::ReceiveChunk(*channel, write, [&](std::size_t frameLength) {
+      std::size_t inLength = frameLength;
+      Bytes out(link::kWorkBufferSize);
+      std::size_t outLength = 0;
+      const std::uint8_t status = link::DecodeFrame(channel->FrameBuffer, inLength, out, outLength);
+      out.resize(outLength);
+      if (status == link::kStatusOk) messages.push_back(out);
+      if (status == link::kStatusMalformedFrame && malformed) ++*malformed;
+    });
   }
   return messages;
 }
@@ -117,9 +120,47 @@ TEST(SimulatedUnitTest, NoiseAndChunksKeepTheFrameIntact) {
   SimulatedUnit clean;
   const auto writes = faulty.Receive(kIdentify);
   EXPECT_GT(writes.size(), 1u);
-  EXPECT_NE(writes.front().front(), link::kFrameDelimiter) << "noise comes before the frame";
+  const auto cleanWrites = clean.Receive(kIdentify);
+  std::size_t written = 0;
+  for (const Bytes& write : writes) written += write.size();
+  EXPECT_GT(written, cleanWrites.front().size()) << "noise comes before the frame";
   for (const Bytes& write : writes) EXPECT_LE(write.size(), 32u);
-  EXPECT_EQ(Decoded(writes), Decoded(clean.Receive(kIdentify)));
+  EXPECT_EQ(Decoded(writes), Decoded(cleanWrites));
+}
+
+TEST(SimulatedUnitTest, NoiseWithDelimitersNeverHidesTheReply) {
+  UnitBehaviour behaviour;
+  behaviour.noise = true;
+  SimulatedUnit noisy(behaviour, 3);
+  SimulatedUnit clean;
+  const Bytes reply = Decoded(clean.Receive(kIdentify)).at(0);
+  std::vector<Bytes> writes;
+  int delimitersInNoise = 0;
+  for (int i = 0; i < 200; ++i) {
+    const auto sent = noisy.Receive(kIdentify);
+    const Bytes& wire = sent.at(0);
+    delimitersInNoise += static_cast<int>(std::count(wire.begin(), wire.end(), link::kFrameDelimiter)) - 2;
+    writes.insert(writes.end(), sent.begin(), sent.end());
+  }
+  EXPECT_GT(delimitersInNoise, 0) << "the noise must hold stray delimiters";
+  const std::vector<Bytes> decoded = Decoded(writes);
+  EXPECT_EQ(std::count(decoded.begin(), decoded.end(), reply), 200) << "every reply behind the noise arrives";
+}
+
+TEST(SimulatedUnitTest, GarbageFramesAreReportedAndTheReplyBehindThemArrives) {
+  UnitBehaviour behaviour;
+  behaviour.garbageFrame = true;
+  SimulatedUnit unit(behaviour);
+  SimulatedUnit clean;
+  std::vector<Bytes> writes;
+  for (int i = 0; i < 4; ++i) {
+    for (Bytes& write : unit.Receive(kIdentify)) writes.push_back(std::move(write));
+  }
+  int malformed = 0;
+  const std::vector<Bytes> decoded = Decoded(writes, &malformed);
+  EXPECT_EQ(decoded, std::vector<Bytes>(4, Decoded(clean.Receive(kIdentify)).at(0)));
+  EXPECT_EQ(malformed, 4) << "one damaged frame before each reply, alternately too short and badly escaped";
+  EXPECT_EQ(unit.Counters().garbageFrames, 4);
 }
 
 TEST(SimulatedUnitTest, BadCheckWordFaultSpoilsEveryReply) {
@@ -156,10 +197,11 @@ TEST(UnitFaultTest, CommandLineFaults) {
     bool ok;
   };
   const Case cases[] = {
-      {"1:boot", true},        {"2:wrong-identity", true},  {"3:silent", true},          {"all:noise", true},
-      {"1:chunked", true},     {"1:bad-check", true},       {"2:hangup-after=3", true},  {"3:delay=250", true},
-      {"all:wire-rate", true}, {"1:chips-every=100", true}, {"4:boot", false},           {"0:boot", false},
-      {"1:bogus", false},      {"1:delay=x", false},        {"1:hangup-after=0", false}, {"boot", false},
+      {"1:boot", true},          {"2:wrong-identity", true}, {"3:silent", true},          {"all:noise", true},
+      {"2:garbage-frame", true}, {"1:chunked", true},        {"1:bad-check", true},       {"2:hangup-after=3", true},
+      {"3:delay=250", true},     {"all:wire-rate", true},    {"1:chips-every=100", true}, {"4:boot", false},
+      {"0:boot", false},         {"1:bogus", false},         {"1:delay=x", false},        {"1:hangup-after=0", false},
+      {"boot", false},
   };
   for (const Case& c : cases) {
     std::vector<UnitBehaviour> units(3);

@@ -90,9 +90,25 @@ TEST_F(StationWithUnitsTest, LineFaultsDoNotHideAUnit) {
          With([](UnitBehaviour& b) {
            b.noise = true;
            b.chunked = true;
+         }),
+         With([](UnitBehaviour& b) {
+           b.garbageFrame = true;
+           b.noise = true;
          })});
   Tick();
-  EXPECT_EQ(station->State.FoundCount, 3);
+  EXPECT_EQ(station->State.FoundCount, 4);
+}
+
+TEST_F(StationWithUnitsTest, GarbageFramesAreReportedAndTheNoticesBehindThemArrive) {
+  Start({With([](UnitBehaviour& b) { b.garbageFrame = true; })});
+  Tick();
+  ASSERT_EQ(station->State.FoundCount, 1);
+  for (int i = 0; i < 3; ++i) rack->Port(1).ChipCompleted();
+  rack->DeliverAll();
+  EXPECT_EQ(LinesContaining("编程器 1 : 数据包错误！"), 3) << "one damaged frame before each notice";
+  for (int count = 1; count <= 3; ++count) {
+    EXPECT_EQ(LinesContaining("编程器 1 : OK=" + std::to_string(count) + ", NG=0."), 1);
+  }
 }
 
 TEST_F(StationWithUnitsTest, WrongIdentityIsReportedNotFound) {
