@@ -10,6 +10,7 @@
 #include "link/frame_codec.h"
 #include "link/programmer_channel.h"
 #include "link/protocol.h"
+#include "platform/serial_port.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void BM_DataReplyRoundTrip(benchmark::State& state) {
     benchmark::DoNotOptimize(CheckReply(std::span(work).first(decoded)));
   }
   // The line carries 11 bits a byte at 1,000,000 baud.
-  const double wireSeconds = static_cast<double>(wireBytes) * kBitsPerByte / kBaudRate;
+  const double wireSeconds = static_cast<double>(wireBytes) * tamselgp::platform::kBitsPerByte / tamselgp::platform::kBaudRate;
   state.counters["wire_ms"] = wireSeconds * 1e3;
   // A rate counter divides by the CPU time and kInvert turns it over: CPU time per block / wire time, in %.
   state.counters["cpu_percent_of_wire"] =

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "link/protocol.h"
+#include "platform/serial_port.h"
 
 namespace tamselgp::sim {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 using namespace std::chrono;
 
 /// Time one byte takes on the unit's line.
-constexpr auto kByteTime = nanoseconds(1'000'000'000LL * link::kBitsPerByte / link::kBaudRate);
+constexpr auto kByteTime = nanoseconds(1'000'000'000LL * platform::kBitsPerByte / platform::kBaudRate);
 /// Gap between the chunks of a chunked reply, so that the station reads them separately.
 constexpr auto kChunkGap = milliseconds(2);
 /// How long a unit that drops its line waits at most for the station to read its last answer.

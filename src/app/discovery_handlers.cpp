@@ -34,7 +34,7 @@ void Station::ScanProgrammers() {
   for (int i = 0; i < count; ++i) {
     link::ProgrammerChannel& ch = Channel(i);
     ch.RxCount = 0;
-    ch.ReplyWatchdog = 300;
+    ch.ReplyWatchdog = link::kWatchdogOnScan;
     ch.Identified = 0;
     Window.SetGaugeProgress(ch.Gauge, 0);
     Window.SetText(ControlId::InfoPanel, std::string(kSearchingText));
@@ -77,7 +77,7 @@ void Station::DiscoverReply(int channel, std::size_t frameLength) {
   if (link::DecodeFrame(ch.FrameBuffer, inLength, ch.WorkBuffer, decoded) != link::kStatusOk) return;
   const std::span<const std::uint8_t> reply(ch.WorkBuffer.data(), decoded);
   if (reply[0] == link::kNoticeMarker) {
-    HandleProgressNotice(reply, channel);
+    engine_.HandleProgressNotice(reply, channel);
     return;
   }
   if (reply[0] == link::kIgnoredMarker) return;
@@ -86,19 +86,19 @@ void Station::DiscoverReply(int channel, std::size_t frameLength) {
   if (link::MatchIdentity(reply, identity, link::kIdentityTextOffset) == 0) {
     ++State.FoundCount;
     ch.Identified = 1;
-    ch.PendingCommand = link::kPendingIdle;
-    ch.ReplyWatchdog = 500;
+    ch.PendingCommand = link::PendingCode::Idle;
+    ch.ReplyWatchdog = link::kWatchdogOnStart;
     const std::string text = link::FieldText(identity);
     Window.SetText(ControlId::InfoPanel, text);
-    ChannelLine("找到设备：" + text + "!", channel);
+    engine_.ChannelLine("找到设备：" + text + "!", channel);
   } else if (link::MatchIdentityOrBoot(reply, bootIdentity, link::kIdentityTextOffset) == 0) {
     // The firmware upgrade takes the channel over from here once it is built; until then the operator
     // learns that the unit waits for it.
-    ChannelLine(kAwaitingFirmwareText, channel);
+    engine_.ChannelLine(kAwaitingFirmwareText, channel);
   } else {
     ch.Identified = 0;
     Window.SetText(ControlId::InfoPanel, std::string(kNotFoundPanelText));
-    ChannelLine(kNotFoundLineText, channel);
+    engine_.ChannelLine(kNotFoundLineText, channel);
   }
 }
 

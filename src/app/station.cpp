@@ -9,7 +9,9 @@ Station::Station(StationPorts ports)
       ChipConfig(Config, Chip, Settings, ports.prompter),
       OffsetDialog(Chip, ports.prompter),
       ports_(ports),
-      channels_(std::make_unique<link::ChannelArray>()) {
+      channels_(std::make_unique<link::ChannelArray>()),
+      reporter_(Window),
+      engine_(*channels_, Chip, reporter_) {
   for (int i = 0; i < link::kChannelCount; ++i) {
     Channel(i).Port = ports_.serialPorts[i];
     Channel(i).Gauge = i;

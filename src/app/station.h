@@ -13,6 +13,7 @@
 #include "app/program_settings.h"
 #include "app/shared_state.h"
 #include "app/window_model.h"
+#include "app/window_reporter.h"
 #include "chip/chip_config_block.h"
 #include "chip/chip_config_dialog.h"
 #include "chip/chip_descriptor.h"
@@ -23,6 +24,7 @@
 #include "image/record_reader.h"
 #include "image/record_sink.h"
 #include "link/programmer_channel.h"
+#include "operations/operations_engine.h"
 #include "platform/clock.h"
 #include "platform/port_catalog.h"
 #include "platform/prompter.h"
@@ -70,6 +72,8 @@ class Station {
   BinOffsetDialog OffsetDialog;  // TFormOfsAddr
 
   link::ProgrammerChannel& Channel(int index) { return channels_->at(index); }
+  /// The per-channel protocol engine: reply dispatch and the reporting of every channel.
+  operations::OperationsEngine& Engine() { return engine_; }
 
   /// The start-up sequence, run when the window is first shown; later calls do nothing.
   void FormShow(const StartupContext& context);
@@ -135,21 +139,11 @@ class Station {
   void DiscoverReply(int channel, std::size_t frameLength);
   void Timer2Timer();
 
-  // Programmer link: the events of the channels' serial ports and reply dispatch (receive_handlers.cpp).
+  // Programmer link: the events of the channels' serial ports (receive_handlers.cpp). Frames of identified
+  // units go to the engine, the others to discovery.
   void OnReceiveData(int channel, std::span<const std::uint8_t> bytes);
   void OnReceiveError(int channel);
   void OnRequestHangup(int channel);
-  void DispatchReply(int channel, std::size_t frameLength);
-  /// A reply handler: the checked reply's status byte and the channel; reply data is in WorkBuffer.
-  using ReplyHandler = void (Station::*)(std::uint8_t status, int channel);
-  void OnIdleReply(std::uint8_t status, int channel);
-
-  // Programmer link: per-programmer lines, gauges and progress notices (link_reporting.cpp).
-  void ChannelLine(std::string_view text, int channel);
-  void BeginOperation(int value, bool blockProgress, int channel);
-  void EndOperation(int channel, bool failed);
-  void ReportStatus(std::uint8_t code, int channel);
-  void HandleProgressNotice(std::span<const std::uint8_t> notice, int channel);
 
  private:
   void PrepareWindow();
@@ -184,11 +178,12 @@ class Station {
                     const std::string& what);
   void SaveArea(std::span<const std::uint8_t> image, std::size_t binaryFrom, std::uint32_t address,
                 std::uint32_t recordsFrom, std::size_t bytes);
-  static ReplyHandler ReplyHandlerFor(std::uint8_t pendingCommand);
   void BindChannelPorts();
 
   StationPorts ports_;
   std::unique_ptr<link::ChannelArray> channels_;
+  WindowReporter reporter_;
+  operations::OperationsEngine engine_;
   std::array<std::unique_ptr<platform::SerialPortListener>, link::kChannelCount> portListeners_;
   bool shown_{false};
   bool closed_{false};

@@ -7,6 +7,7 @@
 #include "app/info_pane.h"
 #include "app/window_controls.h"
 #include "image/hex_view_rows.h"
+#include "operations/channel_reporter.h"
 
 namespace tamselgp::app {
 
@@ -21,7 +22,7 @@ struct ControlState {
   std::vector<std::string> items;  // only the port list changes its entries at run time
 };
 
-enum class GaugeColour { Blue, Red };
+using operations::GaugeColour;
 
 struct GaugeState {
   int position{0};

@@ -11,7 +11,11 @@
 namespace tamselgp::link {
 
 inline constexpr int kChannelCount = 10;
-inline constexpr std::uint8_t kPendingIdle = pending::kIdle;
+
+/// Loads of a channel's reply watchdog, in supervision ticks.
+inline constexpr std::uint16_t kWatchdogOnScan = 300;      // a search or the off-line start opens the ports
+inline constexpr std::uint16_t kWatchdogOnStart = 500;     // a unit found, an operation started, a block done
+inline constexpr std::uint16_t kWatchdogOnReceive = 1000;  // every receive event
 
 // Buffer sizes. Every message of the protocol (at most kMaxMessageLength bytes, a 4,106-byte data reply
 // among them) fits its buffers even when every one of its bytes is escaped: a frame that opens with a
@@ -32,7 +36,7 @@ struct ProgrammerChannel {
   platform::SerialPort* Port{nullptr};
   std::string PortName;
   std::uint8_t Identified{0};
-  std::uint8_t PendingCommand{kPendingIdle};
+  PendingCode PendingCommand{PendingCode::Idle};
   std::uint16_t ReplyWatchdog{0};
   std::array<std::uint8_t, kRxBufferSize> RxBuffer{};
   std::uint16_t RxCount{0};

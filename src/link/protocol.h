@@ -94,32 +94,29 @@ inline constexpr std::uint8_t kCmdFirmwareFinish = 0xBD;
 /// Bytes 1 to 5 of the restart request, in place of argument and target bytes.
 inline constexpr std::array<std::uint8_t, 5> kRestartTag = {'R', 'E', 'S', 'T', 0xA8};
 
-/// `PendingCommand` codes: the reply a channel awaits, which selects its reply handler.
-namespace pending {
-inline constexpr std::uint8_t kDownloadConfig = 0;
-inline constexpr std::uint8_t kMainBlock = 5;
-inline constexpr std::uint8_t kExtBlock = 9;
-inline constexpr std::uint8_t kDataFlashBlock = 10;
-inline constexpr std::uint8_t kBlankCheck = 19;
-inline constexpr std::uint8_t kErase = 21;
-inline constexpr std::uint8_t kProgramMain = 22;
-inline constexpr std::uint8_t kVerify = 26;
-inline constexpr std::uint8_t kExtVerify = 27;
-inline constexpr std::uint8_t kDataVerify = 28;
-inline constexpr std::uint8_t kReadMain = 32;
-inline constexpr std::uint8_t kProgramExt = 35;
-inline constexpr std::uint8_t kReadExt = 37;
-inline constexpr std::uint8_t kReadChecksum = 42;
-inline constexpr std::uint8_t kProgramDataFlash = 51;
-inline constexpr std::uint8_t kReadDataFlash = 53;
-inline constexpr std::uint8_t kOptionWrite = 57;
-inline constexpr std::uint8_t kOptionRead = 58;
-inline constexpr std::uint8_t kFirmwareUpgrade = 160;
-inline constexpr std::uint8_t kIdle = 240;
-}  // namespace pending
-
-/// Serial line of every unit: 1,000,000 baud, 8 data bits, no parity, 2 stop bits (11 bits a byte).
-inline constexpr int kBaudRate = 1'000'000;
-inline constexpr int kBitsPerByte = 11;
+/// `PendingCommand` codes: the reply a channel awaits, which selects its reply handler. A channel holds any
+/// byte here; codes without a handler of their own are treated as idle.
+enum class PendingCode : std::uint8_t {
+  DownloadConfig = 0,
+  MainBlock = 5,
+  ExtBlock = 9,
+  DataFlashBlock = 10,
+  BlankCheck = 19,
+  Erase = 21,
+  ProgramMain = 22,
+  Verify = 26,
+  ExtVerify = 27,
+  DataVerify = 28,
+  ReadMain = 32,
+  ProgramExt = 35,
+  ReadExt = 37,
+  ReadChecksum = 42,
+  ProgramDataFlash = 51,
+  ReadDataFlash = 53,
+  OptionWrite = 57,
+  OptionRead = 58,
+  FirmwareUpgrade = 160,
+  Idle = 240,
+};
 
 }  // namespace tamselgp::link

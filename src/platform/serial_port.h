@@ -16,8 +16,12 @@ class SerialPortListener {
   virtual void OnHangUp() = 0;
 };
 
+/// The line of every unit: 1,000,000 baud, 8 data bits, no parity, 2 stop bits (11 bits a byte).
+inline constexpr int kBaudRate = 1'000'000;
+inline constexpr int kBitsPerByte = 11;
+
 /// One serial port of a programmer channel, with the fixed line settings of the unit link
-/// (1,000,000 baud, 8 data bits, no parity, 2 stop bits, no flow control).
+/// (kBaudRate, 8 data bits, no parity, 2 stop bits, no flow control).
 class SerialPort {
  public:
   virtual ~SerialPort() = default;

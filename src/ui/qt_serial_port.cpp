@@ -7,7 +7,6 @@ namespace tamselgp::ui {
 
 namespace {
 
-constexpr qint32 kBaudRate = 1'000'000;
 
 /// Sets a flag for the life of a scope.
 class FlagScope {
@@ -61,7 +60,7 @@ bool QtSerialPort::Open() {
 }
 
 bool QtSerialPort::ApplyLineSettings() {
-  return port_.setBaudRate(kBaudRate) && port_.setDataBits(QSerialPort::Data8) &&
+  return port_.setBaudRate(platform::kBaudRate) && port_.setDataBits(QSerialPort::Data8) &&
          port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::TwoStop) &&
          port_.setFlowControl(QSerialPort::NoFlowControl);
 }

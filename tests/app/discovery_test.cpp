@@ -134,7 +134,7 @@ TEST_P(DiscoveryTest, ReplyOnAnUnidentifiedChannel) {
   }
   EXPECT_EQ(station->Window.Text(ControlId::InfoPanel), c.panel);
   if (c.found) {
-    EXPECT_EQ(station->Channel(0).PendingCommand, 240);
+    EXPECT_EQ(station->Channel(0).PendingCommand, link::PendingCode::Idle);
     EXPECT_EQ(station->Channel(0).ReplyWatchdog, 500);
   }
 }

@@ -18,7 +18,7 @@ class ReceivePathTest : public testing::LinkFixture {
   /// Puts channel `c` in the middle of a transfer awaiting a main flash block reply.
   void Busy(int c) {
     station->Channel(c).Busy = 1;
-    station->Channel(c).PendingCommand = link::pending::kMainBlock;
+    station->Channel(c).PendingCommand = link::PendingCode::MainBlock;
   }
 };
 
@@ -40,7 +40,7 @@ TEST_F(ReceivePathTest, FrameOverThreeChunksIsDispatchedOnTheThird) {
   EXPECT_EQ(station->Channel(1).Busy, 1);
   Feed(1, Bytes(frame.begin() + 9, frame.end()));
   EXPECT_EQ(station->Channel(1).Busy, 0) << "the reply reached its handler";
-  EXPECT_EQ(station->Channel(1).PendingCommand, 240);
+  EXPECT_EQ(station->Channel(1).PendingCommand, link::PendingCode::Idle);
 }
 
 TEST_F(ReceivePathTest, TrailerBytesAreNotKept) {
@@ -84,7 +84,7 @@ TEST_F(ReceivePathTest, NoticeDuringATransferDoesNotAdvanceIt) {
   Busy(0);
   Feed(0, Frame(Notice(0x40, 6, 12, 100)));
   EXPECT_EQ(station->Channel(0).Busy, 1);
-  EXPECT_EQ(station->Channel(0).PendingCommand, link::pending::kMainBlock);
+  EXPECT_EQ(station->Channel(0).PendingCommand, link::PendingCode::MainBlock);
   EXPECT_EQ(Gauge(0).position, 14);
 }
 
@@ -93,7 +93,7 @@ TEST_F(ReceivePathTest, FrameOnAnUnidentifiedChannelNeverReachesAHandler) {
   Busy(2);
   Feed(2, Frame(Reply({0x06})));
   EXPECT_EQ(station->Channel(2).Busy, 1);
-  EXPECT_EQ(station->Channel(2).PendingCommand, link::pending::kMainBlock);
+  EXPECT_EQ(station->Channel(2).PendingCommand, link::PendingCode::MainBlock);
 }
 
 TEST_F(ReceivePathTest, ErrorOnOneChannelLeavesTheOthers) {
@@ -114,7 +114,7 @@ TEST_F(ReceivePathTest, HangUpClosesAndForgetsTheUnitButKeepsThePendingCode) {
   EXPECT_FALSE(ports[1].open);
   EXPECT_EQ(station->Channel(1).Identified, 0);
   EXPECT_EQ(station->Channel(1).Busy, 0);
-  EXPECT_EQ(station->Channel(1).PendingCommand, link::pending::kMainBlock);
+  EXPECT_EQ(station->Channel(1).PendingCommand, link::PendingCode::MainBlock);
   EXPECT_EQ(station->Channel(0).Identified, 1);
   EXPECT_TRUE(ports[0].open);
 }

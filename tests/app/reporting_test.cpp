@@ -34,19 +34,19 @@ TEST_F(ReportingTest, StatusTexts) {
   };
   for (const Case& c : cases) {
     const std::size_t before = Lines().size();
-    station->ReportStatus(c.code, 1);
+    station->Engine().ReportStatus(c.code, 1);
     EXPECT_EQ(TextsSince(before), std::vector<std::string>{std::string("编程器 2 : ") + c.text}) << int(c.code);
   }
 }
 
 TEST_F(ReportingTest, ChannelLineCarriesTheTimeStampAndTheProgrammerNumber) {
-  station->ChannelLine("x", 9);
+  station->Engine().ChannelLine("x", 9);
   EXPECT_EQ(Lines().back(), "> 2026/12/13 18:37:04 编程器 10 : x");
 }
 
 TEST_F(ReportingTest, BeginAndEndOperation) {
   station->Chip.MainFlashKB = 512;
-  station->BeginOperation(500, false, 0);
+  station->Engine().BeginOperation(500, false, 0);
   EXPECT_EQ(Gauge(0).position, 10);
   EXPECT_EQ(Gauge(0).maximum, 500);
   EXPECT_EQ(station->Channel(0).TimedProgress, 1);
@@ -54,19 +54,19 @@ TEST_F(ReportingTest, BeginAndEndOperation) {
   EXPECT_EQ(station->Channel(0).Busy, 1);
   EXPECT_EQ(station->Channel(0).ReplyWatchdog, 500);
 
-  station->BeginOperation(2048, true, 1);
+  station->Engine().BeginOperation(2048, true, 1);
   EXPECT_EQ(Gauge(1).position, 4);
   EXPECT_EQ(Gauge(1).maximum, 2048);
   EXPECT_EQ(station->Channel(1).TimedProgress, 0);
   EXPECT_EQ(station->Channel(1).BlockTotal, 2048);
 
-  station->Channel(1).PendingCommand = 22;
-  station->EndOperation(1, true);
+  station->Channel(1).PendingCommand = link::PendingCode::ProgramMain;
+  station->Engine().EndOperation(1, true);
   EXPECT_EQ(Gauge(1).position, 2048);
   EXPECT_EQ(Gauge(1).colour, GaugeColour::Red);
   EXPECT_EQ(station->Channel(1).Busy, 0);
-  EXPECT_EQ(station->Channel(1).PendingCommand, 240);
-  station->EndOperation(1, false);
+  EXPECT_EQ(station->Channel(1).PendingCommand, link::PendingCode::Idle);
+  station->Engine().EndOperation(1, false);
   EXPECT_EQ(Gauge(1).colour, GaugeColour::Blue);
 }
 

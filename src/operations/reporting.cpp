@@ -1,11 +1,13 @@
 // The voice of the programmer channels: per-programmer lines, gauge states, status texts and the progress
 // notices the units send by themselves.
-#include "app/station.h"
+#include <string>
+
 #include "link/frame_codec.h"
 #include "link/report_texts.h"
+#include "operations/operations_engine.h"
 #include "platform/hex_text.h"
 
-namespace tamselgp::app {
+namespace tamselgp::operations {
 namespace {
 
 constexpr std::uint8_t kCompletionStage = static_cast<std::uint8_t>(link::NoticeStage::ChipCompleted);
@@ -16,37 +18,37 @@ std::uint16_t Word(std::span<const std::uint8_t> bytes, std::size_t offset) {
 
 }  // namespace
 
-void Station::ChannelLine(std::string_view text, int channel) {
+void OperationsEngine::ChannelLine(std::string_view text, int channel) {
   std::string line = "编程器 " + std::to_string(channel + 1) + " : ";
   line += text;
-  AppendInfo(line);
+  reporter_.AppendInfo(line);
 }
 
-void Station::BeginOperation(int value, bool blockProgress, int channel) {
+void OperationsEngine::BeginOperation(int value, bool blockProgress, int channel) {
   link::ProgrammerChannel& ch = Channel(channel);
   ch.BlockCounter = 0;
   ch.Busy = 1;
-  ch.ReplyWatchdog = 500;
+  ch.ReplyWatchdog = link::kWatchdogOnStart;
   ch.TimedProgress = blockProgress ? 0 : 1;
-  ch.BlockTotal = blockProgress ? static_cast<std::uint16_t>(value) : Chip.MainFlashKB;
-  Window.SetGaugeMaximum(ch.Gauge, value);
-  Window.SetGaugeProgress(ch.Gauge, blockProgress ? 4 : value / 50);
-  Window.SetGaugeColour(ch.Gauge, GaugeColour::Blue);
+  ch.BlockTotal = blockProgress ? static_cast<std::uint16_t>(value) : chip_.MainFlashKB;
+  reporter_.SetGaugeMaximum(ch.Gauge, value);
+  reporter_.SetGaugeProgress(ch.Gauge, blockProgress ? 4 : value / 50);
+  reporter_.SetGaugeColour(ch.Gauge, GaugeColour::Blue);
 }
 
-void Station::EndOperation(int channel, bool failed) {
+void OperationsEngine::EndOperation(int channel, bool failed) {
   link::ProgrammerChannel& ch = Channel(channel);
   ch.Busy = 0;
-  Window.SetGaugeColour(ch.Gauge, failed ? GaugeColour::Red : GaugeColour::Blue);
-  Window.SetGaugeProgress(ch.Gauge, Window.Gauge(ch.Gauge).maximum);
-  ch.PendingCommand = link::kPendingIdle;
+  reporter_.SetGaugeColour(ch.Gauge, failed ? GaugeColour::Red : GaugeColour::Blue);
+  reporter_.SetGaugeProgress(ch.Gauge, reporter_.GaugeMaximum(ch.Gauge));
+  ch.PendingCommand = link::PendingCode::Idle;
 }
 
-void Station::ReportStatus(std::uint8_t code, int channel) {
+void OperationsEngine::ReportStatus(std::uint8_t code, int channel) {
   ChannelLine(link::StatusText(code), channel);
 }
 
-void Station::HandleProgressNotice(std::span<const std::uint8_t> notice, int channel) {
+void OperationsEngine::HandleProgressNotice(std::span<const std::uint8_t> notice, int channel) {
   if (!link::NoticeBalanced(notice)) return;
   link::ProgrammerChannel& ch = Channel(channel);
   const std::uint8_t stage = notice[1];
@@ -56,29 +58,29 @@ void Station::HandleProgressNotice(std::span<const std::uint8_t> notice, int cha
     if (result == link::kNoticeResultSuccess) {
       line += "Successed !";
       ++ch.OkCount;
-      Window.SetGaugeColour(ch.Gauge, GaugeColour::Blue);
+      reporter_.SetGaugeColour(ch.Gauge, GaugeColour::Blue);
     } else {
       ++ch.NgCount;
-      Window.SetGaugeColour(ch.Gauge, GaugeColour::Red);
+      reporter_.SetGaugeColour(ch.Gauge, GaugeColour::Red);
       line += "Failed : Error=0x" + platform::HexText(result, 2) + "!";
     }
     ChannelLine(line, channel);
     ChannelLine("OK=" + std::to_string(ch.OkCount) + ", NG=" + std::to_string(ch.NgCount) + ".", channel);
-    Window.SetGaugeProgress(ch.Gauge, Window.Gauge(ch.Gauge).maximum);
+    reporter_.SetGaugeProgress(ch.Gauge, reporter_.GaugeMaximum(ch.Gauge));
     return;
   }
   const link::NoticeStageAction* action = link::FindNoticeStage(stage);
   if (action == nullptr) return;
   const std::uint16_t value = Word(notice, 3);
   if (action->followsProgress) {
-    Window.SetGaugeMaximum(ch.Gauge, Word(notice, 5));
-    Window.SetGaugeProgress(ch.Gauge, value + 2);
+    reporter_.SetGaugeMaximum(ch.Gauge, Word(notice, 5));
+    reporter_.SetGaugeProgress(ch.Gauge, value + 2);
   } else {
-    Window.SetGaugeMaximum(ch.Gauge, 100);
-    Window.SetGaugeProgress(ch.Gauge, action->position);
+    reporter_.SetGaugeMaximum(ch.Gauge, 100);
+    reporter_.SetGaugeProgress(ch.Gauge, action->position);
   }
-  if (action->blue) Window.SetGaugeColour(ch.Gauge, GaugeColour::Blue);
+  if (action->blue) reporter_.SetGaugeColour(ch.Gauge, GaugeColour::Blue);
   if (!action->lineOnlyAtStart || value == 0) ChannelLine(action->text, channel);
 }
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::operations

@@ -1,0 +1,24 @@
+#pragma once
+
+// What the operations engine says about each channel: lines of the information pane and the state of the
+// channel's progress gauge. The station implements it over the window model; a headless front-end or a
+// test implements it its own way.
+
+#include <string_view>
+
+namespace tamselgp::operations {
+
+enum class GaugeColour { Blue, Red };
+
+class ChannelReporter {
+ public:
+  virtual ~ChannelReporter() = default;
+  /// One line of the information pane, time-stamped by the receiver.
+  virtual void AppendInfo(std::string_view line) = 0;
+  virtual void SetGaugeMaximum(int gauge, int maximum) = 0;
+  virtual void SetGaugeProgress(int gauge, int position) = 0;
+  virtual void SetGaugeColour(int gauge, GaugeColour colour) = 0;
+  virtual int GaugeMaximum(int gauge) const = 0;
+};
+
+}  // namespace tamselgp::operations
