@@ -124,9 +124,7 @@ std::vector<Bytes> SimulatedUnit::ChipCompleted() {
                   static_cast<std::uint8_t>(count >> 8),
                   static_cast<std::uint8_t>(count),
                   static_cast<std::uint8_t>(count >> 8)};
-  std::uint8_t sum = 0;
-  for (std::uint8_t b : notice) sum = static_cast<std::uint8_t>(sum + b);
-  notice.push_back(static_cast<std::uint8_t>(0x100 - sum));
+  notice.push_back(link::NoticeBalance(notice));
   return Send(std::move(notice));
 }
 

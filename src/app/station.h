@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/bin_offset_dialog.h"
-#include "app/program_settings.h"
 #include "app/shared_state.h"
 #include "app/window_model.h"
 #include "app/window_reporter.h"
@@ -24,6 +23,7 @@
 #include "image/record_reader.h"
 #include "image/record_sink.h"
 #include "link/programmer_channel.h"
+#include "model/program_settings.h"
 #include "operations/operations_engine.h"
 #include "platform/clock.h"
 #include "platform/port_catalog.h"
@@ -61,7 +61,7 @@ class Station {
   explicit Station(StationPorts ports);
 
   SharedState State;
-  ProgramSettings Settings;
+  model::ProgramSettings Settings;
   chip::ChipDescriptor Chip;
   chip::ChipConfigBlock Config;
   image::MemoryImages Images;

@@ -15,7 +15,7 @@ struct FamilyDefaults {
 constexpr FamilyDefaults kRH850Defaults{3, 1024, 4};
 constexpr FamilyDefaults kRADefaults{1, 2048, 1024};
 
-void ApplyChip(ChipDescriptor& d, app::ProgramSettings& settings, const FamilyDefaults& family) {
+void ApplyChip(ChipDescriptor& d, model::ProgramSettings& settings, const FamilyDefaults& family) {
   // 1. Programming defaults.
   d.PresetByteA = 10;
   d.PresetByteB = 10;
@@ -45,11 +45,11 @@ void ApplyChip(ChipDescriptor& d, app::ProgramSettings& settings, const FamilyDe
 
 }  // namespace
 
-void ApplyRH850Chip(ChipDescriptor& descriptor, app::ProgramSettings& settings) {
+void ApplyRH850Chip(ChipDescriptor& descriptor, model::ProgramSettings& settings) {
   ApplyChip(descriptor, settings, kRH850Defaults);
 }
 
-void ApplyRAChip(ChipDescriptor& descriptor, app::ProgramSettings& settings) {
+void ApplyRAChip(ChipDescriptor& descriptor, model::ProgramSettings& settings) {
   ApplyChip(descriptor, settings, kRADefaults);
 }
 
@@ -69,7 +69,7 @@ std::string ChipInfoPaneText(const ChipDescriptor& descriptor) {
   return main + "No Data Flash.";
 }
 
-void ApplyChip(ChipDescriptor& descriptor, app::ProgramSettings& settings) {
+void ApplyChip(ChipDescriptor& descriptor, model::ProgramSettings& settings) {
   if (IsRAChip(descriptor.SeriesCode)) {
     ApplyRAChip(descriptor, settings);
   } else {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/program_settings.h"
 #include "chip/chip_descriptor.h"
+#include "model/program_settings.h"
 
 namespace tamselgp::chip {
 
@@ -12,11 +12,11 @@ namespace tamselgp::chip {
 // the chip selection owns (ClockIndex, InterfaceFlags, AreaFlags, AreaSummary). The interface
 // selection and the chip information texts are shown by the main window (see the two text helpers).
 
-void ApplyRH850Chip(ChipDescriptor& descriptor, app::ProgramSettings& settings);
-void ApplyRAChip(ChipDescriptor& descriptor, app::ProgramSettings& settings);
+void ApplyRH850Chip(ChipDescriptor& descriptor, model::ProgramSettings& settings);
+void ApplyRAChip(ChipDescriptor& descriptor, model::ProgramSettings& settings);
 
 /// The apply step of the descriptor's family (by its series code): ApplyRAChip or ApplyRH850Chip.
-void ApplyChip(ChipDescriptor& descriptor, app::ProgramSettings& settings);
+void ApplyChip(ChipDescriptor& descriptor, model::ProgramSettings& settings);
 
 /// Text of the main window's chip information label: "Flash=%dKB, Data Falsh=%dKB." or
 /// "Flash=%dKB, No Data Flash." when the chip has no data flash.

@@ -76,7 +76,7 @@ bool ChangeText(std::string& edit, std::string_view text) {
 
 }  // namespace
 
-ChipConfigDialog::ChipConfigDialog(ChipConfigBlock& block, ChipDescriptor& descriptor, app::ProgramSettings& settings,
+ChipConfigDialog::ChipConfigDialog(ChipConfigBlock& block, ChipDescriptor& descriptor, model::ProgramSettings& settings,
                                    platform::Prompter& prompter)
     : block_(block), descriptor_(descriptor), settings_(settings), prompter_(prompter) {}
 

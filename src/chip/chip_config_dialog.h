@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_settings.h"
 #include "chip/chip_config_block.h"
 #include "chip/chip_descriptor.h"
+#include "model/program_settings.h"
 #include "platform/prompter.h"
 
 namespace tamselgp::chip {
@@ -37,7 +37,7 @@ class ChipConfigDialog {
   static constexpr std::string_view kAuthIdLabel = "ID Code Authentication: ";
   static constexpr std::size_t kEditOptionMaxLength = 8;
 
-  ChipConfigDialog(ChipConfigBlock& block, ChipDescriptor& descriptor, app::ProgramSettings& settings,
+  ChipConfigDialog(ChipConfigBlock& block, ChipDescriptor& descriptor, model::ProgramSettings& settings,
                    platform::Prompter& prompter);
 
   // Handlers.
@@ -97,7 +97,7 @@ class ChipConfigDialog {
 
   ChipConfigBlock& block_;
   ChipDescriptor& descriptor_;
-  app::ProgramSettings& settings_;
+  model::ProgramSettings& settings_;
   platform::Prompter& prompter_;
 
   bool wtSecEN_{false};

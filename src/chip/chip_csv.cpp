@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
-#include "app/program_settings.h"
 #include "chip/chip_apply.h"
 #include "chip/chip_select_dialog.h"
 #include "chip/chip_table.h"
+#include "model/program_settings.h"
 #include "platform/hex_text.h"
 
 namespace tamselgp::chip {
@@ -51,7 +51,7 @@ ChipDescriptor DescribeChipEntry(std::size_t seriesPos, std::size_t partPos) {
   dialog.ListBoxSeriesClick(static_cast<int>(seriesPos));
   dialog.ListBoxChipsClick(static_cast<int>(partPos));
   dialog.BitBtnOKClick(descriptor);
-  app::ProgramSettings settings;
+  model::ProgramSettings settings;
   ApplyChip(descriptor, settings);
   return descriptor;
 }

@@ -125,6 +125,14 @@ std::uint8_t CheckReply(std::span<const std::uint8_t> message) {
   return length > kPayloadOffset ? message[kPayloadOffset] : kStatusMalformedFrame;
 }
 
+std::uint8_t NoticeBalance(std::span<const std::uint8_t> firstSevenBytes) {
+  std::uint8_t sum = 0;
+  for (std::uint8_t b : firstSevenBytes.first(std::min(firstSevenBytes.size(), kNoticeLength - 1))) {
+    sum = static_cast<std::uint8_t>(sum + b);
+  }
+  return static_cast<std::uint8_t>(0x100 - sum);
+}
+
 bool NoticeBalanced(std::span<const std::uint8_t> notice) {
   if (notice.size() < kNoticeLength) return false;
   std::uint8_t sum = 0;

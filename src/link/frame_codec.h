@@ -52,6 +52,9 @@ std::uint8_t DecodeFrame(std::span<std::uint8_t> in, std::size_t& inLength, std:
 /// shorter than 8 bytes or has no byte 8.
 std::uint8_t CheckReply(std::span<const std::uint8_t> message);
 
+/// The balance byte that closes a progress notice: it makes the notice's eight bytes sum to 0 modulo 256.
+std::uint8_t NoticeBalance(std::span<const std::uint8_t> firstSevenBytes);
+
 /// True when the first 8 bytes of a progress notice sum to 0 modulo 256.
 bool NoticeBalanced(std::span<const std::uint8_t> notice);
 

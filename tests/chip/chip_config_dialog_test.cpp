@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/program_settings.h"
+#include "model/program_settings.h"
 #include "chip/chip_apply.h"
 #include "chip/chip_config_block.h"
 #include "chip/chip_config_dialog.h"
@@ -30,7 +30,7 @@ class ChipConfigDialogTest : public ::testing::Test {
 
   ChipConfigBlock block;
   ChipDescriptor descriptor;
-  app::ProgramSettings settings;
+  model::ProgramSettings settings;
   testing::FakePrompter prompter;
   ChipConfigDialog dialog{block, descriptor, settings, prompter};
 };

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/program_settings.h"
+#include "model/program_settings.h"
 #include "chip/chip_apply.h"
 #include "chip/chip_descriptor.h"
 #include "chip/chip_size_rules.h"
@@ -161,7 +161,7 @@ TEST(ChipApplyStep, SetsDefaultsWindowsAndSettingsBytes) {
     d.SeriesCode = c.code;
     d.BinLoadOffset = 0x4000;
     d.ProtectionByte = 0x1F;
-    app::ProgramSettings settings;
+    model::ProgramSettings settings;
     settings.ClockIndex = 9;
     settings.InterfaceFlags = 0x37;
     settings.AreaFlags = 0x2F;

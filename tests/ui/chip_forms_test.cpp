@@ -53,7 +53,7 @@ class ChipConfigFormTest : public ::testing::Test {
   QApplication& application{testing::QtTestApp()};  // before any widget
   chip::ChipConfigBlock block;
   chip::ChipDescriptor descriptor;
-  app::ProgramSettings settings;
+  model::ProgramSettings settings;
   testing::FakePrompter prompter;
   chip::ChipConfigDialog model{block, descriptor, settings, prompter};
   ChipConfigForm form{nullptr, model};

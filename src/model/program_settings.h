@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace tamselgp::app {
+namespace tamselgp::model {
 
 /// The programming settings read from the window before every command, sent to the units in the
 /// download request and stored in projects. Flag bytes are bit sets; each bit has one owner
@@ -30,4 +30,4 @@ struct ProgramSettings {
   std::uint32_t QuantityLimit{0};
 };
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::model
