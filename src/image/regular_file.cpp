@@ -24,24 +24,18 @@ std::string SystemMessage(int error) {
   return std::strerror(error);
 }
 
-}  // namespace
-
-RegularFile OpenRegularFile(const std::filesystem::path& path) {
-  // The type is checked before opening, so a device is never opened (opening one can have effects).
-  std::error_code statusError;
-  const std::filesystem::file_status status = std::filesystem::status(path, statusError);
-  if (statusError) return Refused(statusError.message());
-  if (status.type() == std::filesystem::file_type::directory) return Refused(SystemMessage(EISDIR));
-  if (status.type() != std::filesystem::file_type::regular) return Refused(kNotRegular);
 #ifdef _WIN32
-  RegularFile opened{.file = OpenFile(path, "rb"), .size = 0, .error = {}};
-  if (!opened.file) return Refused(SystemMessage(errno));
+RegularFile OpenChecked(const std::filesystem::path& path) {
+  FileHandle file = OpenFile(path, "rb");
+  if (!file) return Refused(SystemMessage(errno));
   std::error_code sizeError;
-  opened.size = std::filesystem::file_size(path, sizeError);
-  return opened;
+  const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+  return {.file = std::move(file), .size = sizeError ? 0 : size, .error = {}};
+}
 #else
-  // The name may have been replaced since: O_NONBLOCK keeps a FIFO put there from waiting for a
-  // writer, and the type is checked again on what was actually opened.
+// The name may have been replaced since it was checked: O_NONBLOCK keeps a FIFO put there from
+// waiting for a writer, and the type is checked again on what was actually opened.
+RegularFile OpenChecked(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Refused(SystemMessage(errno));
   struct stat opened {};
@@ -57,7 +51,19 @@ RegularFile OpenRegularFile(const std::filesystem::path& path) {
     return Refused(SystemMessage(error));
   }
   return {.file = std::move(file), .size = static_cast<std::uintmax_t>(opened.st_size), .error = {}};
+}
 #endif
+
+}  // namespace
+
+RegularFile OpenRegularFile(const std::filesystem::path& path) {
+  // The type is checked before opening, so a device is never opened (opening one can have effects).
+  std::error_code statusError;
+  const std::filesystem::file_status status = std::filesystem::status(path, statusError);
+  if (statusError) return Refused(statusError.message());
+  if (status.type() == std::filesystem::file_type::directory) return Refused(SystemMessage(EISDIR));
+  if (status.type() != std::filesystem::file_type::regular) return Refused(kNotRegular);
+  return OpenChecked(path);
 }
 
 }  // namespace tamselgp::image
