@@ -38,11 +38,10 @@ class LineSplitter {
       const char mark = chunk[end];
       if (!EndLine() || mark == kEndOfFile) return false;
       chunk.remove_prefix(end + 1);
-      if (mark == '\r') {
-        if (chunk.empty())
-          afterCr_ = true;
-        else if (chunk.front() == '\n')
-          chunk.remove_prefix(1);
+      if (mark == '\r' && chunk.empty()) {
+        afterCr_ = true;  // its LF, if any, begins the next chunk
+      } else if (mark == '\r' && chunk.front() == '\n') {
+        chunk.remove_prefix(1);  // CR LF is one line end
       }
     }
     return true;
