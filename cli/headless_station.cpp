@@ -1,10 +1,7 @@
 #include "headless_station.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-
 #include "chip/chip_table.h"
+#include "image/regular_file.h"
 
 namespace tamselgp::cli {
 
@@ -108,9 +105,10 @@ bool HeadlessStation::FailureSeen() const {
 }
 
 bool CheckReadable(const std::string& path, std::ostream& err) {
-  std::ifstream file(path, std::ios::binary);
-  if (file) return true;
-  err << "tamselgp-cli: cannot open '" << path << "': " << std::strerror(errno) << '\n';
+  // The readers' own check: a directory, device or FIFO is refused, and never waited on.
+  const image::RegularFile opened = image::OpenRegularFile(path);
+  if (opened.file) return true;
+  err << "tamselgp-cli: cannot open '" << path << "': " << opened.error << '\n';
   return false;
 }
 

@@ -40,7 +40,7 @@ class HeadlessStation {
   std::unique_ptr<app::Station> station_;
 };
 
-/// True when the file can be opened for reading; otherwise reports why on `err`.
+/// True when the file is a regular file that can be opened for reading; otherwise reports why on `err`.
 bool CheckReadable(const std::string& path, std::ostream& err);
 
 }  // namespace tamselgp::cli

@@ -4,14 +4,12 @@
 #include "image/binary_reader.h"
 #include "image/hex_reader.h"
 #include "image/srecord_reader.h"
-#include "platform/ascii_text.h"
 #include "platform/hex_text.h"
 
 namespace tamselgp::app {
 namespace {
 
 using platform::HexText;
-using platform::UpperAscii;
 
 }  // namespace
 
@@ -35,9 +33,8 @@ bool Station::AskLineError(int line, int code) {
   return ports_.prompter.ConfirmOkAbort(image::LineErrorText(line, code), platform::MessageKind::Error);
 }
 
-void Station::ReadRecords(image::ReadFailure (*reader)(const std::filesystem::path&, image::RecordSink&,
-                                                       const image::LineErrorHandler&),
-                          const std::string& path, image::RecordSink& sink) {
+void Station::ReadRecords(ObjectFormat format, const std::string& path, image::RecordSink& sink) {
+  const auto reader = format == ObjectFormat::IntelHex ? image::ReadHexFile : image::ReadSRecordFile;
   const image::ReadFailure failure =
       reader(path, sink, [this](int line, int code) { return AskLineError(line, code); });
   if (failure) ports_.prompter.ShowMessage(*failure, platform::MessageKind::Error);
@@ -74,16 +71,16 @@ void Station::LoadObjectFile(const std::string& path) {
   Window.SetText(ControlId::ProductEdit, State.ObjectFileName);
   AppendInfo("Load Object File of \"" + path + "\"!");
 
-  const std::string extension = UpperAscii(ExtensionOf(path));
+  const ObjectFormat format = ObjectFormatOf(path);
   image::RecordSink sink = SinkInto(Images.MainFlashImage, Chip.MainImageBase);
-  if (extension == ".HEX" || extension == ".S19" || extension == ".MOT") {
-    ReadRecords(extension == ".HEX" ? image::ReadHexFile : image::ReadSRecordFile, path, sink);
-    State.FileStartAddress = sink.start;
-    State.FileEndAddress = sink.end;
-  } else {
+  if (format == ObjectFormat::Binary) {
     ports_.prompter.ShowDialog(platform::DialogId::BinOffset);
     const std::size_t position = Chip.BinLoadOffset & ~std::uint32_t{0xF};
     State.FileEndAddress = image::ReadBinaryFile(path, position, sink);
+  } else {
+    ReadRecords(format, path, sink);
+    State.FileStartAddress = sink.start;
+    State.FileEndAddress = sink.end;
   }
   State.MainFileSum = sink.sum;
 
@@ -100,13 +97,13 @@ bool Station::LoadAreaFile(std::span<std::uint8_t> image, std::uint32_t areaStar
   const std::optional<std::string> path = ChooseObjectFile();
   if (!path) return false;
   AppendInfo("Load " + what + " File of \"" + *path + "\"!");
-  // The extension is compared as written here: only ".HEX" and ".MOT" are read as records.
-  const std::string extension = ExtensionOf(*path);
+  // The same extension rule as the main loads; binary files start at the area's first byte.
+  const ObjectFormat format = ObjectFormatOf(*path);
   image::RecordSink sink = SinkInto(image, areaStart);
-  if (extension == ".HEX" || extension == ".MOT") {
-    ReadRecords(extension == ".HEX" ? image::ReadHexFile : image::ReadSRecordFile, *path, sink);
-  } else {
+  if (format == ObjectFormat::Binary) {
     image::ReadBinaryFile(*path, 0, sink);
+  } else {
+    ReadRecords(format, *path, sink);
   }
   fileSum = sink.sum;
   return true;

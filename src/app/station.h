@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/bin_offset_dialog.h"
+#include "app/object_format.h"
 #include "app/shared_state.h"
 #include "app/window_model.h"
 #include "app/window_reporter.h"
@@ -171,9 +172,8 @@ class Station {
   image::RecordSink SinkInto(std::span<std::uint8_t> mainTarget, std::uint32_t mainBase);
   std::optional<std::string> ChooseObjectFile();
   bool AskLineError(int line, int code);
-  void ReadRecords(image::ReadFailure (*reader)(const std::filesystem::path&, image::RecordSink&,
-                                                const image::LineErrorHandler&),
-                   const std::string& path, image::RecordSink& sink);
+  /// Reads an Intel HEX or S-record file into the sink, with the error boxes of its bad lines.
+  void ReadRecords(ObjectFormat format, const std::string& path, image::RecordSink& sink);
   bool LoadAreaFile(std::span<std::uint8_t> image, std::uint32_t areaStart, std::uint32_t& fileSum,
                     const std::string& what);
   void SaveArea(std::span<const std::uint8_t> image, std::size_t binaryFrom, std::uint32_t address,

@@ -1,10 +1,10 @@
 #include "image/binary_reader.h"
-#include "image/file_handle.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <system_error>
+
+#include "image/regular_file.h"
 
 namespace tamselgp::image {
 namespace {
@@ -15,14 +15,12 @@ constexpr std::uint32_t kNothingRead = 0xFFFFFFFF;
 }  // namespace
 
 std::uint32_t ReadBinaryFile(const std::filesystem::path& path, std::size_t position, RecordSink& sink) {
-  const FileHandle file = OpenFile(path, "rb");
-  if (!file) return kNothingRead;
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  const auto length = static_cast<std::size_t>(error ? 0 : std::min(size, kBinaryFileLimit));
+  const RegularFile opened = OpenRegularFile(path);
+  if (!opened.file) return kNothingRead;
+  const auto length = static_cast<std::size_t>(std::min(opened.size, kBinaryFileLimit));
   std::array<std::uint8_t, kChunk> chunk;
   for (std::size_t done = 0; done < length;) {
-    const std::size_t got = std::fread(chunk.data(), 1, std::min(kChunk, length - done), file.get());
+    const std::size_t got = std::fread(chunk.data(), 1, std::min(kChunk, length - done), opened.file.get());
     if (got == 0) break;  // a failed read ends reading
     sink.StoreAt(position + done, std::span<const std::uint8_t>(chunk.data(), got));
     done += got;

@@ -5,6 +5,7 @@
 #include "image/file_handle.h"
 #include "image/image_file_service.h"
 #include "image/record_writer.h"
+#include "image/regular_file.h"
 
 namespace tamselgp::image {
 
@@ -19,11 +20,11 @@ bool DoSaveBufferToBinFileRT(const std::filesystem::path& fileName, std::span<co
 
 bool DoOpenBinFileQuoRT(const std::filesystem::path& fileName, std::span<std::uint8_t> buffer, std::uint32_t& sizeOut) {
   sizeOut = 0;
-  const FileHandle file = OpenFile(fileName, "rb");
-  if (!file) return false;
-  const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
+  const RegularFile opened = OpenRegularFile(fileName);
+  if (!opened.file) return false;
+  const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), opened.file.get());
   sizeOut = static_cast<std::uint32_t>(got);
-  return std::ferror(file.get()) == 0;
+  return std::ferror(opened.file.get()) == 0;
 }
 
 }  // namespace tamselgp::image

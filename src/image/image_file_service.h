@@ -32,7 +32,8 @@ bool DoSaveBufferToMotFileRT(const std::filesystem::path& fileName, std::span<co
                              std::uint32_t baseAddress, std::uint32_t start, std::uint32_t end);
 
 /// Fills buffer from offset 0 with the bytes of the file, at most the buffer's size; sizeOut is the
-/// number of bytes placed (0 for a missing file). False when the file cannot be opened or read.
+/// number of bytes placed (0 for a missing file). False when the file cannot be opened or read, or is
+/// not a regular file.
 bool DoOpenBinFileQuoRT(const std::filesystem::path& fileName, std::span<std::uint8_t> buffer, std::uint32_t& sizeOut);
 
 }  // namespace tamselgp::image

@@ -1,10 +1,10 @@
 #include "image/record_reader.h"
-#include "image/file_handle.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "image/regular_file.h"
 #include "image/text_lines.h"
 
 namespace tamselgp::image {
@@ -14,14 +14,15 @@ std::string LineErrorText(int line, int code) {
 
 ReadFailure ReadRecordLines(const std::filesystem::path& path, const std::function<bool(std::string_view)>& stop,
                             const std::function<int(std::string_view)>& parse, const LineErrorHandler& onError) {
-  const FileHandle file = OpenFile(path, "rb");
-  if (!file) return "Cannot open file \"" + path.string() + "\". " + std::strerror(errno);
+  const RegularFile opened = OpenRegularFile(path);
+  if (!opened.file) return "Cannot open file \"" + path.string() + "\". " + opened.error;
   int lineNumber = 0;
-  const bool read = ReadTextLines(file.get(), [&](std::string_view line) {
+  const bool read = ReadTextLines(opened.file.get(), [&](const TextLine& line) {
     ++lineNumber;
-    if (line.size() < 3) return true;
-    if (stop(line)) return false;
-    const int code = parse(line);
+    if (line.tooLong) return onError(lineNumber, kRecordBadChecksum);  // malformed, as a line too short is
+    if (line.text.size() < 3) return true;
+    if (stop(line.text)) return false;
+    const int code = parse(line.text);
     return code == kRecordAccepted || onError(lineNumber, code);
   });
   if (!read) return "Read error in file \"" + path.string() + "\". " + std::strerror(errno);

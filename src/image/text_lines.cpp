@@ -1,7 +1,5 @@
 #include "image/text_lines.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,83 +8,99 @@ namespace {
 
 constexpr char kEndOfFile = 0x1A;
 constexpr std::size_t kChunkSize = 1 << 18;
+constexpr std::size_t kNone = std::string_view::npos;
 
-bool IsSpecial(char c) {
-  return c == '\r' || c == kEndOfFile;
+// Index of the first CR, LF or 0x1A, or kNone.
+std::size_t FindLineEnd(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n' || c == '\r' || c == kEndOfFile) return i;
+  }
+  return kNone;
 }
 
-// Collects one line across chunk borders; a line that lies whole in one chunk without CR is handed
-// over without copying.
-class LineAssembler {
+// Splits the chunks into lines. A line that lies whole in one chunk is handed over without copying;
+// only a line cut by a chunk border is collected, and never more than kMaxLineChars of it.
+class LineSplitter {
  public:
-  explicit LineAssembler(const std::function<bool(std::string_view)>& onLine) : onLine_(onLine) {}
+  explicit LineSplitter(const std::function<bool(const TextLine&)>& onLine) : onLine_(onLine) {
+    pending_.reserve(kMaxLineChars);
+  }
 
   // Handles one chunk; false when the file ended (0x1A) or the reader asked to stop.
   bool Feed(std::string_view chunk) {
+    if (afterCr_ && chunk.front() == '\n') chunk.remove_prefix(1);  // the LF of a CR LF cut by the border
+    afterCr_ = false;
     while (!chunk.empty()) {
-      const std::size_t lf = chunk.find('\n');
-      const std::string_view piece = chunk.substr(0, lf);
-      if (Append(piece)) {  // 0x1A: the line so far is the last one
-        Emit();
-        return false;
+      const std::size_t end = FindLineEnd(chunk);
+      if (!Add(chunk.substr(0, end))) return false;
+      if (end == kNone) return true;
+      const char mark = chunk[end];
+      if (!EndLine() || mark == kEndOfFile) return false;
+      chunk.remove_prefix(end + 1);
+      if (mark == '\r' && chunk.empty()) {
+        afterCr_ = true;  // its LF, if any, begins the next chunk
+      } else if (mark == '\r' && chunk.front() == '\n') {
+        chunk.remove_prefix(1);  // CR LF is one line end
       }
-      if (lf == std::string_view::npos) return true;
-      if (!Emit()) return false;
-      chunk.remove_prefix(lf + 1);
     }
     return true;
   }
 
-  // The last line, when the file does not end with LF.
-  void Finish() {
-    Spill();
-    if (!pending_.empty()) Emit();
+  // The chunk's memory is about to be reused: keep the unfinished line.
+  void EndOfChunk() {
+    if (!whole_.data()) return;
+    pending_.assign(whole_);
+    whole_ = {};
   }
 
-  // The chunk's memory is about to be reused: keep the unfinished line.
-  void EndOfChunk() { Spill(); }
+  // The last line, when the file does not end with a line end.
+  void Finish() {
+    if (!pending_.empty()) EndLine();
+  }
 
  private:
-  // Adds a piece of the current line; true when it holds the end-of-file character.
-  bool Append(std::string_view piece) {
-    const auto special = std::find_if(piece.begin(), piece.end(), IsSpecial);
-    if (special == piece.end() && pending_.empty() && !piece_.data()) {
-      piece_ = piece;  // the common case: the whole line in one place
-      return false;
+  // Adds a piece of the current line; false when the reader stopped at a line found too long.
+  bool Add(std::string_view piece) {
+    if (skipping_) return true;
+    if (pending_.empty() && !whole_.data() && piece.size() <= kMaxLineChars) {
+      whole_ = piece;  // the common case: the line in one place, kept by reference
+      return true;
     }
-    Spill();
-    for (char c : piece) {
-      if (c == kEndOfFile) return true;
-      if (c != '\r') pending_.push_back(c);
+    EndOfChunk();
+    if (pending_.size() + piece.size() <= kMaxLineChars) {
+      pending_.append(piece);
+      return true;
     }
-    return false;
-  }
-
-  // Moves a line kept by reference into the owned buffer, before the chunk goes away or more follows.
-  void Spill() {
-    if (piece_.data()) pending_.assign(piece_);
-    piece_ = {};
-  }
-
-  bool Emit() {
-    const std::string_view line = piece_.data() ? piece_ : std::string_view(pending_);
-    const bool goOn = onLine_(line);
-    piece_ = {};
     pending_.clear();
+    skipping_ = true;
+    return onLine_(TextLine{.text = {}, .tooLong = true});
+  }
+
+  // A line end: hands the line over unless it was already reported as too long.
+  bool EndLine() {
+    const bool reported = skipping_;
+    const std::string_view text = whole_.data() ? whole_ : std::string_view(pending_);
+    const bool goOn = reported || onLine_(TextLine{.text = text, .tooLong = false});
+    whole_ = {};
+    pending_.clear();
+    skipping_ = false;
     return goOn;
   }
 
-  const std::function<bool(std::string_view)>& onLine_;
-  std::string pending_;
-  std::string_view piece_;
+  const std::function<bool(const TextLine&)>& onLine_;
+  std::string pending_;     // a line cut by a chunk border, at most kMaxLineChars
+  std::string_view whole_;  // a line inside the current chunk
+  bool skipping_{false};    // the current line was too long and has been reported
+  bool afterCr_{false};     // the last chunk ended with CR
 };
 
 }  // namespace
 
-bool ReadTextLines(std::FILE* file, const std::function<bool(std::string_view line)>& onLine) {
+bool ReadTextLines(std::FILE* file, const std::function<bool(const TextLine& line)>& onLine) {
   // Each read has its own chunk: a reader waiting on an error box must not share it with another.
   std::vector<char> chunk(kChunkSize);
-  LineAssembler lines(onLine);
+  LineSplitter lines(onLine);
   for (;;) {
     const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file);
     if (got > 0) {

@@ -174,7 +174,7 @@ TEST_F(ImageCommandsTest, BinaryMainFilesLandAtTheOffsetRoundedDownToSixteen) {
   const Case cases[] = {
       {"fw.bin", "0x1008", 0x1000, nullptr},
       {"fw.Bin", "$2010", 0x2010, nullptr},
-      {"fw.S28", "4096", 0x1000, nullptr},
+      {"fw.txt", "4096", 0x1000, nullptr},
       {"firmware", "0x30", 0x30, nullptr},
       {"fw.BIN", "zz", 0, "'zz' is not a valid integer value"},
       {"fw.dat", nullptr, 0, nullptr},
@@ -208,43 +208,68 @@ TEST_F(ImageCommandsTest, BinaryMainFilesLandAtTheOffsetRoundedDownToSixteen) {
   }
 }
 
-TEST_F(ImageCommandsTest, DataAndExtLoadsCompareTheExtensionAsWritten) {
+// One rule for every loading command: the extension, in any case, chooses the reader.
+TEST_F(ImageCommandsTest, TheExtensionInAnyCaseChoosesTheReaderOnEveryLoad) {
   SelectPart(kRH850);
-  const std::vector<std::string> dataRecords{IntelRecord(0x0000, 0x04, {0xFF, 0x20}),
-                                             IntelRecord(0x0010, 0, {0xD1, 0xD2})};
-  struct Case {
+  enum class Kind { Hex, SRecord, Binary };
+  const std::pair<const char*, Kind> names[] = {
+      {"fw.hex", Kind::Hex},     {"fw.HEX", Kind::Hex},      {"fw.Hex", Kind::Hex},        {"fw.ihx", Kind::Hex},
+      {"fw.IHX", Kind::Hex},     {"fw.mot", Kind::SRecord},  {"fw.MOT", Kind::SRecord},    {"fw.s19", Kind::SRecord},
+      {"fw.S19", Kind::SRecord}, {"fw.s28", Kind::SRecord},  {"fw.S28", Kind::SRecord},    {"fw.s37", Kind::SRecord},
+      {"fw.S37", Kind::SRecord}, {"fw.srec", Kind::SRecord}, {"fw.SRec", Kind::SRecord},   {"fw.bin", Kind::Binary},
+      {"fw.BIN", Kind::Binary},  {"firmware", Kind::Binary}, {"fw.hex.txt", Kind::Binary}, {"fw.s3", Kind::Binary},
+      {"fw.hexa", Kind::Binary}, {"hex", Kind::Binary},
+  };
+  struct Load {
+    const char* name;
     ControlId command;
-    std::string name;
-    std::vector<std::string> lines;
-    bool records;  // read as records (else raw bytes from index 0)
+    std::uint32_t address;  // where the records put D1 D2: 0x10 into the command's image
+    bool offsetDialog;      // binary files are placed by the offset dialog
   };
-  const Case cases[] = {
-      {ControlId::LoadDataFlashFile1, "d.HEX", dataRecords, true},
-      {ControlId::LoadDataFlash1, "d.hex", dataRecords, false},
-      {ControlId::LoadDataFlashFile1, "d.MOT", {MotorolaRecord(3, 0xFF200010, {0xD1, 0xD2})}, true},
-      {ControlId::LoadDataFlashFile1, "d.S19", {MotorolaRecord(3, 0xFF200010, {0xD1, 0xD2})}, false},
-      {ControlId::LoadBootFlash1,
-       "e.HEX",
-       {IntelRecord(0x0000, 0x04, {0x01, 0x00}), IntelRecord(0x0010, 0, {0xD1, 0xD2})},
-       true},
-      {ControlId::LoadBootFlash1, "e.Mot", {MotorolaRecord(3, 0x01000010, {0xD1, 0xD2})}, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    image::ClearImages(station->Images);
-    const std::string path = File(c.name, c.lines);
+  const Load loads[] = {{"first load", ControlId::SpdBtnOpen, 0x10, true},
+                        {"load more", ControlId::SpdBtnLodMore, 0x10, true},
+                        {"data load", ControlId::LoadDataFlashFile1, 0xFF200010, false},
+                        {"data load (File menu)", ControlId::LoadDataFlash1, 0xFF200010, false},
+                        {"ext load", ControlId::LoadBootFlash1, 0x01000010, false}};
+  for (const Load& load : loads) {
+    const auto upper = static_cast<std::uint8_t>(load.address >> 24),
+               high = static_cast<std::uint8_t>(load.address >> 16);
+    const std::string hex = IntelRecord(0, 4, {upper, high}) + "\r\n" + IntelRecord(0x10, 0, {0xD1, 0xD2}) + "\r\n";
+    const std::string srec = MotorolaRecord(3, load.address, {0xD1, 0xD2}) + "\r\n";
+    for (const auto& [name, kind] : names) {
+      SCOPED_TRACE(std::string(name) + " by " + load.name);
+      image::ClearImages(station->Images);
+      prompter.messages.clear();
+      prompter.dialogsShown.clear();
+      // A binary file holds the Intel HEX text: read as records it would store D1 D2.
+      Run(load.command, workDir.Write(name, kind == Kind::SRecord ? srec : hex).string());
+
+      const auto& image = load.command == ControlId::LoadBootFlash1 ? station->Images.ExtFlashImage
+                          : load.offsetDialog                       ? station->Images.MainFlashImage
+                                                                    : station->Images.DataFlashImage;
+      EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
+      if (kind == Kind::Binary) {
+        EXPECT_EQ(image[0], ':');
+        EXPECT_NE(image[0x10], 0xD1);
+      } else {
+        EXPECT_EQ(image[0x10], 0xD1);
+        EXPECT_EQ(image[0x11], 0xD2);
+      }
+      EXPECT_EQ(!prompter.dialogsShown.empty(), load.offsetDialog && kind == Kind::Binary);
+    }
+  }
+}
+
+// The data and ext loads add their lines to the pane and leave the main file's state alone.
+TEST_F(ImageCommandsTest, DataAndExtLoadsReportTheirFileAndLeaveTheMainStateAlone) {
+  SelectPart(kRH850);
+  for (const ControlId command : {ControlId::LoadDataFlashFile1, ControlId::LoadBootFlash1}) {
+    const std::string path = File("area.mot", {MotorolaRecord(3, 0xFF200010, {0xD1})});
     const std::size_t before = LineCount();
     const std::string status = station->Window.StatusText(0);
-    Run(c.command, path);
+    Run(command, path);
 
-    const bool data = c.command != ControlId::LoadBootFlash1;
-    const auto& image = data ? station->Images.DataFlashImage : station->Images.ExtFlashImage;
-    if (c.records) {
-      EXPECT_EQ(image[16], 0xD1);
-      EXPECT_EQ(image[17], 0xD2);
-    } else {
-      EXPECT_EQ(image[0], static_cast<std::uint8_t>(c.lines[0][0]));
-    }
+    const bool data = command == ControlId::LoadDataFlashFile1;
     const std::vector<std::string> lines = NewLines(before);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], std::string(kStamp) +

@@ -2,6 +2,8 @@
 // checked against srec_cat's own binary output and Boost.CRC.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <boost/crc.hpp>
 #include <random>
 
@@ -105,9 +107,34 @@ TEST_F(ImageCliTest, UsageErrorsUnknownChipsAndUnreadableFilesGiveExitStatusOne)
   }
 }
 
+// Only regular files are loaded: a directory, a link to a device and a FIFO with no writer are
+// refused at once as unreadable, whichever load they are given to.
+TEST_F(ImageCliTest, FilesThatAreNotRegularFilesAreUnreadable) {
+  std::filesystem::create_directory(dir.path() / "folder.bin");
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "zero.hex");
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "zero.bin");
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.mot").c_str(), 0600), 0);
+  const auto good = dir.Write("ok.hex", ":00000001FF\n");
+  const std::pair<const char*, const char*> files[] = {{"folder.bin", "Is a directory"},
+                                                       {"zero.hex", "Not a regular file"},
+                                                       {"zero.bin", "Not a regular file"},
+                                                       {"pipe.mot", "Not a regular file"}};
+  for (const auto& [name, reason] : files) {
+    const auto path = dir.path() / name;
+    for (const std::string option : {"", "--more ", "--data ", "--ext "}) {
+      SCOPED_TRACE(option + name);
+      const CliRun run = RunCli(std::string("checksum --chip ") + kPart + " " +
+                                (option.empty() ? "" : Quoted(good) + " ") + option + Quoted(path));
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.err, "tamselgp-cli: cannot open '" + path.string() + "': " + reason + "\n");
+      EXPECT_TRUE(run.out.empty());
+    }
+  }
+}
+
 TEST_F(ImageCliTest, DataFilesAndBinaryOffsetsLoadAsTheWindowLoadsThem) {
   const auto bin = dir.Write("fw.bin", std::string("\x01\x02\x03", 3));
-  const auto data = dir.Write("d.HEX", tamselgp::testing::IntelRecord(0, 4, {0xFF, 0x20}) + "\n" +
+  const auto data = dir.Write("d.hex", tamselgp::testing::IntelRecord(0, 4, {0xFF, 0x20}) + "\n" +
                                            tamselgp::testing::IntelRecord(0x10, 0, {0xAA}) + "\n");
   const auto out = dir.path() / "main.bin";
   CliRun run =

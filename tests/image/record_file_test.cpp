@@ -1,5 +1,6 @@
 // Whole object files: end records, line splitting and numbering, error handling, binary files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -11,10 +12,12 @@
 #include <vector>
 
 #include "image/binary_reader.h"
+#include "image/file_handle.h"
 #include "image/hex_reader.h"
 #include "image/image_file_service.h"
 #include "image/record_reader.h"
 #include "image/srecord_reader.h"
+#include "image/text_lines.h"
 #include "record_images.h"
 #include "support/temp_dir.h"
 
@@ -157,15 +160,15 @@ TEST(RecordFiles, LineEnds) {
   const std::string at10 = kHexAt10;
   const std::string at20 = kHexAt20;
   const std::string at30 = kHexAt30;
+  const std::string type6 = ":0100000600F9";  // refused with code 5
   const Case cases[] = {
-      {"LF", at10 + "\n" + at20 + "\n", {0x10, 0x20}, {}},
-      {"CR LF", at10 + "\r\n" + at20 + "\r\n", {0x10, 0x20}, {}},
       {"no line end after the last line", at10 + "\n" + at20, {0x10, 0x20}, {}},
-      {"a lone CR inside a record is dropped", ":04001000\r1122\r334442\n" + at20 + "\n", {0x10, 0x20}, {}},
-      {"a lone CR does not end a line", at10 + "\r" + at20 + "\n" + at30 + "\n", {0x10, 0x30}, {}},
-      {"CR CR LF is one line end", at10 + "\r\r\n:0100000600F9\n", {0x10}, {{2, 5}}},
+      {"CR LF is one line end, LF CR two", at10 + "\r\n" + at20 + "\n\r" + type6 + "\n", {0x10, 0x20}, {{4, 5}}},
+      {"CR CR LF is two line ends", at10 + "\r\r\n" + type6 + "\n", {0x10}, {{3, 5}}},
+      {"a CR inside a record cuts it", ":04001000\r1122334442\n" + at20 + "\n", {0x20}, {{1, 4}, {2, 1}}},
       {"0x1A ends the file", at10 + "\n\x1A" + at20 + "\n", {0x10}, {}},
       {"0x1A right after a record", at10 + "\x1A\n" + at20 + "\n", {0x10}, {}},
+      {"0x1A right after a CR", at10 + "\r\x1A\n" + at20 + "\n", {0x10}, {}},
       {"0x1A inside a record cuts it short",
        ":04001000112233\x1A"
        "4442\n" +
@@ -182,31 +185,118 @@ TEST(RecordFiles, LineEnds) {
   }
 }
 
+// Files written with LF (Unix), CR LF (DOS) and CR alone (classic Mac) read alike, line numbers
+// included: the bad line is the sixth in each.
+TEST(RecordFiles, EveryLineEndStyleReadsTheWholeFile) {
+  const std::vector<std::string> hexLines{kHexAt10, "", kHexAt20, "x", kHexAt30, ":0100000600F9", ":00000001FF"};
+  const std::vector<std::string> srecLines{kSRecAt10, "", kSRecAt20, "x", "S1070030112233441E", "S4030000FC"};
+  for (const char* lineEnd : {"\n", "\r\n", "\r"}) {
+    for (const Format format : {Format::Hex, Format::SRecord}) {
+      SCOPED_TRACE(::testing::PrintToString(std::string(lineEnd)) +
+                   (format == Format::Hex ? " Intel HEX" : " S-records"));
+      std::string content;
+      for (const std::string& line : format == Format::Hex ? hexLines : srecLines) content += line + lineEnd;
+      const FileResult result = ReadText(format, content);
+      EXPECT_TRUE(result.Holds(0x10));
+      EXPECT_TRUE(result.Holds(0x20));
+      EXPECT_TRUE(result.Holds(0x30));
+      EXPECT_EQ(result.errors, (ErrorList{{6, format == Format::Hex ? 5 : 2}}));
+    }
+  }
+}
+
 // The reader takes the file in large blocks; a line, and its CR LF, may be split anywhere by a block
 // edge. The file below puts the 256 KiB mark at every character of a record and its line end, with
 // filler lines (ignored count-0 records) before it and a bad line after it to check the line count.
 TEST(RecordFiles, LinesAcrossReadBlocks) {
   const std::string filler = ":00000001ff\n";  // 12 characters, accepted and ignored
-  const std::string record = std::string(kHexAt10) + "\r\n";
   constexpr std::size_t kMark = std::size_t{1} << 18;
-  for (std::size_t cut = 0; cut <= record.size() + 1; ++cut) {
-    SCOPED_TRACE("cut at record character " + std::to_string(cut));
-    // Filler up to kMark - cut, padded by one blank line of the missing length (skipped, counted).
-    const std::size_t before = kMark - cut;
-    const std::size_t fillers = (before - 4) / filler.size();
-    std::string content;
-    for (std::size_t i = 0; i < fillers; ++i) content += filler;
-    const std::size_t pad = before - content.size();  // 4 .. 15 characters: a padded count-0 record
-    content += ":00" + std::string(pad - 4, ' ') + "\n";
-    ASSERT_EQ(content.size() + cut, kMark);
-    content += record + ":0100000600F9\n" + kHexAt20 + "\n";
-    const int recordLine = static_cast<int>(fillers) + 2;
+  for (const char* lineEnd : {"\r\n", "\r", "\n"}) {
+    const std::string record = kHexAt10 + std::string(lineEnd);
+    for (std::size_t cut = 0; cut <= record.size() + 1; ++cut) {
+      SCOPED_TRACE(::testing::PrintToString(std::string(lineEnd)) + " cut at record character " + std::to_string(cut));
+      // Filler up to kMark - cut, padded by one blank line of the missing length (skipped, counted).
+      const std::size_t before = kMark - cut;
+      const std::size_t fillers = (before - 4) / filler.size();
+      std::string content;
+      for (std::size_t i = 0; i < fillers; ++i) content += filler;
+      const std::size_t pad = before - content.size();  // 4 .. 15 characters: a padded count-0 record
+      content += ":00" + std::string(pad - 4, ' ') + "\n";
+      ASSERT_EQ(content.size() + cut, kMark);
+      content += record + ":0100000600F9" + lineEnd + kHexAt20 + lineEnd;
+      const int recordLine = static_cast<int>(fillers) + 2;
 
-    const FileResult result = ReadText(Format::Hex, content);
-    EXPECT_TRUE(result.Holds(0x10));
-    EXPECT_TRUE(result.Holds(0x20));
-    EXPECT_EQ(result.errors, (ErrorList{{recordLine + 1, 5}}));
+      const FileResult result = ReadText(Format::Hex, content);
+      EXPECT_TRUE(result.Holds(0x10));
+      EXPECT_TRUE(result.Holds(0x20));
+      EXPECT_EQ(result.errors, (ErrorList{{recordLine + 1, 5}}));
+    }
   }
+}
+
+// No record is longer than about 520 characters; a line past 1024 is refused as malformed (code 4)
+// with its own line number, stores nothing, and is not kept in memory.
+TEST(RecordFiles, OverLongLinesAreBadLines) {
+  constexpr std::size_t kLimit = 1024;
+  auto padded = [](const std::string& record, std::size_t length) {
+    return record + std::string(length - record.size(), ' ');
+  };
+  struct Case {
+    const char* name;
+    Format format;
+    std::string content;
+    std::vector<std::uint32_t> recordsRead;
+    ErrorList errors;
+  };
+  const std::string at10 = kHexAt10;
+  const std::string at20 = kHexAt20;
+  const std::string type6 = ":0100000600F9";
+  const Case cases[] = {
+      {"a record padded to the limit is read",
+       Format::Hex,
+       padded(at10, kLimit) + "\n" + at20 + "\n",
+       {0x10, 0x20},
+       {}},
+      {"one character more is refused", Format::Hex, padded(at10, kLimit + 1) + "\n" + at20 + "\n", {0x20}, {{1, 4}}},
+      {"a count-0 record with a long tail",
+       Format::Hex,
+       at10 + "\n:00" + std::string(5000, '0') + "\r\n" + at20 + "\r\n" + type6 + "\r\n",
+       {0x10, 0x20},
+       {{2, 4}, {4, 5}}},
+      {"a line across read blocks, CR ended",
+       Format::Hex,
+       at10 + "\r" + std::string(300000, 'A') + "\r" + at20 + "\r" + type6 + "\r",
+       {0x10, 0x20},
+       {{2, 4}, {4, 5}}},
+      {"NUL bytes to the end of the file", Format::Hex, at10 + "\n" + std::string(3 << 20, '\0'), {0x10}, {{2, 4}}},
+      {"S-records",
+       Format::SRecord,
+       std::string(kSRecAt10) + "\n" + padded(kSRecAt20, 2000) + "\nS4030000FC\n",
+       {0x10},
+       {{2, 4}, {3, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileResult result = ReadText(c.format, c.content);
+    EXPECT_FALSE(result.failure.has_value());
+    EXPECT_EQ(result.errors, c.errors);
+    for (const std::uint32_t address : c.recordsRead) EXPECT_TRUE(result.Holds(address)) << address;
+    EXPECT_EQ(SetBytes(result.images.main), 4 * c.recordsRead.size());
+  }
+}
+
+// An endless line (here /dev/zero as a stream) is reported as soon as it passes the limit, so the
+// operator's Abort ends reading; before, the line was collected until memory ran out.
+TEST(RecordFiles, AnEndlessLineIsReportedWithoutBeingCollected) {
+  const FileHandle zero = OpenFile("/dev/zero", "rb");
+  if (!zero) GTEST_SKIP() << "no /dev/zero";
+  std::vector<TextLine> lines;
+  EXPECT_TRUE(ReadTextLines(zero.get(), [&](const TextLine& line) {
+    lines.push_back(line);
+    return false;  // Abort
+  }));
+  ASSERT_EQ(lines.size(), 1U);
+  EXPECT_TRUE(lines[0].tooLong);
 }
 
 TEST(RecordFiles, FileThatCannotBeOpened) {
@@ -222,11 +312,37 @@ TEST(RecordFiles, FileThatCannotBeOpened) {
   }
 }
 
-TEST(RecordFiles, FolderCannotBeRead) {
+// Only regular files are read: a directory, a device behind a link, and a FIFO with no writer are
+// refused at once, as a file that cannot be opened is, and none of them is waited on.
+TEST(SpecialFiles, AreRefusedByEveryReader) {
   const tamselgp::testing::TempDir dir;
-  const FileResult result = ReadFile(Format::Hex, dir.path());
-  EXPECT_TRUE(result.failure.has_value());
-  EXPECT_TRUE(result.errors.empty());
+  std::filesystem::create_directory(dir.path() / "folder.hex");
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "zero.hex");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo.hex").c_str(), 0600), 0) << std::strerror(errno);
+  const std::pair<const char*, const char*> cases[] = {
+      {"folder.hex", "Is a directory"}, {"zero.hex", "Not a regular file"}, {"fifo.hex", "Not a regular file"}};
+  for (const auto& [name, reason] : cases) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = dir.path() / name;
+    for (const Format format : {Format::Hex, Format::SRecord}) {
+      const FileResult result = ReadFile(format, path);
+      EXPECT_EQ(result.failure, "Cannot open file \"" + path.string() + "\". " + reason);
+      EXPECT_TRUE(result.errors.empty());
+      EXPECT_EQ(SetBytes(result.images.main), 0U);
+    }
+
+    SinkImages images(0x1000);
+    RecordSink sink = images.Sink(MainArea(0, 0xFFF));
+    EXPECT_EQ(ReadBinaryFile(path, 0, sink), 0xFFFFFFFFU);
+    EXPECT_EQ(sink.sum, 0U);
+    EXPECT_EQ(SetBytes(images.main), 0U);
+
+    std::vector<std::uint8_t> buffer(16, testing::kBlankByte);
+    std::uint32_t size = 0xDEAD;
+    EXPECT_FALSE(DoOpenBinFileQuoRT(path, buffer, size));
+    EXPECT_EQ(size, 0U);
+    EXPECT_EQ(SetBytes(buffer), 0U);
+  }
 }
 
 TEST(RecordFiles, LineErrorText) {
