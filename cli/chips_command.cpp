@@ -2,16 +2,9 @@
 
 #include "chip/chip_csv.h"
 #include "chip/chip_table.h"
+#include "exit_codes.h"
 
 namespace tamselgp::cli {
-
-namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitUnknownPart = 1;
-constexpr int kExitUsage = 2;
-
-}  // namespace
 
 int RunChipsCommand(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
@@ -22,7 +15,7 @@ int RunChipsCommand(std::span<const std::string_view> args, std::ostream& out, s
     const std::string_view part = args[1];
     if (chip::FindChipEntries(part).empty()) {
       err << "tamselgp-cli chips: unknown part number '" << part << "' (not in the chip table)\n";
-      return kExitUnknownPart;
+      return kExitFailure;
     }
     chip::WriteChipCsvForPart(out, part);
     return kExitOk;

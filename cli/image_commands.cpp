@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "app/file_dialogs.h"
+#include "exit_codes.h"
 #include "headless_station.h"
 #include "platform/ascii_text.h"
+#include "platform/number_text.h"
 
 namespace tamselgp::cli {
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;  // usage, unknown chip, unreadable or unwritable file
-constexpr int kExitLineErrors = 2;
 
 enum class Area { Main, Data, Ext };
 
@@ -41,11 +39,21 @@ std::optional<Area> ParseArea(std::string_view text) {
   return std::nullopt;
 }
 
+// A bad value is a usage error found before anything is loaded, whether or not a file uses it.
+std::string CheckValues(const ImageJob& job, const std::optional<std::string>& areaText) {
+  if (job.offset && !platform::ParseNumberText(*job.offset)) {
+    return "bad --offset: " + platform::InvalidIntegerText(*job.offset);
+  }
+  if (areaText && !ParseArea(*areaText)) return "bad --area '" + *areaText + "' (main, data or ext)";
+  return {};
+}
+
 // Parses the options both commands share; `convert` also takes --area and -o, `checksum` --more,
 // --data, --ext and --no-crc.
 std::optional<ImageJob> ParseJob(std::span<const std::string_view> args, bool convert, std::string& error) {
   ImageJob job;
   std::vector<std::string> inputs;
+  std::optional<std::string> areaText;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     auto value = [&]() -> std::optional<std::string> {
@@ -65,8 +73,8 @@ std::optional<ImageJob> ParseJob(std::span<const std::string_view> args, bool co
       job.dataFiles.push_back(*given);
     } else if (!convert && arg == "--ext" && (given = value())) {
       job.extFiles.push_back(*given);
-    } else if (convert && arg == "--area" && (given = value()) && ParseArea(*given)) {
-      job.area = *ParseArea(*given);
+    } else if (convert && arg == "--area" && (given = value())) {
+      areaText = given;
     } else if (convert && arg == "-o" && (given = value())) {
       job.output = *given;
     } else if (!arg.starts_with("-") || arg == "-") {
@@ -79,7 +87,9 @@ std::optional<ImageJob> ParseJob(std::span<const std::string_view> args, bool co
   if (job.chip.empty()) error = "--chip PART is required";
   if (convert && job.output.empty()) error = "-o OUT is required";
   if (inputs.empty()) error = "no input file";
+  if (error.empty()) error = CheckValues(job, areaText);
   if (!error.empty()) return std::nullopt;
+  if (areaText) job.area = *ParseArea(*areaText);
   if (!convert || job.area == Area::Main) {
     job.mainFiles = inputs;
   } else {
@@ -141,7 +151,7 @@ std::optional<int> SaveFormatOf(const std::string& path) {
 
 int UsageError(std::ostream& err, const std::string& command, const std::string& error, const char* synopsis) {
   err << "tamselgp-cli " << command << ": " << error << "\nusage: tamselgp-cli " << command << ' ' << synopsis << '\n';
-  return kExitFailure;
+  return kExitUsage;
 }
 
 constexpr const char* kChecksumSynopsis =

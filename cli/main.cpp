@@ -2,18 +2,22 @@
 //   chips [--part NAME]   the chip table with each entry's flash sizes and windows, as CSV
 //   checksum ...          object files loaded as the window loads them, and the checksum lines
 //   convert ...           object files loaded, and one image area saved as binary, HEX or S-records
+// Exit codes: exit_codes.h.
 #include <array>
+#include <cstdio>
 #include <iostream>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "chips_command.h"
+#include "exit_codes.h"
 #include "image_commands.h"
 
 namespace {
 
-constexpr int kExitUsage = 2;
+using tamselgp::cli::kExitFailure;
+using tamselgp::cli::kExitUsage;
 
 struct Subcommand {
   std::string_view name;
@@ -33,7 +37,18 @@ void PrintUsage(std::ostream& err) {
          "  checksum --chip PART [--offset N] [--no-crc] FILE [--more FILE]... [--data FILE] [--ext FILE]\n"
          "                        load object files as the window does and print the file and checksum lines\n"
          "  convert --chip PART [--area main|data|ext] [--offset N] IN... -o OUT.bin|.hex|.mot\n"
-         "                        load object files and save one area as binary, Intel HEX or S-records\n";
+         "                        load object files and save one area as binary, Intel HEX or S-records\n"
+         "exit codes: 0 done, 1 failure, 2 usage error, 3 bad record lines (results still given)\n";
+}
+
+// Output that never reached its destination (a full disk, a closed stream) fails the command, whatever
+// it was: a script must not take a cut-short listing for a whole one.
+int CheckedStandardOutput(int status) {
+  std::cout.flush();
+  const bool written = std::cout.good() && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  if (written) return status;
+  std::cerr << "tamselgp-cli: cannot write standard output\n";
+  return kExitFailure;
 }
 
 }  // namespace
@@ -46,7 +61,8 @@ int main(int argc, char** argv) {
   }
   for (const Subcommand& subcommand : kSubcommands) {
     if (subcommand.name == args.front()) {
-      return subcommand.run(std::span<const std::string_view>(args).subspan(1), std::cout, std::cerr);
+      return CheckedStandardOutput(
+          subcommand.run(std::span<const std::string_view>(args).subspan(1), std::cout, std::cerr));
     }
   }
   std::cerr << "tamselgp-cli: unknown command '" << args.front() << "'\n";

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "sim/pty_server.h"
 #include "sim/unit_behaviour.h"
 
@@ -58,11 +58,10 @@ bool ParseOptions(int argc, char* argv[], Options& options) {
 }
 
 /// The station's connection settings: a free first line, the section, the count and one line per unit.
-bool WriteConnectionSettings(const std::filesystem::path& file, const std::vector<std::string>& paths) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << "; tamselgp-sim units\n[Connection]\nTOTDEV=" << paths.size() << "\n";
-  for (std::size_t i = 0; i < paths.size(); ++i) out << "DEV" << i + 1 << "=" << paths[i] << "\n";
-  return static_cast<bool>(out);
+std::string ConnectionSettings(const std::vector<std::string>& paths) {
+  std::string text = "; tamselgp-sim units\n[Connection]\nTOTDEV=" + std::to_string(paths.size()) + "\n";
+  for (std::size_t i = 0; i < paths.size(); ++i) text += "DEV" + std::to_string(i + 1) + "=" + paths[i] + "\n";
+  return text;
 }
 
 }  // namespace
@@ -86,8 +85,8 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   const std::filesystem::path settings = options.dir / "ConfigKvd.ini";
-  if (!WriteConnectionSettings(settings, server.Paths())) {
-    std::fprintf(stderr, "tamselgp-sim: cannot write %s\n", settings.string().c_str());
+  if (std::string error; !platform::WriteFileAtomically(settings, ConnectionSettings(server.Paths()), &error)) {
+    std::fprintf(stderr, "tamselgp-sim: %s\n", error.c_str());
     return 1;
   }
   if (pipe(stopPipe) != 0) return 1;

@@ -8,7 +8,7 @@ constexpr char kDigits[] = "0123456789ABCDEF";
 
 }  // namespace
 
-RecordWriter::RecordWriter(const std::filesystem::path& path) : file_(OpenFile(path, "wb")) {
+RecordWriter::RecordWriter(const std::filesystem::path& path) : file_(path) {
   buffer_.reserve(kFlushSize + 1024);
 }
 
@@ -23,17 +23,13 @@ void RecordWriter::AppendHexByte(std::uint8_t byte) {
 }
 
 void RecordWriter::Flush() {
-  if (file_ && !buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) != buffer_.size()) {
-    failed_ = true;
-  }
+  file_.Write(buffer_);
   buffer_.clear();
 }
 
 bool RecordWriter::Close() {
-  if (!file_) return false;
   Flush();
-  const bool closed = std::fclose(file_.release()) == 0;
-  return closed && !failed_;
+  return file_.Commit();
 }
 
 }  // namespace tamselgp::image

@@ -1,21 +1,22 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <span>
 #include <string>
 
-#include "image/file_handle.h"
+#include "platform/atomic_file.h"
 
 namespace tamselgp::image {
 
 /// Buffered output of one image file: text records are assembled in memory and written in large
-/// blocks. `Close` reports whether every byte reached the file.
+/// blocks to a temporary file that `Close` puts in the target's place. `Close` reports whether every
+/// byte reached the file; when it did not, or when the writer is dropped without `Close`, the target
+/// keeps its old content.
 class RecordWriter {
  public:
   explicit RecordWriter(const std::filesystem::path& path);
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return file_.IsOpen(); }
 
   void Append(std::string_view text) { AppendBytes(text.data(), text.size()); }
   void AppendBytes(const void* data, std::size_t size);
@@ -26,9 +27,8 @@ class RecordWriter {
  private:
   void Flush();
 
-  FileHandle file_;
+  platform::AtomicFile file_;
   std::string buffer_;
-  bool failed_{false};
 };
 
 inline constexpr std::string_view kRecordLineEnd = "\r\n";

@@ -24,26 +24,36 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-/// Runs a command through the shell and collects its exit status and both outputs.
-inline CliRun RunCommand(const std::string& command) {
+/// The text in single quotes for the shell (paths here hold no single quote).
+inline std::string ShellQuoted(const std::filesystem::path& path) {
+  return "'" + path.string() + "'";
+}
+
+/// Runs a command through the shell and collects its exit status and both outputs. Standard output
+/// goes to `stdoutTo` when given (`out` then stays empty).
+inline CliRun RunCommand(const std::string& command, const std::filesystem::path& stdoutTo = {}) {
   const TempDir dir;
-  const auto out = dir.path() / "out.txt";
+  const auto out = stdoutTo.empty() ? dir.path() / "out.txt" : stdoutTo;
   const auto err = dir.path() / "err.txt";
-  const std::string line = command + " >'" + out.string() + "' 2>'" + err.string() + "'";
+  const std::string line = command + " >" + ShellQuoted(out) + " 2>" + ShellQuoted(err);
   const int status = std::system(line.c_str());
   CliRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadFile(out);
+  if (stdoutTo.empty()) run.out = ReadFile(out);
   run.err = ReadFile(err);
   return run;
 }
 
-/// Runs the real tamselgp-cli binary (from TAMSELGP_BIN_DIR, set by ctest) with the arguments.
-inline CliRun RunCli(const std::string& arguments) {
+/// One of our programs (from TAMSELGP_BIN_DIR, set by ctest), quoted for the shell.
+inline std::string ProgramCommand(const std::string& program) {
   const char* binDir = std::getenv("TAMSELGP_BIN_DIR");
   EXPECT_NE(binDir, nullptr) << "TAMSELGP_BIN_DIR is not set (run through ctest)";
-  if (binDir == nullptr) return {};
-  return RunCommand("'" + std::string(binDir) + "/tamselgp-cli' " + arguments);
+  return ShellQuoted(std::filesystem::path(binDir == nullptr ? "" : binDir) / program);
+}
+
+/// Runs the real tamselgp-cli binary with the arguments.
+inline CliRun RunCli(const std::string& arguments, const std::filesystem::path& stdoutTo = {}) {
+  return RunCommand(ProgramCommand("tamselgp-cli") + " " + arguments, stdoutTo);
 }
 
 }  // namespace tamselgp::testing
