@@ -1,6 +1,5 @@
 // The port list, the programmer search and the discovery of the units that answer it.
 #include <algorithm>
-#include <fstream>
 
 #include "app/link_texts.h"
 #include "app/station.h"
@@ -13,14 +12,10 @@ namespace tamselgp::app {
 void Station::LoadPortList() {
   link::PortList list;
   const std::filesystem::path file = std::filesystem::path(State.AppDir) / link::kConnectionSettingsFileName;
-  std::error_code error;
-  std::ifstream settings;
-  if (std::filesystem::exists(file, error)) settings.open(file, std::ios::binary);
-  if (settings.is_open()) {
-    link::ReadConnectionSettings(settings, list, *channels_, State.ProgrammerCount);
-  } else {
+  if (!link::ReadConnectionSettingsFile(file, list, *channels_, State.ProgrammerCount)) {
     link::EnumerateSerialPorts(ports_.catalog, list, State.ProgrammerCount);
   }
+  for (const std::string& notice : list.notices) AppendInfo(notice);
   Window.SetItems(ControlId::ComboBoxCOM, std::move(list.names));
   Window.SetText(ControlId::ComboBoxCOM, list.shownText);
 }

@@ -148,7 +148,7 @@ struct ControlSpec {
   int minimum{0};
   int maximum{0};
   int step{1};
-  int maxLength{0};  // edits; 0 = no limit
+  int maxLength{0};  // edits: at most this many characters (not bytes); 0 = no limit
   bool enabled{true};
   bool visible{true};
   MenuId menu{MenuId::None};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/utf8_text.h"
+
 namespace tamselgp::app {
 
 WindowModel::WindowModel(platform::Clock& clock) : info_(clock) {
@@ -27,8 +29,9 @@ bool WindowModel::Change(ControlId id, Field ControlState::*field, const T& valu
 
 bool WindowModel::SetText(ControlId id, const std::string& text) {
   const int maxLength = SpecOf(id).maxLength;
-  if (maxLength > 0 && text.size() > static_cast<std::size_t>(maxLength)) {
-    return Change(id, &ControlState::text, text.substr(0, maxLength));
+  if (maxLength > 0) {
+    return Change(id, &ControlState::text,
+                  std::string(platform::Utf8Prefix(text, static_cast<std::size_t>(maxLength))));
   }
   return Change(id, &ControlState::text, text);
 }

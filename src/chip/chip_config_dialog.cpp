@@ -5,6 +5,7 @@
 #include "chip/config_tokens.h"
 #include "platform/hex_text.h"
 #include "platform/number_text.h"
+#include "platform/utf8_text.h"
 
 namespace tamselgp::chip {
 
@@ -60,9 +61,9 @@ std::optional<std::uint8_t> HexDigit(char c) {
   return std::nullopt;
 }
 
-// An edit's maximum length; 0 means no limit.
+// An edit's maximum length in characters; 0 means no limit.
 std::string_view Limited(std::string_view text, std::size_t maxLength) {
-  return maxLength == 0 ? text : text.substr(0, maxLength);
+  return maxLength == 0 ? text : platform::Utf8Prefix(text, maxLength);
 }
 
 // Sets an edit's text; true when it changed (the edit's change handler runs then).
@@ -250,7 +251,7 @@ void ChipConfigDialog::SetEditAuthIDC(std::string_view text) {
 }
 
 void ChipConfigDialog::SetEditOption(std::string_view text) {
-  if (ChangeText(editOption_, text.substr(0, kEditOptionMaxLength))) {
+  if (ChangeText(editOption_, Limited(text, kEditOptionMaxLength))) {
     EditOptionChange();
   }
 }

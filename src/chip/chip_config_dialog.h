@@ -48,9 +48,10 @@ class ChipConfigDialog {
   void EditOptionChange();  // ticks "Set Option bytes after Program"
   void EditIDCChange();     // ticks "Set ID code after program"
 
-  // Operator input. Text setters keep at most the edit's maximum length (0 = no limit, as before the
-  // first FormShow) and run the edit's change handler when the text changes; SelectOption runs
-  // ComBoxOptBChange. The view calls EditOptionExit when the option edit loses the focus.
+  // Operator input. Text setters keep at most the edit's maximum length in characters (0 = no limit, as
+  // before the first FormShow; a cut never splits a character) and run the edit's change handler when the
+  // text changes; SelectOption runs ComBoxOptBChange. The view calls EditOptionExit when the option edit
+  // loses the focus, and shows the whole model again after every call.
   void SetChkBoxWtSecEN(bool checked) { wtSecEN_ = checked; }
   void SetChkBoxDnERS(bool checked) { dnERS_ = checked; }
   void SetChkBoxDnPRG(bool checked) { dnPRG_ = checked; }

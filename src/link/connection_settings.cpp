@@ -1,11 +1,35 @@
 #include "link/connection_settings.h"
 
+#include <algorithm>
 #include <optional>
+
+#include "platform/text_file.h"
+#include "platform/utf8_text.h"
 
 namespace tamselgp::link {
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
+
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+/// Adds a line for the information pane; past kMaxSettingsNotices one line says that there are more.
+void AddNotice(PortList& list, std::string text) {
+  if (list.notices.size() < kMaxSettingsNotices) {
+    list.notices.push_back(std::move(text));
+  } else if (list.notices.size() == kMaxSettingsNotices) {
+    list.notices.push_back("More lines of " + Quoted(kConnectionSettingsFileName) + " are skipped or refused!");
+  }
+}
+
+bool HasControlByte(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
 
 std::string UpperAscii(std::string text) {
   for (char& c : text) {
@@ -56,21 +80,57 @@ std::string PortNameOf(const std::string& line, const std::string& upper) {
   return c == std::string::npos ? std::string() : Trimmed(upper.substr(c));
 }
 
-/// Lines without their line ends (CR LF from Windows files as well as LF).
-std::vector<std::string> ReadLines(std::istream& file) {
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+/// The port name of entry `number`, or nothing when it is refused. A control byte in a port name would
+/// reach the serial device layer (lock files named after the port) and the information pane.
+std::optional<std::string> CheckedPortName(std::string name, long number, PortList& list) {
+  const std::string entry = "Entry DEV" + std::to_string(number) + " of " + Quoted(kConnectionSettingsFileName);
+  if (HasControlByte(name)) {
+    AddNotice(list, entry + " is refused: its port name holds a control character!");
+    return std::nullopt;
   }
-  return lines;
+  if (name.size() > kMaxPortNameBytes) {
+    name = std::string(platform::Utf8PrefixOfBytes(name, kMaxPortNameBytes));
+    AddNotice(list, entry + " is cut to " + std::to_string(kMaxPortNameBytes) + " bytes: " + Quoted(name));
+  }
+  return name;
+}
+
+void AddFileNotices(const platform::TextFileLines& file, PortList& list) {
+  const std::string name = Quoted(kConnectionSettingsFileName);
+  switch (file.status) {
+    case platform::TextFileStatus::NotRegular:
+      AddNotice(list, "File of " + name + " is not a regular file and is not read!");
+      return;
+    case platform::TextFileStatus::Unreadable:
+      AddNotice(list, "File of " + name + " cannot be read!");
+      return;
+    default:
+      break;
+  }
+  if (file.truncated) {
+    AddNotice(list, "File of " + name + " is longer than " + std::to_string(kMaxSettingsFileBytes / 1024) +
+                        " KiB: only its first " + std::to_string(kMaxSettingsFileBytes / 1024) + " KiB are read!");
+  }
+  for (std::size_t number : file.longLines) {
+    AddNotice(list, "Line " + std::to_string(number) + " of " + name + " is longer than " +
+                        std::to_string(kMaxSettingsLineBytes) + " bytes and is skipped!");
+  }
 }
 
 }  // namespace
 
-void ReadConnectionSettings(std::istream& file, PortList& list, ChannelArray& channels, std::uint8_t& programmerCount) {
-  const std::vector<std::string> lines = ReadLines(file);
+bool ReadConnectionSettingsFile(const std::filesystem::path& path, PortList& list, ChannelArray& channels,
+                                std::uint8_t& programmerCount) {
+  const platform::TextFileLines file =
+      platform::ReadTextFileLines(path, {.maxLineBytes = kMaxSettingsLineBytes, .maxFileBytes = kMaxSettingsFileBytes});
+  AddFileNotices(file, list);
+  if (file.status != platform::TextFileStatus::Read) return false;
+  ReadConnectionSettings(file.lines, list, channels, programmerCount);
+  return true;
+}
+
+void ReadConnectionSettings(std::span<const std::string> lines, PortList& list, ChannelArray& channels,
+                            std::uint8_t& programmerCount) {
   std::size_t next = lines.size() == 1 ? 0 : 1;  // the first line is free unless it is the only one
   while (next < lines.size() && lines[next] != kConnectionSection) ++next;
   std::optional<std::string> firstEntry;
@@ -82,10 +142,11 @@ void ReadConnectionSettings(std::istream& file, PortList& list, ChannelArray& ch
       const std::optional<long> number = EntryNumber(upper);
       if (!number || *number < 1 || *number > kChannelCount) continue;
       if (list.names.size() >= static_cast<std::size_t>(kChannelCount)) continue;
-      const std::string name = PortNameOf(lines[next], upper);
-      list.names.push_back(name);
-      channels[static_cast<std::size_t>(*number - 1)].PortName = name;
-      if (*number == 1) firstEntry = name;
+      std::optional<std::string> name = CheckedPortName(PortNameOf(lines[next], upper), *number, list);
+      if (!name) continue;
+      list.names.push_back(*name);
+      channels[static_cast<std::size_t>(*number - 1)].PortName = *name;
+      if (*number == 1) firstEntry = std::move(name);
     }
   }
   list.shownText = firstEntry ? *firstEntry : channels[0].PortName;

@@ -1,4 +1,5 @@
 #include "ui/chip_config_form.h"
+#include "ui/edit_text.h"
 #include "ui/qt_text.h"
 
 #include <QButtonGroup>
@@ -10,6 +11,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStringList>
+
+#include <string>
+#include <vector>
 
 namespace tamselgp::ui {
 namespace {
@@ -21,13 +26,30 @@ void SetChecked(QCheckBox* box, bool checked) {
   box->setChecked(checked);
 }
 
-void SetText(QLineEdit* edit, const std::string& text, std::size_t maxLength = 0) {
-  const QSignalBlocker blocker(edit);
-  if (maxLength > 0) edit->setMaxLength(static_cast<int>(maxLength));
-  edit->setText(QString::fromStdString(text));
+void SetText(QLineEdit* edit, const std::string& text) {
+  ShowEditText(edit, QString::fromStdString(text));
+}
+
+void SetItems(QComboBox* combo, const std::vector<std::string>& items, int index) {
+  const QSignalBlocker blocker(combo);
+  QStringList shown;
+  for (const std::string& item : items) shown.append(QString::fromStdString(item));
+  QStringList current;
+  for (int i = 0; i < combo->count(); ++i) current.append(combo->itemText(i));
+  if (current != shown) {
+    combo->clear();
+    combo->addItems(shown);
+  }
+  combo->setCurrentIndex(index);
 }
 
 }  // namespace
+
+template <typename Handler>
+void ChipConfigForm::Run(Handler handler) {
+  handler();
+  ShowModel();
+}
 
 ChipConfigForm::ChipConfigForm(QWidget* parent, Model& model) : StationDialog(parent), model_(model) {
   setWindowTitle(Q(Model::kCaption));
@@ -54,7 +76,7 @@ ChipConfigForm::ChipConfigForm(QWidget* parent, Model& model) : StationDialog(pa
     security_->addButton(radio, static_cast<int>(security_->buttons().size()));
     y += 24;
   }
-  connect(security_, &QButtonGroup::idClicked, this, [this](int item) { model_.SetRadioGrpSECU(item); });
+  connect(security_, &QButtonGroup::idClicked, this, [this](int item) { Run([&] { model_.SetRadioGrpSECU(item); }); });
   clrcfg_ = AddCheck("ChkBoxClrcfg", Model::kClrcfgText, &Model::SetChkBoxClrcfg, 264, 88, 244);
   enIDPRG_ = AddCheck("ChkBoxEnIDPRG", Model::kEnIDPRGText, &Model::SetChkBoxEnIDPRG, 264, 112, 244);
 
@@ -62,34 +84,27 @@ ChipConfigForm::ChipConfigForm(QWidget* parent, Model& model) : StationDialog(pa
   idCode_ = new QLineEdit(this);
   idCode_->setObjectName("EditIDC");
   idCode_->setGeometry(12, 168, 496, 24);
-  connect(idCode_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    model_.SetEditIDC(text.toStdString());
-    SetChecked(enIDPRG_, model_.ChkBoxEnIDPRG());
-  });
+  connect(idCode_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { Run([&] { model_.SetEditIDC(text.toStdString()); }); });
   (new QLabel(Q(Model::kAuthIdLabel), this))->setGeometry(12, 200, 200, 22);
   authId_ = new QLineEdit(this);
   authId_->setObjectName("EditAuthIDC");
   authId_->setGeometry(12, 222, 496, 24);
   connect(authId_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { model_.SetEditAuthIDC(text.toStdString()); });
+          [this](const QString& text) { Run([&] { model_.SetEditAuthIDC(text.toStdString()); }); });
 
   stOpB_ = AddCheck("ChkBoxStOpB", Model::kStOpBText, &Model::SetChkBoxStOpB, 12, 262, 240);
   optionSelector_ = new QComboBox(this);
   optionSelector_->setObjectName("ComBoxOptB");
   optionSelector_->setGeometry(264, 262, 110, 24);
-  connect(optionSelector_, &QComboBox::activated, this, [this](int index) {
-    model_.SelectOption(index);
-    SetText(option_, model_.EditOption());
-  });
+  connect(optionSelector_, &QComboBox::activated, this,
+          [this](int index) { Run([&] { model_.SelectOption(index); }); });
   option_ = new QLineEdit(this);
   option_->setObjectName("EditOption");
-  option_->setMaxLength(static_cast<int>(Model::kEditOptionMaxLength));
   option_->setGeometry(384, 262, 124, 24);
-  connect(option_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    model_.SetEditOption(text.toStdString());
-    SetChecked(stOpB_, model_.ChkBoxStOpB());
-  });
-  connect(option_, &QLineEdit::editingFinished, this, [this] { model_.EditOptionExit(); });
+  connect(option_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { Run([&] { model_.SetEditOption(text.toStdString()); }); });
+  connect(option_, &QLineEdit::editingFinished, this, [this] { Run([this] { model_.EditOptionExit(); }); });
   extOpB_ = AddCheck("ChkBoxExtOpB", Model::kExtOpBText, nullptr, 12, 290, 240);
   extOpB_->setEnabled(false);
 
@@ -108,25 +123,19 @@ QCheckBox* ChipConfigForm::AddCheck(const char* name, std::string_view caption, 
   auto* box = new QCheckBox(Q(caption), this);
   box->setObjectName(name);
   box->setGeometry(x, y, width, 22);
-  if (set) connect(box, &QCheckBox::clicked, this, [this, set](bool checked) { (model_.*set)(checked); });
+  if (set) connect(box, &QCheckBox::clicked, this, [this, set](bool checked) { Run([&] { (model_.*set)(checked); }); });
   return box;
 }
 
 platform::DialogResult ChipConfigForm::Show() {
-  model_.FormShow();
-  ShowModel();
+  Run([this] { model_.FormShow(); });
   return RunModal();
 }
 
 void ChipConfigForm::ShowModel() {
-  SetText(idCode_, model_.EditIDC(), model_.EditIDCMaxLength());
-  SetText(authId_, model_.EditAuthIDC(), model_.EditAuthIDCMaxLength());
-  {
-    const QSignalBlocker blocker(optionSelector_);
-    optionSelector_->clear();
-    for (const std::string& item : model_.ComBoxOptBItems()) optionSelector_->addItem(QString::fromStdString(item));
-    optionSelector_->setCurrentIndex(model_.ComBoxOptBIndex());
-  }
+  SetText(idCode_, model_.EditIDC());
+  SetText(authId_, model_.EditAuthIDC());
+  SetItems(optionSelector_, model_.ComBoxOptBItems(), model_.ComBoxOptBIndex());
   SetText(option_, model_.EditOption());
   if (QAbstractButton* radio = security_->button(model_.RadioGrpSECU())) radio->setChecked(true);
   SetChecked(wtSecEN_, model_.ChkBoxWtSecEN());
@@ -140,7 +149,7 @@ void ChipConfigForm::ShowModel() {
 }
 
 void ChipConfigForm::Store(bool ok) {
-  model_.BitBtn1Click();
+  Run([this] { model_.BitBtn1Click(); });
   if (ok) {
     accept();
   } else {

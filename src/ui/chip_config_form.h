@@ -23,6 +23,10 @@ class ChipConfigForm final : public StationDialog {
  private:
   QCheckBox* AddCheck(const char* name, std::string_view caption, void (chip::ChipConfigDialog::*set)(bool), int x,
                       int y, int width);
+  /// Every handler of the model runs through here: the view then shows the whole model again, so no
+  /// control can lag behind what a handler changed.
+  template <typename Handler>
+  void Run(Handler handler);
   void ShowModel();
   void Store(bool ok);
 

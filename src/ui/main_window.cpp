@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "ui/edit_text.h"
 #include "ui/hex_view_model.h"
 #include "ui/qt_text.h"
 
@@ -327,9 +328,10 @@ QWidget* MainWindow::MakeControl(ControlId id, QWidget* parent) {
     }
     case ControlKind::Edit: {
       auto* edit = new QLineEdit(parent);
-      if (desc.maxLength > 0) edit->setMaxLength(desc.maxLength);
-      connect(edit, &QLineEdit::textEdited, this,
-              [this, id](const QString& text) { model_.SetText(id, text.toStdString()); });
+      connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+        model_.SetText(id, text.toStdString());
+        ShowControl(id);  // the model may have cut the text to its length
+      });
       widget = edit;
       break;
     }
@@ -430,7 +432,7 @@ void MainWindow::ShowControl(ControlId id) {
   if (QLabel* caption = captions_[Index(id)]) caption->setVisible(state.visible);
   const QString text = QString::fromStdString(state.text);
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-    if (edit->text() != text) edit->setText(text);
+    ShowEditText(edit, text);
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(text);
   } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {

@@ -49,6 +49,36 @@ TEST(GaugeLayoutTable, ShowsGaugesAndSizesThePaneByProgrammerCount) {
   }
 }
 
+std::string Repeat(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// ProductEdit keeps 20 characters; what stands at the cut decides whether a byte count would split it.
+TEST(EditLengthLimit, CountsCharactersAndNeverSplitsOne) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string kept;
+  };
+  const std::string ascii19(19, 'a');
+  const Case cases[] = {
+      {"ascii", std::string(25, 'a'), std::string(20, 'a')},
+      {"two-byte at the cut", ascii19 + "éx", ascii19 + "é"},
+      {"three-byte at the cut", Repeat("烧", 25), Repeat("烧", 20)},
+      {"four-byte at the cut", ascii19 + "😀x", ascii19 + "😀"},
+      {"twenty characters of sixty bytes kept", Repeat("文", 20), Repeat("文", 20)},
+      {"short Chinese file name kept", "程序文件.hex", "程序文件.hex"},
+  };
+  testing::FakeClock clock;
+  for (const Case& c : cases) {
+    WindowModel window(clock);
+    window.SetText(ControlId::ProductEdit, c.text);
+    EXPECT_EQ(window.Text(ControlId::ProductEdit), c.kept) << c.name;
+  }
+}
+
 class WindowCommandsTest : public StationFixture {};
 
 TEST_F(WindowCommandsTest, StartupLaysOutEightGaugesAndHidesTheRest) {

@@ -353,6 +353,11 @@ TEST_F(ChipConfigDialogTest, EditsKeepTheirMaximumLength) {
   EXPECT_EQ(dialog.EditOption(), "12345678");
   dialog.SetEditIDC(std::string(60, '1'));
   EXPECT_EQ(dialog.EditIDC().size(), 47U);
+  // The limits count characters: a character at the cut is kept whole or left out whole.
+  dialog.SetEditOption("1234567中9");
+  EXPECT_EQ(dialog.EditOption(), "1234567中");
+  dialog.SetEditAuthIDC(std::string(45, '1') + "éüx");
+  EXPECT_EQ(dialog.EditAuthIDC(), std::string(45, '1') + "éü");
 }
 
 }  // namespace

@@ -3,21 +3,37 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 
 #include "support/fake_platform.h"
+#include "support/temp_dir.h"
 
 namespace tamselgp::link {
 namespace {
 
 struct SettingsCase {
   const char* name;
-  const char* file;
+  std::string file;
   std::vector<std::string> ports;
   std::string shown;
   int programmerCount;   // after reading, starting from 8
   std::string channel0;  // PortName of channel 0 afterwards ("-" for untouched)
+  std::size_t notices{0};
 };
+
+// A line of exactly `bytes` bytes (without its line end) that sets TOTDEV=3.
+std::string TotdevLineOf(std::size_t bytes) {
+  return "TOTDEV=3" + std::string(bytes - 8, ' ');
+}
+
+// A file of exactly `bytes` bytes whose last line, without a line end, is DEV1=COM3.
+std::string FileEndingInDevOf(std::size_t bytes) {
+  const std::string head = "x\n[Connection]\n";
+  const std::string last = "DEV1=COM3";
+  std::string file = head;
+  while (file.size() + last.size() < bytes)
+    file += std::string(std::min<std::size_t>(99, bytes - file.size() - last.size() - 1), ';') + "\n";
+  return file + last;
+}
 
 void PrintTo(const SettingsCase& c, std::ostream* os) {
   *os << c.name;
@@ -29,14 +45,15 @@ TEST_P(ConnectionSettingsTest, ReadsPortListCountAndChannelNames) {
   const SettingsCase& c = GetParam();
   auto channels = std::make_unique<ChannelArray>();
   (*channels)[0].PortName = "-";
-  std::istringstream file(c.file);
+  const testing::TempDir folder;
   PortList list;
   std::uint8_t count = 8;
-  ReadConnectionSettings(file, list, *channels, count);
+  ASSERT_TRUE(ReadConnectionSettingsFile(folder.Write("ConfigKvd.ini", c.file), list, *channels, count));
   EXPECT_EQ(list.names, c.ports);
   EXPECT_EQ(list.shownText, c.shown);
   EXPECT_EQ(count, c.programmerCount);
   EXPECT_EQ((*channels)[0].PortName, c.channel0);
+  EXPECT_EQ(list.notices.size(), c.notices);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,7 +101,31 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "/dev/pts/5"},
         SettingsCase{
-            "OtherLinesIgnored", "x\n[Connection]\n; comment\nBAUD=9600\nDEV1=COM3\n", {"COM3"}, "COM3", 8, "COM3"}),
+            "OtherLinesIgnored", "x\n[Connection]\n; comment\nBAUD=9600\nDEV1=COM3\n", {"COM3"}, "COM3", 8, "COM3"},
+        SettingsCase{"LineOfTheLimitIsRead", "x\r\n[Connection]\r\n" + TotdevLineOf(4096) + "\r\n", {}, "-", 3, "-"},
+        SettingsCase{"LineOverTheLimitIsSkipped", "x\n[Connection]\n" + TotdevLineOf(4097) + "\n", {}, "-", 8, "-", 1},
+        SettingsCase{"FileOfTheLimitIsReadToItsLastLine", FileEndingInDevOf(256 * 1024), {"COM3"}, "COM3", 8, "COM3"},
+        SettingsCase{"LineCutByTheFileLimitIsDropped", FileEndingInDevOf(256 * 1024 + 1), {}, "-", 8, "-", 1},
+        SettingsCase{"NameOfTheLimitIsKept",
+                     "x\n[Connection]\nDEV1=/" + std::string(254, 'p') + "\n",
+                     {"/" + std::string(254, 'p')},
+                     "/" + std::string(254, 'p'),
+                     8,
+                     "/" + std::string(254, 'p')},
+        SettingsCase{"NameOverTheLimitIsCut",
+                     "x\n[Connection]\nDEV1=/" + std::string(255, 'p') + "\n",
+                     {"/" + std::string(254, 'p')},
+                     "/" + std::string(254, 'p'),
+                     8,
+                     "/" + std::string(254, 'p'),
+                     1},
+        SettingsCase{"NameWithTabOrDeleteIsRefused",
+                     "x\n[Connection]\nDEV1=tty\tUSB0\nDEV2=COM4\x7F\nDEV3=COM5\n",
+                     {"COM5"},
+                     "-",
+                     8,
+                     "-",
+                     2}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
 TEST(EnumerateSerialPortsTest, UsablePortsSetCountAndShowTheLast) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -76,6 +81,66 @@ TEST_F(ChipConfigFormTest, CancelStoresTheEditsLikeOk) {
   EXPECT_EQ((std::array<std::uint8_t, 4>{block.Bytes[32], block.Bytes[33], block.Bytes[34], block.Bytes[35]}),
             (std::array<std::uint8_t, 4>{0x78, 0x56, 0x34, 0x12}));
   EXPECT_EQ(block.ConfigChanged, 1);
+}
+
+// Types text the way an input method hands over a character that has no key of its own.
+void Commit(QWidget* widget, const QString& text) {
+  QInputMethodEvent event;
+  event.setCommitString(text);
+  QApplication::sendEvent(widget, &event);
+}
+
+// Every control shows what the model holds.
+void ExpectViewShowsModel(ChipConfigForm& f, const chip::ChipConfigDialog& m) {
+  const std::pair<const char*, bool> boxes[] = {
+      {"ChkBoxWtSecEN", m.ChkBoxWtSecEN()}, {"ChkBoxDnERS", m.ChkBoxDnERS()},   {"ChkBoxDnPRG", m.ChkBoxDnPRG()},
+      {"ChkBoxDnRD", m.ChkBoxDnRD()},       {"ChkBoxClrcfg", m.ChkBoxClrcfg()}, {"ChkBoxEnIDPRG", m.ChkBoxEnIDPRG()},
+      {"ChkBoxStOpB", m.ChkBoxStOpB()},     {"ChkBoxExtOpB", m.ChkBoxExtOpB()}};
+  for (const auto& [name, checked] : boxes) EXPECT_EQ(f.findChild<QCheckBox*>(name)->isChecked(), checked) << name;
+  EXPECT_EQ(f.findChild<QLineEdit*>("EditIDC")->text().toStdString(), m.EditIDC());
+  EXPECT_EQ(f.findChild<QLineEdit*>("EditAuthIDC")->text().toStdString(), m.EditAuthIDC());
+  EXPECT_EQ(f.findChild<QLineEdit*>("EditOption")->text().toStdString(), m.EditOption());
+  EXPECT_EQ(f.findChild<QComboBox*>("ComBoxOptB")->currentIndex(), m.ComBoxOptBIndex());
+  EXPECT_EQ(f.findChild<QGroupBox*>("RadioGrpSECU")->findChild<QButtonGroup*>()->checkedId(), m.RadioGrpSECU());
+}
+
+TEST_F(ChipConfigFormTest, EveryInputLeavesTheViewShowingTheModel) {
+  block.Bytes[36] = 0x78;  // option 1 differs from the blank option 0
+  const auto result = WhileShown(form, [this](ChipConfigForm& f) {
+    ExpectViewShowsModel(f, model);
+    ASSERT_FALSE(f.findChild<QCheckBox*>("ChkBoxStOpB")->isChecked());
+    auto* selector = f.findChild<QComboBox*>("ComBoxOptB");
+    selector->setFocus();
+    QTest::keyClick(selector, Qt::Key_Down);  // "Option 1": another option word ticks the box
+    EXPECT_EQ(f.findChild<QLineEdit*>("EditOption")->text(), "FFFFFF78");
+    EXPECT_TRUE(f.findChild<QCheckBox*>("ChkBoxStOpB")->isChecked());
+    ExpectViewShowsModel(f, model);
+    QTest::keyClicks(f.findChild<QLineEdit*>("EditIDC"), "1");
+    ExpectViewShowsModel(f, model);
+    f.findChild<QCheckBox*>("ChkBoxDnERS")->click();
+    f.findChild<QCheckBox*>("ChkBoxDnERS")->click();
+    ExpectViewShowsModel(f, model);
+    f.findChild<QPushButton*>("BitBtn1")->click();
+    ExpectViewShowsModel(f, model);
+  });
+  EXPECT_EQ(result, platform::DialogResult::Ok);
+  EXPECT_EQ(settings.AreaSummary & 0x08, 0x08) << "stored as the operator saw it";
+}
+
+TEST_F(ChipConfigFormTest, EditsCutTypedTextToTheirLengthInCharacters) {
+  WhileShown(form, [this](ChipConfigForm& f) {
+    auto* option = f.findChild<QLineEdit*>("EditOption");
+    option->setFocus();
+    option->selectAll();
+    QTest::keyClicks(option, "1234567");
+    Commit(option, QString::fromUtf8("\xF0\x9D\x84\x9E"));  // one character, two UTF-16 units
+    EXPECT_EQ(model.EditOption(), "1234567\xF0\x9D\x84\x9E");
+    EXPECT_EQ(option->text(), QString::fromUtf8("1234567\xF0\x9D\x84\x9E"));
+    QTest::keyClicks(option, "9");
+    EXPECT_EQ(model.EditOption(), "1234567\xF0\x9D\x84\x9E");
+    EXPECT_EQ(option->text(), QString::fromUtf8("1234567\xF0\x9D\x84\x9E"));
+    f.reject();
+  });
 }
 
 TEST_F(ChipConfigFormTest, CloseBoxStoresNothing) {

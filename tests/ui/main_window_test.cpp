@@ -76,6 +76,16 @@ TEST_F(MainWindowTest, ShowsTheDefaultsOfTheSettings) {
   EXPECT_EQ(Widget<QLineEdit>(ControlId::MCUNameEdit)->text(), "请选择目标MCU的型号...");
 }
 
+// MCUNameEdit keeps 16 characters; a 4-byte character is one character, though two UTF-16 units to Qt.
+TEST_F(MainWindowTest, EditsShowTheModelsTextCutByCharacters) {
+  std::string clefs;
+  for (int i = 0; i < 17; ++i) clefs += "\xF0\x9D\x84\x9E";
+  station->Window.SetText(ControlId::MCUNameEdit, clefs);
+  const std::string kept = clefs.substr(0, 16 * 4);
+  EXPECT_EQ(station->Window.Text(ControlId::MCUNameEdit), kept);
+  EXPECT_EQ(Widget<QLineEdit>(ControlId::MCUNameEdit)->text(), QString::fromStdString(kept));
+}
+
 TEST_F(MainWindowTest, StartupRunsOnFirstShowAndFillsPaneAndGauges) {
   window->show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->InfoMemo()->toPlainText().isEmpty(); }, 5000));
