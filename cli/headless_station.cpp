@@ -1,7 +1,7 @@
 #include "headless_station.h"
 
 #include "chip/chip_table.h"
-#include "image/regular_file.h"
+#include "fileio/regular_file.h"
 
 namespace tamselgp::cli {
 
@@ -106,7 +106,7 @@ bool HeadlessStation::FailureSeen() const {
 
 bool CheckReadable(const std::string& path, std::ostream& err) {
   // The readers' own check: a directory, device or FIFO is refused, and never waited on.
-  const image::RegularFile opened = image::OpenRegularFile(path);
+  const fileio::RegularFile opened = fileio::OpenRegularFile(path);
   if (opened.file) return true;
   err << "tamselgp-cli: cannot open '" << path << "': " << opened.error << '\n';
   return false;

@@ -9,8 +9,8 @@
 #include "app/file_dialogs.h"
 #include "exit_codes.h"
 #include "headless_station.h"
-#include "platform/ascii_text.h"
-#include "platform/number_text.h"
+#include "text/ascii_text.h"
+#include "text/number_text.h"
 
 namespace tamselgp::cli {
 namespace {
@@ -41,8 +41,8 @@ std::optional<Area> ParseArea(std::string_view text) {
 
 // A bad value is a usage error found before anything is loaded, whether or not a file uses it.
 std::string CheckValues(const ImageJob& job, const std::optional<std::string>& areaText) {
-  if (job.offset && !platform::ParseNumberText(*job.offset)) {
-    return "bad --offset: " + platform::InvalidIntegerText(*job.offset);
+  if (job.offset && !text::ParseNumberText(*job.offset)) {
+    return "bad --offset: " + text::InvalidIntegerText(*job.offset);
   }
   if (areaText && !ParseArea(*areaText)) return "bad --area '" + *areaText + "' (main, data or ext)";
   return {};
@@ -142,7 +142,7 @@ int Finish(const HeadlessStation& headless) {
 }
 
 std::optional<int> SaveFormatOf(const std::string& path) {
-  const std::string extension = platform::UpperAscii(app::ExtensionOf(path));
+  const std::string extension = text::UpperAscii(app::ExtensionOf(path));
   if (extension == ".BIN") return app::kSaveBinary;
   if (extension == ".HEX") return app::kSaveHex;
   if (extension == ".MOT") return app::kSaveMot;

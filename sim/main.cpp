@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/atomic_file.h"
+#include "fileio/atomic_file.h"
 #include "sim/pty_server.h"
 #include "sim/unit_behaviour.h"
 
@@ -85,7 +85,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   const std::filesystem::path settings = options.dir / "ConfigKvd.ini";
-  if (std::string error; !platform::WriteFileAtomically(settings, ConnectionSettings(server.Paths()), &error)) {
+  if (std::string error; !fileio::WriteFileAtomically(settings, ConnectionSettings(server.Paths()), &error)) {
     std::fprintf(stderr, "tamselgp-sim: %s\n", error.c_str());
     return 1;
   }

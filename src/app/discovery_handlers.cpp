@@ -87,8 +87,7 @@ void Station::DiscoverReply(int channel, std::size_t frameLength) {
     Window.SetText(ControlId::InfoPanel, text);
     engine_.ChannelLine("找到设备：" + text + "!", channel);
   } else if (link::MatchIdentityOrBoot(reply, bootIdentity, link::kIdentityTextOffset) == 0) {
-    // The firmware upgrade takes the channel over from here once it is built; until then the operator
-    // learns that the unit waits for it.
+    // A unit in boot mode waits for new firmware: the operator is told so.
     engine_.ChannelLine(kAwaitingFirmwareText, channel);
   } else {
     ch.Identified = 0;
@@ -104,10 +103,7 @@ void Station::Timer2Timer() {
   }
   if (State.FoundCount >= State.ProgrammerCount) {
     Window.SetTimer2Enabled(false);
-    // The command-line download starts here once production mode is built.
-    return;
   }
-  // The watch for completed firmware upgrades joins here with the upgrade.
 }
 
 }  // namespace tamselgp::app

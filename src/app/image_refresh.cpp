@@ -5,12 +5,12 @@
 #include "image/byte_range.h"
 #include "image/image_crc32.h"
 #include "image/image_file_service.h"
-#include "platform/hex_text.h"
+#include "text/hex_text.h"
 
 namespace tamselgp::app {
 namespace {
 
-using platform::HexText;
+using text::HexText;
 
 constexpr int kFileSumPanel = 0;
 constexpr int kChipSumPanel = 1;

@@ -4,12 +4,12 @@
 #include "image/binary_reader.h"
 #include "image/hex_reader.h"
 #include "image/srecord_reader.h"
-#include "platform/hex_text.h"
+#include "text/hex_text.h"
 
 namespace tamselgp::app {
 namespace {
 
-using platform::HexText;
+using text::HexText;
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/file_dialogs.h"
-#include "platform/ascii_text.h"
+#include "text/ascii_text.h"
 
 namespace tamselgp::app {
 namespace {
@@ -23,7 +23,7 @@ bool IsOneOf(std::string_view extension, std::span<const std::string_view> list)
 }  // namespace
 
 ObjectFormat ObjectFormatOf(const std::string& path) {
-  const std::string extension = platform::UpperAscii(ExtensionOf(path));
+  const std::string extension = text::UpperAscii(ExtensionOf(path));
   if (IsOneOf(extension, kIntelHex)) return ObjectFormat::IntelHex;
   if (IsOneOf(extension, kSRecord)) return ObjectFormat::SRecord;
   return ObjectFormat::Binary;

@@ -3,7 +3,7 @@
 
 #include "app/gauge_layout.h"
 #include "app/station.h"
-#include "platform/ascii_text.h"
+#include "text/ascii_text.h"
 
 namespace tamselgp::app {
 namespace {
@@ -91,7 +91,7 @@ void Station::HandleCommandLine(const std::vector<std::string>& arguments) {
   }
   State.DownloadOkCount = 0;
   State.CommandLineMode = true;
-  State.DownloadOnlyMode = arguments.size() >= 2 && platform::UpperAscii(arguments[1]) == "OFF";
+  State.DownloadOnlyMode = arguments.size() >= 2 && text::UpperAscii(arguments[1]) == "OFF";
   State.CommandLineProject = arguments[0];
   for (ControlId button : CommandLineHiddenButtons()) Window.SetVisible(button, false);
   std::error_code error;

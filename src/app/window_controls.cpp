@@ -9,11 +9,11 @@ using K = ControlKind;
 using C = ControlId;
 using M = MenuId;
 
-ControlSpec ToolButton(C id, std::string_view name, std::string_view caption, std::string_view hint) {
+ControlDef ToolButton(C id, std::string_view name, std::string_view caption, std::string_view hint) {
   return {.id = id, .name = name, .kind = K::ToolButton, .caption = caption, .hint = hint};
 }
 
-ControlSpec Item(C id, std::string_view name, M menu, std::string_view caption, std::string_view shortcut = {},
+ControlDef Item(C id, std::string_view name, M menu, std::string_view caption, std::string_view shortcut = {},
                  bool visible = true) {
   return {.id = id,
           .name = name,
@@ -24,11 +24,11 @@ ControlSpec Item(C id, std::string_view name, M menu, std::string_view caption, 
           .shortcut = shortcut};
 }
 
-ControlSpec Check(C id, std::string_view name, std::string_view caption, bool checked, bool visible = true) {
+ControlDef Check(C id, std::string_view name, std::string_view caption, bool checked, bool visible = true) {
   return {.id = id, .name = name, .kind = K::CheckBox, .caption = caption, .checked = checked, .visible = visible};
 }
 
-ControlSpec Spin(C id, std::string_view name, std::string_view caption, int value, int minimum, int maximum, int step,
+ControlDef Spin(C id, std::string_view name, std::string_view caption, int value, int minimum, int maximum, int step,
                  bool enabled = true, bool visible = true) {
   return {.id = id,
           .name = name,
@@ -42,7 +42,7 @@ ControlSpec Spin(C id, std::string_view name, std::string_view caption, int valu
           .visible = visible};
 }
 
-ControlSpec Edit(C id, std::string_view name, std::string_view caption, std::string_view text, int maxLength,
+ControlDef Edit(C id, std::string_view name, std::string_view caption, std::string_view text, int maxLength,
                  bool enabled = true, bool visible = true) {
   return {.id = id,
           .name = name,
@@ -54,13 +54,13 @@ ControlSpec Edit(C id, std::string_view name, std::string_view caption, std::str
           .visible = visible};
 }
 
-ControlSpec Tab(C id, std::string_view name, std::string_view caption) {
+ControlDef Tab(C id, std::string_view name, std::string_view caption) {
   return {.id = id, .name = name, .kind = K::Tab, .caption = caption, .text = caption};
 }
 
-// In ControlId order: SpecOf indexes it directly (a test checks the order).
-const std::vector<ControlSpec>& Specs() {
-  static const std::vector<ControlSpec> specs = {
+// In ControlId order: ControlDefOf indexes it directly (a test checks the order).
+const std::vector<ControlDef>& Defs() {
+  static const std::vector<ControlDef> defs = {
       ToolButton(C::SpdBtnExit, "SpdBtnExit", "退出", "Exit Application"),
       ToolButton(C::SpdBtnOpen, "SpdBtnOpen", "&首次加载", "加载第一个文件或单个数据文件"),
       ToolButton(C::SpdBtnLodMore, "SpdBtnLodMore", "&加载更多", "加载第二个文件或更多的文件"),
@@ -193,19 +193,19 @@ const std::vector<ControlSpec>& Specs() {
       Item(C::LoadBootFlash1, "LoadBootFlash1", M::ExtGridPopup, "Load Ext. Flash Form File"),
       Item(C::SavBootFlash1, "SavBootFlash1", M::ExtGridPopup, "Save Ext. Flash to File"),
   };
-  return specs;
+  return defs;
 }
 
 constexpr C kSeparator = C::Count;
 
 }  // namespace
 
-const ControlSpec& SpecOf(ControlId id) {
-  return Specs()[static_cast<std::size_t>(id)];
+const ControlDef& ControlDefOf(ControlId id) {
+  return Defs()[static_cast<std::size_t>(id)];
 }
 
-std::span<const ControlSpec> AllControlSpecs() {
-  return Specs();
+std::span<const ControlDef> AllControlDefs() {
+  return Defs();
 }
 
 std::span<const MenuRow> MenuLayout() {

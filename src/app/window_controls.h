@@ -134,7 +134,7 @@ enum class MenuId { None, File, Command, Read, OffLine, Help, InfoPopup, DataGri
 
 /// What a control is, what it shows and how it starts. The window view builds its widgets from
 /// this table; the station model starts every control's state from it.
-struct ControlSpec {
+struct ControlDef {
   ControlId id{};
   std::string_view name{};
   ControlKind kind{};
@@ -155,8 +155,8 @@ struct ControlSpec {
   std::string_view shortcut{};  // "F1" .. "F10"
 };
 
-const ControlSpec& SpecOf(ControlId id);
-std::span<const ControlSpec> AllControlSpecs();
+const ControlDef& ControlDefOf(ControlId id);
+std::span<const ControlDef> AllControlDefs();
 
 /// One row of a menu: a control, or a separator (id == ControlId::Count).
 struct MenuRow {

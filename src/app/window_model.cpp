@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace tamselgp::app {
 
 WindowModel::WindowModel(platform::Clock& clock) : info_(clock) {
-  for (const ControlSpec& desc : AllControlSpecs()) {
+  for (const ControlDef& desc : AllControlDefs()) {
     ControlState& state = controls_[Index(desc.id)];
     state.text = desc.text;
     state.checked = desc.checked;
@@ -28,10 +28,9 @@ bool WindowModel::Change(ControlId id, Field ControlState::*field, const T& valu
 }
 
 bool WindowModel::SetText(ControlId id, const std::string& text) {
-  const int maxLength = SpecOf(id).maxLength;
+  const int maxLength = ControlDefOf(id).maxLength;
   if (maxLength > 0) {
-    return Change(id, &ControlState::text,
-                  std::string(platform::Utf8Prefix(text, static_cast<std::size_t>(maxLength))));
+    return Change(id, &ControlState::text, std::string(text::Utf8Prefix(text, static_cast<std::size_t>(maxLength))));
   }
   return Change(id, &ControlState::text, text);
 }
@@ -50,7 +49,7 @@ bool WindowModel::SetVisible(ControlId id, bool visible) {
 }
 
 bool WindowModel::SetValue(ControlId id, int value) {
-  const ControlSpec& desc = SpecOf(id);
+  const ControlDef& desc = ControlDefOf(id);
   if (desc.maximum > desc.minimum) value = std::clamp(value, desc.minimum, desc.maximum);
   return Change(id, &ControlState::value, value);
 }

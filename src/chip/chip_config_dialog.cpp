@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "chip/config_tokens.h"
-#include "platform/hex_text.h"
-#include "platform/number_text.h"
-#include "platform/utf8_text.h"
+#include "text/hex_text.h"
+#include "text/number_text.h"
+#include "text/utf8_text.h"
 
 namespace tamselgp::chip {
 
@@ -48,22 +48,9 @@ void PutBit(std::uint8_t& value, std::uint8_t bit, bool set) {
   value = static_cast<std::uint8_t>(set ? (value | bit) : (value & ~bit));
 }
 
-std::optional<std::uint8_t> HexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return static_cast<std::uint8_t>(c - '0');
-  }
-  if (c >= 'A' && c <= 'F') {
-    return static_cast<std::uint8_t>(c - 'A' + 10);
-  }
-  if (c >= 'a' && c <= 'f') {
-    return static_cast<std::uint8_t>(c - 'a' + 10);
-  }
-  return std::nullopt;
-}
-
 // An edit's maximum length in characters; 0 means no limit.
 std::string_view Limited(std::string_view text, std::size_t maxLength) {
-  return maxLength == 0 ? text : platform::Utf8Prefix(text, maxLength);
+  return maxLength == 0 ? text : text::Utf8Prefix(text, maxLength);
 }
 
 // Sets an edit's text; true when it changed (the edit's change handler runs then).
@@ -88,7 +75,7 @@ std::optional<std::uint32_t> ChipConfigDialog::ParseOptionText(std::string_view 
   }
   std::uint32_t value = 0;
   for (const char c : text) {
-    const std::optional<std::uint8_t> digit = HexDigit(c);
+    const std::optional<std::uint8_t> digit = text::HexDigitValue(c);
     if (!digit) {
       return std::nullopt;
     }
@@ -111,7 +98,7 @@ std::string ChipConfigDialog::IdCodeText(std::size_t offset) const {
     if (i != 0) {
       text.push_back(' ');
     }
-    text += platform::HexText(block_.Bytes.at(offset + i), 2);
+    text += text::HexText(block_.Bytes.at(offset + i), 2);
   }
   return text;
 }
@@ -162,7 +149,7 @@ void ChipConfigDialog::ComBoxOptBChange() {
   for (std::size_t i = 0; i < kOptionWordSize; ++i) {
     word |= static_cast<std::uint32_t>(block_.Bytes.at(*offset + i)) << (8 * i);  // little-endian
   }
-  if (ChangeText(editOption_, platform::HexText(word, 8))) {
+  if (ChangeText(editOption_, text::HexText(word, 8))) {
     EditOptionChange();
   }
 }
@@ -170,7 +157,7 @@ void ChipConfigDialog::ComBoxOptBChange() {
 bool ChipConfigDialog::StoreOptionWord() {
   const std::optional<std::uint32_t> word = ParseOptionText(editOption_);
   if (!word) {
-    prompter_.ShowMessage(platform::InvalidIntegerText("0x" + editOption_), platform::MessageKind::Error);
+    prompter_.ShowMessage(text::InvalidIntegerText("0x" + editOption_), platform::MessageKind::Error);
     return false;
   }
   const std::optional<std::size_t> offset = SelectedOptionOffset();

@@ -9,14 +9,14 @@
 #include "chip/chip_select_dialog.h"
 #include "chip/chip_table.h"
 #include "model/program_settings.h"
-#include "platform/hex_text.h"
+#include "text/hex_text.h"
 
 namespace tamselgp::chip {
 
 namespace {
 
 std::string Hex(std::uint32_t value, int digits) {
-  return "0x" + platform::HexText(value, digits);
+  return "0x" + text::HexText(value, digits);
 }
 
 std::string Code(std::uint8_t value) {

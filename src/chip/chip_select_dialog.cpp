@@ -5,7 +5,7 @@
 
 #include "chip/chip_size_rules.h"
 #include "chip/chip_table.h"
-#include "platform/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace tamselgp::chip {
 
@@ -52,7 +52,7 @@ void ChipSelectDialog::ListBoxChipsClick(int index) {
 
 void ChipSelectDialog::BitBtnOKClick(ChipDescriptor& descriptor) const {
   descriptor.ChipIndex = static_cast<std::uint8_t>(chipIndex_);
-  descriptor.SelectedChipName = platform::Utf8Prefix(editSelChip_, kChipNameMaxLength);
+  descriptor.SelectedChipName = text::Utf8Prefix(editSelChip_, kChipNameMaxLength);
   descriptor.SeriesCode = pendingSeriesCode_;
   SizeChip(descriptor, descriptor.SelectedChipName);
 }

@@ -2,23 +2,14 @@
 
 #include <optional>
 
+#include "text/hex_text.h"
+
 namespace tamselgp::chip {
 
 namespace {
 
 bool IsSeparator(char c) {
   return c == '\t' || c == ' ' || c == ',';
-}
-
-// Upper-case hexadecimal digit value; lower-case letters are not digits here.
-std::optional<std::uint8_t> UpperHexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return static_cast<std::uint8_t>(c - '0');
-  }
-  if (c >= 'A' && c <= 'F') {
-    return static_cast<std::uint8_t>(c - 'A' + 10);
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -45,9 +36,9 @@ std::string NextToken(std::string_view text, std::size_t& position) {
 }
 
 std::uint8_t HexTokenToByte(std::string_view token) {
-  const std::uint8_t first = token.empty() ? 0 : UpperHexDigit(token[0]).value_or(0);
+  const std::uint8_t first = token.empty() ? 0 : text::UpperHexDigitValue(token[0]).value_or(0);
   if (token.size() >= 2) {
-    if (const std::optional<std::uint8_t> second = UpperHexDigit(token[1])) {
+    if (const std::optional<std::uint8_t> second = text::UpperHexDigitValue(token[1])) {
       return static_cast<std::uint8_t>(first * 16 + *second);
     }
   }

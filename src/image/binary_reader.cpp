@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "image/regular_file.h"
+#include "fileio/regular_file.h"
 
 namespace tamselgp::image {
 namespace {
@@ -15,7 +15,7 @@ constexpr std::uint32_t kNothingRead = 0xFFFFFFFF;
 }  // namespace
 
 std::uint32_t ReadBinaryFile(const std::filesystem::path& path, std::size_t position, RecordSink& sink) {
-  const RegularFile opened = OpenRegularFile(path);
+  const fileio::RegularFile opened = fileio::OpenRegularFile(path);
   if (!opened.file) return kNothingRead;
   const auto length = static_cast<std::size_t>(std::min(opened.size, kBinaryFileLimit));
   std::array<std::uint8_t, kChunk> chunk;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/hex_text.h"
+#include "text/hex_text.h"
 
 namespace tamselgp::image {
 
@@ -17,13 +17,13 @@ HexViewWindow MakeHexViewWindow(std::size_t imageSize, std::size_t firstIndex, s
 
 std::string HexViewAddressCell(std::uint32_t address) {
   std::string cell = "0x";
-  cell += platform::HexText(address, 8);
+  cell += text::HexText(address, 8);
   return cell;
 }
 
 std::string HexViewByteCell(std::uint8_t byte) {
   std::string cell = " ";
-  cell += platform::HexText(byte, 2);
+  cell += text::HexText(byte, 2);
   return cell;
 }
 

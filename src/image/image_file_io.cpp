@@ -1,11 +1,11 @@
 // The binary file functions of the image-file service: saving an image range and opening a file.
 #include <cstdio>
 
+#include "fileio/file_handle.h"
+#include "fileio/regular_file.h"
 #include "image/byte_range.h"
-#include "image/file_handle.h"
 #include "image/image_file_service.h"
 #include "image/record_writer.h"
-#include "image/regular_file.h"
 
 namespace tamselgp::image {
 
@@ -20,7 +20,7 @@ bool DoSaveBufferToBinFileRT(const std::filesystem::path& fileName, std::span<co
 
 bool DoOpenBinFileQuoRT(const std::filesystem::path& fileName, std::span<std::uint8_t> buffer, std::uint32_t& sizeOut) {
   sizeOut = 0;
-  const RegularFile opened = OpenRegularFile(fileName);
+  const fileio::RegularFile opened = fileio::OpenRegularFile(fileName);
   if (!opened.file) return false;
   const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), opened.file.get());
   sizeOut = static_cast<std::uint32_t>(got);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "image/regular_file.h"
+#include "fileio/regular_file.h"
 #include "image/text_lines.h"
 
 namespace tamselgp::image {
@@ -14,7 +14,7 @@ std::string LineErrorText(int line, int code) {
 
 ReadFailure ReadRecordLines(const std::filesystem::path& path, const std::function<bool(std::string_view)>& stop,
                             const std::function<int(std::string_view)>& parse, const LineErrorHandler& onError) {
-  const RegularFile opened = OpenRegularFile(path);
+  const fileio::RegularFile opened = fileio::OpenRegularFile(path);
   if (!opened.file) return "Cannot open file \"" + path.string() + "\". " + opened.error;
   int lineNumber = 0;
   const bool read = ReadTextLines(opened.file.get(), [&](const TextLine& line) {

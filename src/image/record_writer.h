@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/atomic_file.h"
+#include "fileio/atomic_file.h"
 
 namespace tamselgp::image {
 
@@ -27,7 +27,7 @@ class RecordWriter {
  private:
   void Flush();
 
-  platform::AtomicFile file_;
+  fileio::AtomicFile file_;
   std::string buffer_;
 };
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/text_file.h"
-#include "platform/utf8_text.h"
+#include "fileio/text_file.h"
+#include "text/ascii_text.h"
+#include "text/utf8_text.h"
 
 namespace tamselgp::link {
 namespace {
@@ -29,13 +30,6 @@ bool HasControlByte(std::string_view name) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7F;
   });
-}
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 std::string Trimmed(std::string_view text) {
@@ -75,7 +69,7 @@ std::optional<long> EntryNumber(const std::string& upper) {
 std::string PortNameOf(const std::string& line, const std::string& upper) {
   const auto equals = line.find('=');
   const std::string value = equals == std::string::npos ? std::string() : Trimmed(line.substr(equals + 1));
-  if (equals != std::string::npos && UpperAscii(value).rfind("COM", 0) != 0) return value;
+  if (equals != std::string::npos && text::UpperAscii(value).rfind("COM", 0) != 0) return value;
   const auto c = upper.find('C');
   return c == std::string::npos ? std::string() : Trimmed(upper.substr(c));
 }
@@ -89,19 +83,19 @@ std::optional<std::string> CheckedPortName(std::string name, long number, PortLi
     return std::nullopt;
   }
   if (name.size() > kMaxPortNameBytes) {
-    name = std::string(platform::Utf8PrefixOfBytes(name, kMaxPortNameBytes));
+    name = std::string(text::Utf8PrefixOfBytes(name, kMaxPortNameBytes));
     AddNotice(list, entry + " is cut to " + std::to_string(kMaxPortNameBytes) + " bytes: " + Quoted(name));
   }
   return name;
 }
 
-void AddFileNotices(const platform::TextFileLines& file, PortList& list) {
+void AddFileNotices(const fileio::TextFileLines& file, PortList& list) {
   const std::string name = Quoted(kConnectionSettingsFileName);
   switch (file.status) {
-    case platform::TextFileStatus::NotRegular:
+    case fileio::TextFileStatus::NotRegular:
       AddNotice(list, "File of " + name + " is not a regular file and is not read!");
       return;
-    case platform::TextFileStatus::Unreadable:
+    case fileio::TextFileStatus::Unreadable:
       AddNotice(list, "File of " + name + " cannot be read!");
       return;
     default:
@@ -121,10 +115,10 @@ void AddFileNotices(const platform::TextFileLines& file, PortList& list) {
 
 bool ReadConnectionSettingsFile(const std::filesystem::path& path, PortList& list, ChannelArray& channels,
                                 std::uint8_t& programmerCount) {
-  const platform::TextFileLines file =
-      platform::ReadTextFileLines(path, {.maxLineBytes = kMaxSettingsLineBytes, .maxFileBytes = kMaxSettingsFileBytes});
+  const fileio::TextFileLines file =
+      fileio::ReadTextFileLines(path, {.maxLineBytes = kMaxSettingsLineBytes, .maxFileBytes = kMaxSettingsFileBytes});
   AddFileNotices(file, list);
-  if (file.status != platform::TextFileStatus::Read) return false;
+  if (file.status != fileio::TextFileStatus::Read) return false;
   ReadConnectionSettings(file.lines, list, channels, programmerCount);
   return true;
 }
@@ -135,7 +129,7 @@ void ReadConnectionSettings(std::span<const std::string> lines, PortList& list, 
   while (next < lines.size() && lines[next] != kConnectionSection) ++next;
   std::optional<std::string> firstEntry;
   for (++next; next < lines.size(); ++next) {
-    const std::string upper = UpperAscii(lines[next]);
+    const std::string upper = text::UpperAscii(lines[next]);
     if (upper.rfind("TOTDEV", 0) == 0) {
       ReadProgrammerCount(upper, programmerCount);
     } else if (upper.rfind("DEV", 0) == 0) {

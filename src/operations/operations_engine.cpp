@@ -11,7 +11,7 @@ OperationsEngine::OperationsEngine(link::ChannelArray& channels, const chip::Chi
     : channels_(channels), chip_(chip), reporter_(reporter) {}
 
 ReplyHandler ReplyHandlerFor(link::PendingCode pending) {
-  // The handlers of the operation families join this table.
+  // The pending codes with a handler of their own; every other code, idle included, is absorbed.
   static const std::map<link::PendingCode, ReplyHandler> handlers = {
       {link::PendingCode::Idle, &OnIdleReply},
   };

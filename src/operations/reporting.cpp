@@ -5,7 +5,7 @@
 #include "link/frame_codec.h"
 #include "link/report_texts.h"
 #include "operations/operations_engine.h"
-#include "platform/hex_text.h"
+#include "text/hex_text.h"
 
 namespace tamselgp::operations {
 namespace {
@@ -62,7 +62,7 @@ void OperationsEngine::HandleProgressNotice(std::span<const std::uint8_t> notice
     } else {
       ++ch.NgCount;
       reporter_.SetGaugeColour(ch.Gauge, GaugeColour::Red);
-      line += "Failed : Error=0x" + platform::HexText(result, 2) + "!";
+      line += "Failed : Error=0x" + text::HexText(result, 2) + "!";
     }
     ChannelLine(line, channel);
     ChannelLine("OK=" + std::to_string(ch.OkCount) + ", NG=" + std::to_string(ch.NgCount) + ".", channel);

@@ -34,7 +34,7 @@ namespace {
 
 using app::ControlId;
 using app::ControlKind;
-using app::SpecOf;
+using app::ControlDefOf;
 
 constexpr int kClientWidth = 910;
 constexpr int kClientHeight = 590;
@@ -77,7 +77,7 @@ MainWindow::MainWindow(app::Station& station, std::function<void()> onFirstShow)
       BuildHexGrid(app::HexViewId::Data, ControlId::LoadDataFlashFile1, ControlId::SaveDataFlashtoFile1);
   for (ControlId tab :
        {ControlId::TabChipSetting, ControlId::TabProgramFlash, ControlId::TabExtData, ControlId::TabDataFlash}) {
-    viewPage_->addTab(widgets_[Index(tab)], Q(SpecOf(tab).caption));
+    viewPage_->addTab(widgets_[Index(tab)], Q(ControlDefOf(tab).caption));
   }
   connect(viewPage_, &QTabWidget::currentChanged, this,
           [this](int index) { model_.SetItemIndex(ControlId::ViewPage, index); });
@@ -94,7 +94,7 @@ MainWindow::MainWindow(app::Station& station, std::function<void()> onFirstShow)
     OnStatusChanged(panel);
   }
 
-  for (const app::ControlSpec& desc : app::AllControlSpecs()) ShowControl(desc.id);
+  for (const app::ControlDef& desc : app::AllControlDefs()) ShowControl(desc.id);
   ShowLayout();
   model_.SetListener(this);
   model_.Info().SetObserver([this](const std::string* line) {
@@ -128,7 +128,7 @@ void MainWindow::BuildMenus() {
       menus[row.menu]->addSeparator();
       continue;
     }
-    const app::ControlSpec& desc = SpecOf(row.id);
+    const app::ControlDef& desc = ControlDefOf(row.id);
     auto* action = new QAction(Q(desc.caption), this);
     if (!desc.shortcut.empty()) action->setShortcut(QKeySequence(Q(desc.shortcut)));
     action->setShortcutContext(Qt::WindowShortcut);
@@ -153,8 +153,8 @@ QWidget* MainWindow::BuildToolbar(QWidget* parent) {
   int x = 3;
   for (ControlId id : app::ToolbarButtons()) {
     auto* button = new QToolButton(panel);
-    button->setText(Q(SpecOf(id).caption));
-    button->setToolTip(Q(SpecOf(id).hint));
+    button->setText(Q(ControlDefOf(id).caption));
+    button->setToolTip(Q(ControlDefOf(id).hint));
     button->setAutoRaise(true);
     Place(button, x, 3, 52, kToolbarHeight - 6);
     x += 54;
@@ -179,12 +179,12 @@ QWidget* MainWindow::BuildChipSettingPage() {
 QWidget* MainWindow::BuildChipGroup(QWidget* parent) {
   auto* group = new QGroupBox("芯片设置", parent);
   Place(group, 4, 2, 448, 246);
-  Caption(SpecOf(ControlId::MCUNameEdit).caption, group, 10, 22, 70);
+  Caption(ControlDefOf(ControlId::MCUNameEdit).caption, group, 10, 22, 70);
   auto* name = static_cast<QLineEdit*>(MakeControl(ControlId::MCUNameEdit, group));
   name->setReadOnly(true);
   Place(name, 80, 22, 250, 22);
   Place(MakeControl(ControlId::DevButton, group), 334, 21, 30, 24);
-  Caption(SpecOf(ControlId::LabelChipInfo).caption, group, 10, 48, 70);
+  Caption(ControlDefOf(ControlId::LabelChipInfo).caption, group, 10, 48, 70);
   Place(MakeControl(ControlId::LabelChipInfo, group), 80, 48, 360, 22);
   Place(MakeControl(ControlId::RadioGroupPIF, group), 10, 74, 150, 92);
   Place(MakeControl(ControlId::RadioGroupVol, group), 168, 74, 96, 92);
@@ -201,13 +201,13 @@ QWidget* MainWindow::BuildChipGroup(QWidget* parent) {
 }
 
 QWidget* MainWindow::BuildProgramControlGroup(QWidget* parent) {
-  auto* group = new QGroupBox(Q(SpecOf(ControlId::PageControlPrg).caption), parent);
+  auto* group = new QGroupBox(Q(ControlDefOf(ControlId::PageControlPrg).caption), parent);
   Place(group, 4, 250, 448, 168);
   pageControlPrg_ = new QTabWidget(group);
   widgets_[Index(ControlId::PageControlPrg)] = pageControlPrg_;
   Place(pageControlPrg_, 8, 20, 432, 140);
   std::vector<QWidget*> pages;
-  for (std::string_view title : SpecOf(ControlId::PageControlPrg).items) {
+  for (std::string_view title : ControlDefOf(ControlId::PageControlPrg).items) {
     pages.push_back(new QWidget);
     pageControlPrg_->addTab(pages.back(), Q(title));
   }
@@ -309,14 +309,14 @@ QTableView* MainWindow::BuildHexGrid(app::HexViewId view, ControlId loadItem, Co
 }
 
 void MainWindow::AddLabelled(ControlId id, QWidget* parent, int x, int y, int labelWidth, int width) {
-  QLabel* label = Caption(SpecOf(id).caption, parent, x, y, labelWidth);
-  label->setObjectName(Q(SpecOf(id).name) + "Label");
+  QLabel* label = Caption(ControlDefOf(id).caption, parent, x, y, labelWidth);
+  label->setObjectName(Q(ControlDefOf(id).name) + "Label");
   captions_[Index(id)] = label;
   Place(MakeControl(id, parent), x + labelWidth, y, width, 22);
 }
 
 QWidget* MainWindow::MakeControl(ControlId id, QWidget* parent) {
-  const app::ControlSpec& desc = SpecOf(id);
+  const app::ControlDef& desc = ControlDefOf(id);
   QWidget* widget = nullptr;
   switch (desc.kind) {
     case ControlKind::Button: {
@@ -412,7 +412,7 @@ void MainWindow::Operate(ControlId id) {
 
 void MainWindow::ShowControl(ControlId id) {
   const app::ControlState& state = model_.Control(id);
-  const app::ControlSpec& desc = SpecOf(id);
+  const app::ControlDef& desc = ControlDefOf(id);
   if (QAction* action = actions_[Index(id)]) {
     action->setVisible(state.visible);
     action->setEnabled(state.enabled);

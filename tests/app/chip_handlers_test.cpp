@@ -60,7 +60,7 @@ TEST_F(ChipHandlersTest, ChoosingAChipAppliesItAndBlanksTheConfiguration) {
   EXPECT_EQ(station->Settings.AreaSummary, 3);
   for (ControlId id : {ControlId::TabDataFlash, ControlId::ChkBoxEePg, ControlId::ReadE2xDataMemory1,
                        ControlId::LoadDataFlash1, ControlId::DataFlashVerif1}) {
-    EXPECT_TRUE(w.Visible(id)) << SpecOf(id).name;
+    EXPECT_TRUE(w.Visible(id)) << ControlDefOf(id).name;
   }
   const std::array<std::uint8_t, chip::kConfigBlockSize> blank = chip::BlankConfigBytes();
   EXPECT_EQ(station->Config.Bytes, blank);

@@ -96,7 +96,7 @@ TEST_P(CommandLineTest, RecordsModeAndHidesTheOperationButtons) {
     const bool hidden = GetParam().commandLineMode && button != ControlId::SpdBtnExit &&
                         button != ControlId::SpdBtnOpnPrj && button != ControlId::SpdBtnDownLoad &&
                         button != ControlId::SpdBtnCfg;
-    EXPECT_EQ(station->Window.Visible(button), !hidden) << SpecOf(button).name;
+    EXPECT_EQ(station->Window.Visible(button), !hidden) << ControlDefOf(button).name;
   }
   for (const auto& line : station->Window.Info().Lines()) EXPECT_EQ(line.find("line.pqx"), std::string::npos);
 }

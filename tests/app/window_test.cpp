@@ -9,13 +9,13 @@ namespace {
 
 using testing::StationFixture;
 
-TEST(ControlSpecs, TableIsInIdOrderWithUniqueNames) {
-  const auto specs = AllControlSpecs();
-  ASSERT_EQ(specs.size(), kControlCount);
+TEST(ControlDefs, TableIsInIdOrderWithUniqueNames) {
+  const auto defs = AllControlDefs();
+  ASSERT_EQ(defs.size(), kControlCount);
   std::set<std::string_view> names;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    EXPECT_EQ(static_cast<std::size_t>(specs[i].id), i) << specs[i].name;
-    EXPECT_TRUE(names.insert(specs[i].name).second) << specs[i].name;
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(defs[i].id), i) << defs[i].name;
+    EXPECT_TRUE(names.insert(defs[i].name).second) << defs[i].name;
   }
 }
 
@@ -142,7 +142,7 @@ TEST_F(WindowCommandsTest, SerialAndQuantityBoxesEnableTheirControls) {
   w.SetChecked(ControlId::CheckBoxSN, true);
   station->Activate(ControlId::CheckBoxSN);
   for (ControlId id : {ControlId::AddrEdit, ControlId::SNEdit, ControlId::GainEdit, ControlId::CheckBoxOnlineSN}) {
-    EXPECT_TRUE(w.Enabled(id)) << SpecOf(id).name;
+    EXPECT_TRUE(w.Enabled(id)) << ControlDefOf(id).name;
   }
   w.SetChecked(ControlId::CheckBoxSN, false);
   station->Activate(ControlId::CheckBoxSN);

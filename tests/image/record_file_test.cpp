@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "fileio/file_handle.h"
 #include "image/binary_reader.h"
-#include "image/file_handle.h"
 #include "image/hex_reader.h"
 #include "image/image_file_service.h"
 #include "image/record_reader.h"
@@ -288,7 +288,7 @@ TEST(RecordFiles, OverLongLinesAreBadLines) {
 // An endless line (here /dev/zero as a stream) is reported as soon as it passes the limit, so the
 // operator's Abort ends reading; before, the line was collected until memory ran out.
 TEST(RecordFiles, AnEndlessLineIsReportedWithoutBeingCollected) {
-  const FileHandle zero = OpenFile("/dev/zero", "rb");
+  const fileio::FileHandle zero = fileio::OpenFile("/dev/zero", "rb");
   if (!zero) GTEST_SKIP() << "no /dev/zero";
   std::vector<TextLine> lines;
   EXPECT_TRUE(ReadTextLines(zero.get(), [&](const TextLine& line) {

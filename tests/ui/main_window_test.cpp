@@ -57,7 +57,7 @@ TEST_F(MainWindowTest, BuildsWithCaptionsMenusAndShortcuts) {
       {ControlId::AutoProgram1, "F5"}, {ControlId::ChipBlankCheck1, "F7"}, {ControlId::ChipErase1, "F8"},
       {ControlId::ChipProgram1, "F9"}, {ControlId::ChipVerify1, "F10"},    {ControlId::About1, "F1"}};
   for (const auto& [id, key] : shortcuts) {
-    EXPECT_EQ(window->MenuAction(id)->shortcut(), QKeySequence(key)) << app::SpecOf(id).name;
+    EXPECT_EQ(window->MenuAction(id)->shortcut(), QKeySequence(key)) << app::ControlDefOf(id).name;
   }
   EXPECT_EQ(window->MenuAction(ControlId::Execute1)->text(), "Load Mian Flash form File");
   EXPECT_FALSE(window->MenuAction(ControlId::WriteConfigOptionData1)->isVisible());

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tamselgp::platform {
+namespace tamselgp::text {
 
 /// Bytes of the character that starts `text`: 2 to 4 for a lead byte followed by all its continuation
 /// bytes, otherwise 1. A byte that starts no well-formed character is a character of its own, as a
@@ -44,4 +44,4 @@ inline std::string_view Utf8PrefixOfBytes(std::string_view text, std::size_t max
   return text.substr(0, end);
 }
 
-}  // namespace tamselgp::platform
+}  // namespace tamselgp::text

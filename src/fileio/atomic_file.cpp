@@ -1,12 +1,12 @@
-#include "platform/atomic_file.h"
+#include "fileio/atomic_file.h"
 
 #include <cerrno>
 #include <random>
 #include <utility>
 
-#include "platform/atomic_file_backend.h"
+#include "fileio/atomic_file_backend.h"
 
-namespace tamselgp::platform {
+namespace tamselgp::fileio {
 namespace backend = atomic_file_backend;
 namespace fs = std::filesystem;
 
@@ -128,4 +128,4 @@ bool WriteFileAtomically(const fs::path& target, std::string_view content, std::
   return written;
 }
 
-}  // namespace tamselgp::platform
+}  // namespace tamselgp::fileio

@@ -1,4 +1,6 @@
-#include "platform/text_file.h"
+#include "fileio/text_file.h"
+
+#include "fileio/regular_file.h"
 
 #include <algorithm>
 #include <array>
@@ -6,78 +8,17 @@
 #include <cstdio>
 #include <optional>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
-namespace tamselgp::platform {
+namespace tamselgp::fileio {
 namespace {
 
 constexpr std::size_t kChunkBytes = 16 * 1024;
 
-#ifndef _WIN32
-/// A file descriptor opened without waiting: opening a FIFO that was put in place of the regular file
-/// after the type check must not block, and only a regular file is kept open.
-class RegularFile {
- public:
-  explicit RegularFile(const std::filesystem::path& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-    struct stat info {};
-    if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
-      Close();
-      notRegular_ = true;
-    }
-  }
-  ~RegularFile() { Close(); }
-  RegularFile(const RegularFile&) = delete;
-  RegularFile& operator=(const RegularFile&) = delete;
-
-  bool IsOpen() const { return fd_ >= 0; }
-  bool NotRegular() const { return notRegular_; }
-
-  /// Bytes read, 0 at the end, nothing on a read error.
-  std::optional<std::size_t> Read(char* buffer, std::size_t size) {
-    for (;;) {
-      const ssize_t got = ::read(fd_, buffer, size);
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) return std::nullopt;
-    }
-  }
-
- private:
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
-  int fd_;
-  bool notRegular_{false};
-};
-#else
-class RegularFile {
- public:
-  explicit RegularFile(const std::filesystem::path& path) : file_(_wfopen(path.c_str(), L"rb")) {}
-  ~RegularFile() {
-    if (file_) std::fclose(file_);
-  }
-  RegularFile(const RegularFile&) = delete;
-  RegularFile& operator=(const RegularFile&) = delete;
-
-  bool IsOpen() const { return file_ != nullptr; }
-  bool NotRegular() const { return false; }
-
-  std::optional<std::size_t> Read(char* buffer, std::size_t size) {
-    const std::size_t got = std::fread(buffer, 1, size, file_);
-    if (got == 0 && std::ferror(file_)) return std::nullopt;
-    return got;
-  }
-
- private:
-  std::FILE* file_;
-};
-#endif
+/// Bytes read, 0 at the end, nothing on a read error.
+std::optional<std::size_t> Read(std::FILE* file, char* buffer, std::size_t size) {
+  const std::size_t got = std::fread(buffer, 1, size, file);
+  if (got == 0 && std::ferror(file)) return std::nullopt;
+  return got;
+}
 
 /// Splits the bytes into lines, keeping no more than the line limit of any line.
 class LineSplitter {
@@ -133,9 +74,9 @@ TextFileLines ReadTextFileLines(const std::filesystem::path& path, const TextFil
   TextFileLines result;
   result.status = TypeOf(path);
   if (result.status != TextFileStatus::Read) return result;  // a device or FIFO is never opened
-  RegularFile file(path);
-  if (!file.IsOpen()) {
-    result.status = file.NotRegular() ? TextFileStatus::NotRegular : TextFileStatus::Unreadable;
+  const RegularFile opened = OpenRegularFile(path);
+  if (!opened.file) {
+    result.status = TextFileStatus::Unreadable;  // also a FIFO put in its place since the check
     return result;
   }
   LineSplitter splitter(result, limits.maxLineBytes);
@@ -144,7 +85,7 @@ TextFileLines ReadTextFileLines(const std::filesystem::path& path, const TextFil
   for (;;) {
     // One byte past the limit tells whether the file goes on.
     const std::size_t room = total < limits.maxFileBytes ? limits.maxFileBytes - total : 1;
-    const std::optional<std::size_t> got = file.Read(chunk.data(), std::min(room, chunk.size()));
+    const std::optional<std::size_t> got = Read(opened.file.get(), chunk.data(), std::min(room, chunk.size()));
     if (!got) {
       result = TextFileLines();
       result.status = TextFileStatus::Unreadable;
@@ -162,4 +103,4 @@ TextFileLines ReadTextFileLines(const std::filesystem::path& path, const TextFil
   return result;
 }
 
-}  // namespace tamselgp::platform
+}  // namespace tamselgp::fileio

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace tamselgp::platform {
+#include "text/hex_text.h"
+
+namespace tamselgp::text {
 
 /// A number typed into a text field: decimal, or hexadecimal after a "0x", "0X" or "$" prefix.
 /// Blanks around it are allowed; anything else, an empty text or a value above 0xFFFFFFFF gives
@@ -24,17 +26,9 @@ inline std::optional<std::uint32_t> ParseNumberText(std::string_view text) {
   if (text.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (const char c : text) {
-    unsigned digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else {
-      return std::nullopt;
-    }
-    value = value * base + digit;
+    const std::optional<std::uint8_t> digit = HexDigitValue(c);
+    if (!digit || *digit >= base) return std::nullopt;
+    value = value * base + *digit;
     if (value > 0xFFFFFFFF) return std::nullopt;
   }
   return static_cast<std::uint32_t>(value);
@@ -48,4 +42,4 @@ inline std::string InvalidIntegerText(std::string_view text) {
   return message;
 }
 
-}  // namespace tamselgp::platform
+}  // namespace tamselgp::text

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace tamselgp::platform {
+namespace tamselgp::text {
 
 /// The text with a-z turned into A-Z; every other byte (UTF-8 included) unchanged.
 inline std::string UpperAscii(std::string text) {
@@ -12,4 +12,4 @@ inline std::string UpperAscii(std::string text) {
   return text;
 }
 
-}  // namespace tamselgp::platform
+}  // namespace tamselgp::text

@@ -1,4 +1,4 @@
-#include "image/regular_file.h"
+#include "fileio/regular_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-namespace tamselgp::image {
+namespace tamselgp::fileio {
 namespace {
 
 constexpr const char* kNotRegular = "Not a regular file";
@@ -66,4 +66,4 @@ RegularFile OpenRegularFile(const std::filesystem::path& path) {
   return OpenChecked(path);
 }
 
-}  // namespace tamselgp::image
+}  // namespace tamselgp::fileio

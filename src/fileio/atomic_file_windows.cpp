@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "platform/atomic_file_backend.h"
+#include "fileio/atomic_file_backend.h"
 
-namespace tamselgp::platform::atomic_file_backend {
+namespace tamselgp::fileio::atomic_file_backend {
 
 // "x": the open fails when the file exists. Permissions come from the folder's inherited ACL.
 std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& ec) {
@@ -30,4 +30,4 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
 // MOVEFILE_WRITE_THROUGH already waits until the rename is on the disk.
 void SyncFolder(const std::filesystem::path&) {}
 
-}  // namespace tamselgp::platform::atomic_file_backend
+}  // namespace tamselgp::fileio::atomic_file_backend

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace tamselgp::platform::atomic_file_backend {
+namespace tamselgp::fileio::atomic_file_backend {
 
 /// Creates and opens for binary writing a file that must not exist yet (`ec` is file_exists when it
 /// does), with the permissions a new file of the user gets.
@@ -24,4 +24,4 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
 /// Makes a rename in the folder durable where the platform needs that; best effort.
 void SyncFolder(const std::filesystem::path& folder);
 
-}  // namespace tamselgp::platform::atomic_file_backend
+}  // namespace tamselgp::fileio::atomic_file_backend

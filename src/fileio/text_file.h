@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tamselgp::platform {
+namespace tamselgp::fileio {
 
 struct TextFileLimits {
   std::size_t maxLineBytes;  // a longer line is not kept
@@ -35,4 +35,4 @@ struct TextFileLines {
 
 TextFileLines ReadTextFileLines(const std::filesystem::path& path, const TextFileLimits& limits);
 
-}  // namespace tamselgp::platform
+}  // namespace tamselgp::fileio

@@ -1,5 +1,5 @@
 // AtomicFile: the target changes only on a complete commit, in one step, and keeps its permissions.
-#include "platform/atomic_file.h"
+#include "fileio/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -15,7 +15,7 @@
 #include "support/cli_run.h"
 #include "support/temp_dir.h"
 
-namespace tamselgp::platform {
+namespace tamselgp::fileio {
 namespace {
 
 namespace fs = std::filesystem;
@@ -148,4 +148,4 @@ TEST_F(AtomicFileTest, FailedWriteFailsTheCommitAndKeepsTheOldFile) {
 }
 
 }  // namespace
-}  // namespace tamselgp::platform
+}  // namespace tamselgp::fileio

@@ -5,9 +5,9 @@
 
 #include <cerrno>
 
-#include "platform/atomic_file_backend.h"
+#include "fileio/atomic_file_backend.h"
 
-namespace tamselgp::platform::atomic_file_backend {
+namespace tamselgp::fileio::atomic_file_backend {
 namespace {
 
 std::error_code LastError() {
@@ -57,4 +57,4 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
-}  // namespace tamselgp::platform::atomic_file_backend
+}  // namespace tamselgp::fileio::atomic_file_backend

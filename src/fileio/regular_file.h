@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "image/file_handle.h"
+#include "fileio/file_handle.h"
 
-namespace tamselgp::image {
+namespace tamselgp::fileio {
 
 /// An object file opened for reading, or why it could not be.
 struct RegularFile {
@@ -19,4 +19,4 @@ struct RegularFile {
 /// FIFO or socket is refused without being read, and opening never waits for a writer.
 RegularFile OpenRegularFile(const std::filesystem::path& path);
 
-}  // namespace tamselgp::image
+}  // namespace tamselgp::fileio

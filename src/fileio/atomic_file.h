@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tamselgp::platform {
+namespace tamselgp::fileio {
 
 /// A file written beside its target and put in the target's place only when it is complete.
 ///
@@ -58,4 +58,4 @@ class AtomicFile {
 /// puts the reason in `error` when given.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view content, std::string* error = nullptr);
 
-}  // namespace tamselgp::platform
+}  // namespace tamselgp::fileio
