@@ -51,7 +51,7 @@ void BM_MainViewRefresh(benchmark::State& state) {
   view.resize(900, 400);
   view.show();
   Forwarder forwarder(model);
-  window.SetListener(&forwarder);
+  window.AddListener(&forwarder);
   for (auto _ : state) {
     window.ShowHexView(tamselgp::app::HexViewId::Main,
                        tamselgp::image::MakeHexViewWindow(images.MainFlashImage.size(), 0, 0, 0, areaBytes - 1));

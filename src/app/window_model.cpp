@@ -18,12 +18,39 @@ WindowModel::WindowModel(platform::Clock& clock) : info_(clock) {
   }
 }
 
+void WindowModel::AddListener(WindowModelListener* listener) {
+  if (listener != nullptr && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
+    listeners_.push_back(listener);
+  }
+}
+
+void WindowModel::RemoveListener(WindowModelListener* listener) {
+  const auto found = std::find(listeners_.begin(), listeners_.end(), listener);
+  if (found == listeners_.end()) return;
+  if (notifying_ > 0) {
+    *found = nullptr;
+  } else {
+    listeners_.erase(found);
+  }
+}
+
+template <typename... Params, typename... Args>
+void WindowModel::Notify(void (WindowModelListener::*event)(Params...), const Args&... args) {
+  ++notifying_;
+  // By index and up to the count at the start: a listener may add or remove listeners meanwhile.
+  const std::size_t count = listeners_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (listeners_[i] != nullptr) (listeners_[i]->*event)(args...);
+  }
+  if (--notifying_ == 0) std::erase(listeners_, nullptr);
+}
+
 template <typename Field, typename T>
 bool WindowModel::Change(ControlId id, Field ControlState::*field, const T& value) {
   Field& current = controls_[Index(id)].*field;
   if (current == value) return false;
   current = value;
-  if (listener_) listener_->OnControlChanged(id);
+  Notify(&WindowModelListener::OnControlChanged, id);
   return true;
 }
 
@@ -56,25 +83,25 @@ bool WindowModel::SetValue(ControlId id, int value) {
 
 void WindowModel::SetItems(ControlId id, std::vector<std::string> items) {
   controls_[Index(id)].items = std::move(items);
-  if (listener_) listener_->OnControlChanged(id);
+  Notify(&WindowModelListener::OnControlChanged, id);
 }
 
 void WindowModel::SetGaugeProgress(int gauge, int position) {
   GaugeState& state = gauges_.at(gauge);
   state.position = std::clamp(position, 0, state.maximum);
-  if (listener_) listener_->OnGaugeChanged(gauge);
+  Notify(&WindowModelListener::OnGaugeChanged, gauge);
 }
 
 void WindowModel::SetGaugeMaximum(int gauge, int maximum) {
   GaugeState& state = gauges_.at(gauge);
   state.maximum = std::max(maximum, 0);
   state.position = std::min(state.position, state.maximum);
-  if (listener_) listener_->OnGaugeChanged(gauge);
+  Notify(&WindowModelListener::OnGaugeChanged, gauge);
 }
 
 void WindowModel::SetGaugeColour(int gauge, GaugeColour colour) {
   gauges_.at(gauge).colour = colour;
-  if (listener_) listener_->OnGaugeChanged(gauge);
+  Notify(&WindowModelListener::OnGaugeChanged, gauge);
 }
 
 void WindowModel::SetGaugeLayout(int shown, const std::array<int, kGaugeCount>& tops, int infoMemoHeight) {
@@ -83,34 +110,34 @@ void WindowModel::SetGaugeLayout(int shown, const std::array<int, kGaugeCount>& 
     gauges_[gauge].top = gauge < shown ? tops[gauge] : 0;
   }
   infoMemoHeight_ = infoMemoHeight;
-  if (listener_) listener_->OnLayoutChanged();
+  Notify(&WindowModelListener::OnLayoutChanged);
 }
 
 void WindowModel::SetStatusText(int panel, const std::string& text) {
   status_.at(panel) = text;
-  if (listener_) listener_->OnStatusChanged(panel);
+  Notify(&WindowModelListener::OnStatusChanged, panel);
 }
 
 void WindowModel::ShowHexView(HexViewId id, const image::HexViewWindow& window) {
   hexViews_.at(static_cast<std::size_t>(id)) = window;
-  if (listener_) listener_->OnHexViewReset(id);
+  Notify(&WindowModelListener::OnHexViewReset, id);
 }
 
 void WindowModel::RedrawHexViewRows(HexViewId id, std::size_t first, std::size_t last) {
   const std::size_t rows = HexView(id).rows;
   if (rows == 0 || last < first || first >= rows) return;
-  if (listener_) listener_->OnHexViewRowsChanged(id, first, std::min(last, rows - 1));
+  Notify(&WindowModelListener::OnHexViewRowsChanged, id, first, std::min(last, rows - 1));
 }
 
 void WindowModel::SetTimer2Enabled(bool enabled) {
   if (timer2Enabled_ == enabled) return;
   timer2Enabled_ = enabled;
-  if (listener_) listener_->OnTimersChanged();
+  Notify(&WindowModelListener::OnTimersChanged);
 }
 
 void WindowModel::RequestClose() {
   closeRequested_ = true;
-  if (listener_) listener_->OnCloseRequested();
+  Notify(&WindowModelListener::OnCloseRequested);
 }
 
 }  // namespace tamselgp::app

@@ -39,7 +39,8 @@ inline constexpr int kHexViewCount = 3;
 inline constexpr int kGaugeCount = 10;
 inline constexpr int kStatusPanelCount = 3;
 
-/// What the window view is told; each call names what changed. Default bodies ignore it.
+/// What the model's listeners (the window view, the timers) are told; each call names what changed.
+/// Default bodies ignore it.
 class WindowModelListener {
  public:
   virtual ~WindowModelListener() = default;
@@ -69,7 +70,7 @@ class WindowModel {
   bool Enabled(ControlId id) const { return Control(id).enabled; }
   bool Visible(ControlId id) const { return Control(id).visible; }
 
-  /// Each setter tells the listener only when the state really changes; it returns whether it did.
+  /// Each setter tells the listeners only when the state really changes; it returns whether it did.
   bool SetText(ControlId id, const std::string& text);
   bool SetChecked(ControlId id, bool checked);
   bool SetItemIndex(ControlId id, int index);
@@ -105,12 +106,19 @@ class WindowModel {
   void RequestClose();
   bool CloseRequested() const { return closeRequested_; }
 
-  void SetListener(WindowModelListener* listener) { listener_ = listener; }
+  /// Listeners hear every change in the order they were added; one added twice still hears it once.
+  /// A listener may add or remove listeners, itself included, while it is being told of a change: one
+  /// removed then hears nothing more, one added then hears the next change.
+  void AddListener(WindowModelListener* listener);
+  void RemoveListener(WindowModelListener* listener);
 
  private:
   static std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }
   template <typename Field, typename T>
   bool Change(ControlId id, Field ControlState::*field, const T& value);
+  /// Tells every listener `event`.
+  template <typename... Params, typename... Args>
+  void Notify(void (WindowModelListener::*event)(Params...), const Args&... args);
 
   std::array<ControlState, kControlCount> controls_;
   std::array<GaugeState, kGaugeCount> gauges_;
@@ -121,7 +129,9 @@ class WindowModel {
   bool timer1Enabled_{true};
   bool timer2Enabled_{false};
   bool closeRequested_{false};
-  WindowModelListener* listener_{nullptr};
+  /// A listener removed while the list is being walked leaves a null until the walk ends.
+  std::vector<WindowModelListener*> listeners_;
+  int notifying_{0};
 };
 
 }  // namespace tamselgp::app

@@ -9,18 +9,18 @@
 
 #include "app/station.h"
 #include "platform/mt_random.h"
+#include "qtports/qt_clock.h"
+#include "qtports/qt_port_catalog.h"
+#include "qtports/qt_serial_port.h"
+#include "qtports/qt_sleeper.h"
+#include "qtports/station_timers.h"
 #include "ui/about_form.h"
 #include "ui/bin_offset_form.h"
 #include "ui/chip_config_form.h"
 #include "ui/chip_select_form.h"
 #include "ui/main_window.h"
-#include "ui/qt_clock.h"
-#include "ui/qt_port_catalog.h"
 #include "ui/qt_prompter.h"
-#include "ui/qt_serial_port.h"
-#include "ui/qt_sleeper.h"
 #include "ui/shutdown_signals.h"
-#include "ui/station_timers.h"
 
 namespace {
 
@@ -48,15 +48,15 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("TamselSuite Programmer");
 
-  ui::QtClock clock;
+  qtports::QtClock clock;
   ui::QtPrompter prompter;
   platform::MtRandom random;
-  ui::QtSleeper sleeper;
-  ui::QtPortCatalog catalog;
-  std::array<std::unique_ptr<ui::QtSerialPort>, link::kChannelCount> serialPorts;
+  qtports::QtSleeper sleeper;
+  qtports::QtPortCatalog catalog;
+  std::array<std::unique_ptr<qtports::QtSerialPort>, link::kChannelCount> serialPorts;
   app::StationPorts ports{clock, prompter, random, sleeper, catalog};
   for (int i = 0; i < link::kChannelCount; ++i) {
-    serialPorts[i] = std::make_unique<ui::QtSerialPort>();
+    serialPorts[i] = std::make_unique<qtports::QtSerialPort>();
     ports.serialPorts[i] = serialPorts[i].get();
   }
   app::Station station(ports);
@@ -67,11 +67,8 @@ int main(int argc, char* argv[]) {
   for (const QString& argument : QApplication::arguments().mid(1)) context.arguments.push_back(argument.toStdString());
 
   // The supervision timers follow the window model: start-up arms Timer2, its ticks switch it off.
-  ui::StationTimers timers(station);
-  ui::MainWindow window(station, [&station, &context, &timers] {
-    station.FormShow(context);
-    timers.Sync();
-  });
+  qtports::StationTimers timers(station);
+  ui::MainWindow window(station, [&station, &context] { station.FormShow(context); });
   prompter.SetParent(&window);
   ui::AboutForm about(&window);
   ui::ChipConfigForm chipConfig(&window, station.ChipConfig);

@@ -96,7 +96,7 @@ MainWindow::MainWindow(app::Station& station, std::function<void()> onFirstShow)
 
   for (const app::ControlDef& desc : app::AllControlDefs()) ShowControl(desc.id);
   ShowLayout();
-  model_.SetListener(this);
+  model_.AddListener(this);
   model_.Info().SetObserver([this](const std::string* line) {
     if (line) {
       infoMemo_->appendPlainText(QString::fromStdString(*line));
@@ -111,7 +111,7 @@ MainWindow::MainWindow(app::Station& station, std::function<void()> onFirstShow)
 }
 
 MainWindow::~MainWindow() {
-  model_.SetListener(nullptr);
+  model_.RemoveListener(this);
   model_.Info().SetObserver(nullptr);
 }
 

@@ -354,11 +354,11 @@ TEST_F(ImageCommandsTest, UpdatingMainViewRowsRedrawsOnlyTheRowsHoldingTheAddres
   SelectPart(kRH850);
   Run(ControlId::SpdBtnOpen, File("fw.hex", {IntelRecord(0x0000, 0, {0})}));
   RowRecorder recorder;
-  station->Window.SetListener(&recorder);
+  station->Window.AddListener(&recorder);
   station->UpdateMainViewRows(0x3F0, 0x3F3);
   station->UpdateMainViewRows(0x3FE, 0x401);
   station->UpdateMainViewRows(0x20, 0x10);
-  station->Window.SetListener(nullptr);
+  station->Window.RemoveListener(&recorder);
   EXPECT_EQ(recorder.changes,
             (std::vector<RowRecorder::Change>{{HexViewId::Main, 0x3F, 0x3F}, {HexViewId::Main, 0x3F, 0x40}}));
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/gauge_layout.h"
 #include "support/station_fixture.h"
@@ -77,6 +81,60 @@ TEST(EditLengthLimit, CountsCharactersAndNeverSplitsOne) {
     window.SetText(ControlId::ProductEdit, c.text);
     EXPECT_EQ(window.Text(ControlId::ProductEdit), c.kept) << c.name;
   }
+}
+
+/// Writes its name into a shared record on every timer change, then does whatever the test has it do.
+class NamedListener final : public WindowModelListener {
+ public:
+  NamedListener(std::string name, std::vector<std::string>& heard) : name_(std::move(name)), heard_(heard) {}
+  void OnTimersChanged() override {
+    heard_.push_back(name_);
+    if (onChange) onChange();
+  }
+  std::function<void()> onChange;
+
+ private:
+  std::string name_;
+  std::vector<std::string>& heard_;
+};
+
+TEST(WindowModelListeners, EachHearsEveryChangeInTheOrderAddedUntilRemoved) {
+  testing::FakeClock clock;
+  WindowModel window(clock);
+  std::vector<std::string> heard;
+  NamedListener a("a", heard);
+  NamedListener b("b", heard);
+  window.AddListener(&a);
+  window.AddListener(&b);
+  window.AddListener(&a);  // already there: still told once
+  window.SetTimer2Enabled(true);
+  window.RemoveListener(&a);
+  window.SetTimer2Enabled(false);
+  window.SetTimer2Enabled(false);  // no change, nobody told
+  EXPECT_EQ(heard, (std::vector<std::string>{"a", "b", "b"}));
+}
+
+TEST(WindowModelListeners, ListenersMayComeAndGoWhileOneIsTold) {
+  testing::FakeClock clock;
+  WindowModel window(clock);
+  std::vector<std::string> heard;
+  NamedListener a("a", heard);
+  NamedListener b("b", heard);
+  NamedListener c("c", heard);
+  NamedListener d("d", heard);
+  // a, told first, takes itself and b (not yet told) off and brings c in; d is told as usual.
+  a.onChange = [&] {
+    window.RemoveListener(&a);
+    window.RemoveListener(&b);
+    window.AddListener(&c);
+    a.onChange = nullptr;
+  };
+  window.AddListener(&a);
+  window.AddListener(&b);
+  window.AddListener(&d);
+  window.SetTimer2Enabled(true);
+  window.SetTimer2Enabled(false);
+  EXPECT_EQ(heard, (std::vector<std::string>{"a", "d", "d", "c"}));
 }
 
 class WindowCommandsTest : public StationFixture {};

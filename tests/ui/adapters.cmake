@@ -1,4 +1,4 @@
-# The Qt adapters of the platform ports, on real pseudo-terminals.
+# The Qt adapters of the platform ports (tamselgp_qtports, no Widgets), on real pseudo-terminals.
 if(NOT WIN32)
-  tamselgp_test(ui_adapter_tests LABEL integration SOURCES adapters_test.cpp LIBS tamselgp_ui Qt6::Test)
+  tamselgp_test(ui_adapter_tests LABEL integration SOURCES adapters_test.cpp LIBS tamselgp_qtports Qt6::Test)
 endif()

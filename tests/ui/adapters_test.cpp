@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/qt_clock.h"
-#include "ui/qt_port_catalog.h"
-#include "ui/qt_serial_port.h"
+#include "qtports/qt_clock.h"
+#include "qtports/qt_port_catalog.h"
+#include "qtports/qt_serial_port.h"
 
-namespace tamselgp::ui {
+namespace tamselgp::qtports {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -323,4 +323,4 @@ TEST(QtClock, TextsReadBackInTheSystemFormats) {
 }
 
 }  // namespace
-}  // namespace tamselgp::ui
+}  // namespace tamselgp::qtports

@@ -8,13 +8,13 @@
 
 #include "app/station.h"
 #include "qt_test_app.h"
+#include "qtports/qt_serial_port.h"
+#include "qtports/qt_sleeper.h"
+#include "qtports/station_timers.h"
 #include "sim_process.h"
 #include "support/fake_platform.h"
-#include "ui/qt_serial_port.h"
-#include "ui/qt_sleeper.h"
-#include "ui/station_timers.h"
 
-namespace tamselgp::ui {
+namespace tamselgp::qtports {
 namespace {
 
 /// A safety net only: every wait ends as soon as its condition holds.
@@ -32,10 +32,7 @@ class LinkOnPtyTest : public ::testing::Test {
     timers = std::make_unique<StationTimers>(*station);
   }
 
-  void StartStation() {
-    station->FormShow({programDir.path().toStdString(), {}, workDir.path().toStdString()});
-    timers->Sync();
-  }
+  void StartStation() { station->FormShow({programDir.path().toStdString(), {}, workDir.path().toStdString()}); }
 
   std::string Lines() const {
     std::string all;
@@ -109,4 +106,4 @@ TEST_F(LinkOnPtyTest, FaultyLinesStillFindEveryUnit) {
 }
 
 }  // namespace
-}  // namespace tamselgp::ui
+}  // namespace tamselgp::qtports

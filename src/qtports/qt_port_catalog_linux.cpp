@@ -1,8 +1,8 @@
 #include <QSerialPortInfo>
 
-#include "ui/qt_port_catalog.h"
+#include "qtports/qt_port_catalog.h"
 
-namespace tamselgp::ui {
+namespace tamselgp::qtports {
 
 std::vector<std::string> QtPortCatalog::UsablePorts() {
   QStringList names;
@@ -12,4 +12,4 @@ std::vector<std::string> QtPortCatalog::UsablePorts() {
   return ports;
 }
 
-}  // namespace tamselgp::ui
+}  // namespace tamselgp::qtports

@@ -1,12 +1,11 @@
-#include "ui/qt_serial_port.h"
+#include "qtports/qt_serial_port.h"
 
 #include <QByteArray>
 #include <QString>
 
-namespace tamselgp::ui {
+namespace tamselgp::qtports {
 
 namespace {
-
 
 /// Sets a flag for the life of a scope.
 class FlagScope {
@@ -118,4 +117,4 @@ void QtSerialPort::HangUp() {
   if (listener_ != nullptr) listener_->OnHangUp();
 }
 
-}  // namespace tamselgp::ui
+}  // namespace tamselgp::qtports

@@ -1,11 +1,11 @@
-#include "ui/qt_clock.h"
+#include "qtports/qt_clock.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QTime>
 #include <vector>
 
-namespace tamselgp::ui {
+namespace tamselgp::qtports {
 
 namespace {
 
@@ -99,4 +99,4 @@ std::string QtClock::LongTime() {
       .toStdString();
 }
 
-}  // namespace tamselgp::ui
+}  // namespace tamselgp::qtports

@@ -6,7 +6,7 @@
 
 #include "platform/port_catalog.h"
 
-namespace tamselgp::ui {
+namespace tamselgp::qtports {
 
 /// The serial ports of this system that programmer units can use, each test-opened at the time of the call.
 /// Linux: the USB serial ports (ttyUSB*, ttyACM*) that QSerialPortInfo lists, in natural name order.
@@ -24,4 +24,4 @@ QStringList UsbSerialPortNames(const QStringList& names);
 /// The ports among `names` that open for reading and writing now (each is closed again), in the same order.
 QStringList OpenablePorts(const QStringList& names);
 
-}  // namespace tamselgp::ui
+}  // namespace tamselgp::qtports

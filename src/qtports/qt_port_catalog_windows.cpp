@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include "ui/qt_port_catalog.h"
+#include "qtports/qt_port_catalog.h"
 
-namespace tamselgp::ui {
+namespace tamselgp::qtports {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::vector<std::string> QtPortCatalog::UsablePorts() {
   return ports;
 }
 
-}  // namespace tamselgp::ui
+}  // namespace tamselgp::qtports

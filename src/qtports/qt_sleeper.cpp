@@ -1,11 +1,11 @@
-#include "ui/qt_sleeper.h"
+#include "qtports/qt_sleeper.h"
 
 #include <QThread>
 
-namespace tamselgp::ui {
+namespace tamselgp::qtports {
 
 void QtSleeper::SleepMs(int milliseconds) {
   if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
 
-}  // namespace tamselgp::ui
+}  // namespace tamselgp::qtports

@@ -1,9 +1,9 @@
 #include <QSerialPort>
 #include <algorithm>
 
-#include "ui/qt_port_catalog.h"
+#include "qtports/qt_port_catalog.h"
 
-namespace tamselgp::ui {
+namespace tamselgp::qtports {
 
 namespace {
 
@@ -59,4 +59,4 @@ QStringList OpenablePorts(const QStringList& names) {
   return openable;
 }
 
-}  // namespace tamselgp::ui
+}  // namespace tamselgp::qtports

@@ -5,7 +5,7 @@
 
 #include "platform/clock.h"
 
-namespace tamselgp::ui {
+namespace tamselgp::qtports {
 
 /// Date and time texts in the formats of QLocale::system().
 class QtClock final : public platform::Clock {
@@ -21,4 +21,4 @@ class QtClock final : public platform::Clock {
 /// Examples: "HH:mm:ss t" -> "HH:mm:ss", "t HH:mm:ss" -> "HH:mm:ss", "H:mm:ss (t)" -> "H:mm:ss".
 QString TimeFormatWithoutZone(const QString& format);
 
-}  // namespace tamselgp::ui
+}  // namespace tamselgp::qtports

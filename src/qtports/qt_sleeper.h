@@ -2,7 +2,7 @@
 
 #include "platform/sleeper.h"
 
-namespace tamselgp::ui {
+namespace tamselgp::qtports {
 
 /// Blocks the calling thread; the station uses it only for its short waits on the GUI thread.
 class QtSleeper final : public platform::Sleeper {
@@ -10,4 +10,4 @@ class QtSleeper final : public platform::Sleeper {
   void SleepMs(int milliseconds) override;
 };
 
-}  // namespace tamselgp::ui
+}  // namespace tamselgp::qtports

@@ -5,7 +5,7 @@
 
 #include "platform/serial_port.h"
 
-namespace tamselgp::ui {
+namespace tamselgp::qtports {
 
 /// Tells a hang-up from a line error among the read errors of one open port. Qt reports a far side that
 /// has gone (a closed pseudo-terminal, some vanishing USB adapters) not as a resource error but as a read
@@ -58,4 +58,4 @@ class QtSerialPort final : public platform::SerialPort {
   bool quiet_{false};
 };
 
-}  // namespace tamselgp::ui
+}  // namespace tamselgp::qtports

@@ -1,0 +1,34 @@
+#include "qtports/station_timers.h"
+
+namespace tamselgp::qtports {
+
+StationTimers::StationTimers(app::Station& station) : station_(station) {
+  for (std::size_t i = 0; i < kStationTimers.size(); ++i) {
+    const StationTimer& spec = kStationTimers[i];
+    timers_[i].setInterval(spec.periodMs);
+    QObject::connect(&timers_[i], &QTimer::timeout, &timers_[i], [this, tick = spec.tick] { (station_.*tick)(); });
+  }
+  station_.Window.AddListener(this);
+  OnTimersChanged();
+}
+
+StationTimers::~StationTimers() {
+  station_.Window.RemoveListener(this);
+}
+
+bool StationTimers::Running(void (app::Station::*tick)()) const {
+  for (std::size_t i = 0; i < kStationTimers.size(); ++i) {
+    if (kStationTimers[i].tick == tick) return timers_[i].isActive();
+  }
+  return false;
+}
+
+void StationTimers::OnTimersChanged() {
+  for (std::size_t i = 0; i < kStationTimers.size(); ++i) {
+    const bool enabled = (station_.Window.*kStationTimers[i].enabled)();
+    if (enabled && !timers_[i].isActive()) timers_[i].start();
+    if (!enabled && timers_[i].isActive()) timers_[i].stop();
+  }
+}
+
+}  // namespace tamselgp::qtports

@@ -1,0 +1,54 @@
+// The station's timers on QTimer follow its window model without being told to.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include "qtports/station_timers.h"
+#include "support/station_fixture.h"
+
+namespace tamselgp::qtports {
+namespace {
+
+/// A safety net only: the wait ends as soon as its condition holds.
+constexpr int kDeadlineMs = 10000;
+
+void EnsureApplication() {
+  static int argc = 1;
+  static char name[] = "station_timer_tests";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication app(argc, argv);
+}
+
+class StationTimersTest : public testing::StationFixture {
+ protected:
+  StationTimersTest() { EnsureApplication(); }
+};
+
+TEST_F(StationTimersTest, Timer2RunsWhileTheModelEnablesItFromCreationOn) {
+  station->Window.SetTimer2Enabled(true);
+  {
+    StationTimers timers(*station);
+    EXPECT_TRUE(timers.Timer2Active());  // in step with the model it found
+    station->Window.SetTimer2Enabled(false);
+    EXPECT_FALSE(timers.Timer2Active());
+    Start();  // start-up arms Timer2
+    EXPECT_TRUE(timers.Timer2Active());
+  }
+  // Gone timers are no longer told (a sanitizer build catches a listener left behind).
+  station->Window.SetTimer2Enabled(false);
+}
+
+TEST_F(StationTimersTest, Timer2TicksTheStationAndStopsWhenItsTickSwitchesItOff) {
+  Start();
+  // Every unit found: the next tick switches Timer2 off.
+  station->State.ScanPending = false;
+  station->State.FoundCount = station->State.ProgrammerCount;
+  StationTimers timers(*station);
+  ASSERT_TRUE(timers.Timer2Active());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !timers.Timer2Active(); }, kDeadlineMs));
+  EXPECT_FALSE(station->Window.Timer2Enabled());
+}
+
+}  // namespace
+}  // namespace tamselgp::qtports
