@@ -4,9 +4,9 @@ namespace tamselgp::qtports {
 
 StationTimers::StationTimers(app::Station& station) : station_(station) {
   for (std::size_t i = 0; i < kStationTimers.size(); ++i) {
-    const StationTimer& spec = kStationTimers[i];
-    timers_[i].setInterval(spec.periodMs);
-    QObject::connect(&timers_[i], &QTimer::timeout, &timers_[i], [this, tick = spec.tick] { (station_.*tick)(); });
+    const StationTimer& timer = kStationTimers[i];
+    timers_[i].setInterval(timer.periodMs);
+    QObject::connect(&timers_[i], &QTimer::timeout, &timers_[i], [this, tick = timer.tick] { (station_.*tick)(); });
   }
   station_.Window.AddListener(this);
   OnTimersChanged();
