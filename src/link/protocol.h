@@ -91,6 +91,10 @@ inline constexpr std::uint8_t kCmdReadExt = 0x9C;
 inline constexpr std::uint8_t kCmdReadDataFlash = 0x9D;
 inline constexpr std::uint8_t kCmdFirmwareBlock = 0xB7;
 inline constexpr std::uint8_t kCmdFirmwareFinish = 0xBD;
+/// The download configuration payload travels scrambled: each little-endian 16-bit word of it is XORed with
+/// (key XOR kScrambleMask), the key being the request's argument. One constant of the protocol, shared with
+/// the units' firmware; it hides the settings from a casual look at the line, it protects nothing.
+inline constexpr std::uint16_t kScrambleMask = 0xA35C;
 /// Bytes 1 to 5 of the restart request, in place of argument and target bytes.
 inline constexpr std::array<std::uint8_t, 5> kRestartTag = {'R', 'E', 'S', 'T', 0xA8};
 
