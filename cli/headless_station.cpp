@@ -26,18 +26,16 @@ class HeadlessStation::Ports final : public platform::Clock,
     lineError = true;
     return true;
   }
-  std::optional<platform::FileChoice> ChooseOpenFile(const platform::FileDialogRequest&) override { return Next(); }
-  std::optional<platform::FileChoice> ChooseSaveFile(const platform::FileDialogRequest&) override { return Next(); }
-  platform::DialogResult ShowDialog(platform::DialogId dialog) override {
-    if (dialog == platform::DialogId::ChipSelect) return platform::DialogResult::Ok;
-    if (dialog == platform::DialogId::BinOffset && offsetDialog) {
-      offsetDialog->FormShow();
-      if (!offsetText) return platform::DialogResult::Closed;
-      offsetDialog->EditOfsAddr = *offsetText;
-      offsetDialog->BitBtn1Click();
-    }
-    return platform::DialogResult::Ok;
+  // The tools never run a command that asks the operator (they call the station's operations with
+  // what the command line says), so no dialog is ever asked for; should one be, it is refused as if
+  // cancelled, not answered.
+  std::optional<platform::FileChoice> ChooseOpenFile(const platform::FileDialogRequest&) override {
+    return std::nullopt;
   }
+  std::optional<platform::FileChoice> ChooseSaveFile(const platform::FileDialogRequest&) override {
+    return std::nullopt;
+  }
+  platform::DialogResult ShowDialog(platform::DialogId) override { return platform::DialogResult::Closed; }
 
   void SeedFromClock() override {}
   std::uint32_t Below(std::uint32_t) override { return 0; }
@@ -45,24 +43,12 @@ class HeadlessStation::Ports final : public platform::Clock,
   std::vector<std::string> UsablePorts() override { return {}; }
 
   std::ostream& err_;
-  std::deque<platform::FileChoice> files;
-  std::optional<std::string> offsetText;
-  app::BinOffsetDialog* offsetDialog{nullptr};
   bool lineError{false};
   bool failure{false};
-
- private:
-  std::optional<platform::FileChoice> Next() {
-    if (files.empty()) return std::nullopt;
-    platform::FileChoice choice = files.front();
-    files.pop_front();
-    return choice;
-  }
 };
 
 HeadlessStation::HeadlessStation(std::ostream& err) : ports_(std::make_unique<Ports>(err)) {
   station_ = std::make_unique<app::Station>(app::StationPorts{*ports_, *ports_, *ports_, *ports_, *ports_, {}});
-  ports_->offsetDialog = &station_->OffsetDialog;
 }
 
 HeadlessStation::~HeadlessStation() = default;
@@ -75,16 +61,8 @@ bool HeadlessStation::SelectChip(const std::string& part) {
   dialog.ListBoxSeriesClick(static_cast<int>(entries.front().seriesPos));
   dialog.ListBoxChipsClick(static_cast<int>(entries.front().partPos));
   dialog.BitBtnOKClick(station_->Chip);
-  station_->DevButtonClick();
+  station_->UseSelectedChip();
   return true;
-}
-
-void HeadlessStation::SetBinOffsetText(std::optional<std::string> text) {
-  ports_->offsetText = std::move(text);
-}
-
-void HeadlessStation::QueueFile(const std::string& path, int filterIndex) {
-  ports_->files.push_back({path, filterIndex});
 }
 
 std::vector<std::string> HeadlessStation::PlainLines() const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <deque>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -10,9 +10,9 @@
 
 namespace tamselgp::cli {
 
-/// The station core without a window: file dialogs answer from a queue, the offset dialog from the
-/// command line, message boxes go to standard error, and a bad record line is answered with OK
-/// (reading goes on) after it was reported.
+/// The station core without a window. The tools call its operations, never a command that asks the
+/// operator: message boxes go to standard error, and a bad record line is answered with OK (reading
+/// goes on) after it was reported.
 class HeadlessStation {
  public:
   explicit HeadlessStation(std::ostream& err);
@@ -23,10 +23,6 @@ class HeadlessStation {
   /// Selects the first chip table entry of that part number, as the chip dialog's OK would; false
   /// when the table has no such part.
   bool SelectChip(const std::string& part);
-  /// The text the offset dialog's edit holds when its OK is pressed; nothing keeps the value set on show.
-  void SetBinOffsetText(std::optional<std::string> text);
-  /// The next file dialog answers with this path (and, for a save, this filter entry).
-  void QueueFile(const std::string& path, int filterIndex = 1);
 
   /// The lines the information pane received without a time stamp, in order.
   std::vector<std::string> PlainLines() const;

@@ -1,5 +1,5 @@
-// checksum and convert: object files loaded into the images exactly as the window's loading commands
-// load them, then the checksums shown or an area saved as the window's save commands save it.
+// checksum and convert: object files loaded into the images by the station's load operations, the ones
+// the window's loading commands run, then the checksums shown or an area saved by its save operation.
 #include "image_commands.h"
 
 #include <optional>
@@ -15,11 +15,11 @@
 namespace tamselgp::cli {
 namespace {
 
-enum class Area { Main, Data, Ext };
+using app::Area;
 
 struct ImageJob {
   std::string chip;
-  std::optional<std::string> offset;
+  std::optional<std::uint32_t> offset;  // where a binary main file lands
   bool crc{true};
   Area area{Area::Main};
   std::vector<std::string> mainFiles;  // the first as the first load, the others as load more
@@ -40,9 +40,9 @@ std::optional<Area> ParseArea(std::string_view text) {
 }
 
 // A bad value is a usage error found before anything is loaded, whether or not a file uses it.
-std::string CheckValues(const ImageJob& job, const std::optional<std::string>& areaText) {
-  if (job.offset && !text::ParseNumberText(*job.offset)) {
-    return "bad --offset: " + text::InvalidIntegerText(*job.offset);
+std::string CheckValues(const std::optional<std::string>& offsetText, const std::optional<std::string>& areaText) {
+  if (offsetText && !text::ParseNumberText(*offsetText)) {
+    return "bad --offset: " + text::InvalidIntegerText(*offsetText);
   }
   if (areaText && !ParseArea(*areaText)) return "bad --area '" + *areaText + "' (main, data or ext)";
   return {};
@@ -53,6 +53,7 @@ std::string CheckValues(const ImageJob& job, const std::optional<std::string>& a
 std::optional<ImageJob> ParseJob(std::span<const std::string_view> args, bool convert, std::string& error) {
   ImageJob job;
   std::vector<std::string> inputs;
+  std::optional<std::string> offsetText;
   std::optional<std::string> areaText;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -64,7 +65,7 @@ std::optional<ImageJob> ParseJob(std::span<const std::string_view> args, bool co
     if (arg == "--chip" && (given = value())) {
       job.chip = *given;
     } else if (arg == "--offset" && (given = value())) {
-      job.offset = *given;
+      offsetText = given;
     } else if (!convert && arg == "--no-crc") {
       job.crc = false;
     } else if (!convert && arg == "--more" && (given = value())) {
@@ -87,8 +88,10 @@ std::optional<ImageJob> ParseJob(std::span<const std::string_view> args, bool co
   if (job.chip.empty()) error = "--chip PART is required";
   if (convert && job.output.empty()) error = "-o OUT is required";
   if (inputs.empty()) error = "no input file";
-  if (error.empty()) error = CheckValues(job, areaText);
+  if (error.empty()) error = CheckValues(offsetText, areaText);
   if (!error.empty()) return std::nullopt;
+  // The offset dialog's own reading of its edit.
+  if (offsetText) job.offset = text::ParseNumberText(*offsetText);
   if (areaText) job.area = *ParseArea(*areaText);
   if (!convert || job.area == Area::Main) {
     job.mainFiles = inputs;
@@ -106,23 +109,14 @@ bool AllReadable(const ImageJob& job, std::ostream& err) {
   return readable;
 }
 
-// Runs the window's loading commands over the job's files.
-void LoadAll(HeadlessStation& headless, const ImageJob& job) {
-  app::Station& station = headless.Core();
+// Runs the station's load operations, as the window's loading commands do, over the job's files.
+void LoadAll(app::Station& station, const ImageJob& job) {
   station.Window.SetChecked(app::ControlId::ChkBoxCrcEN, job.crc);
-  headless.SetBinOffsetText(job.offset);
   for (std::size_t i = 0; i < job.mainFiles.size(); ++i) {
-    headless.QueueFile(job.mainFiles[i]);
-    i == 0 ? station.SpdBtnOpenClick() : station.SpdBtnLodMoreClick();
+    station.LoadMainFile(job.mainFiles[i], i == 0 ? app::LoadMode::First : app::LoadMode::More, job.offset);
   }
-  for (const std::string& file : job.dataFiles) {
-    headless.QueueFile(file);
-    station.LoadDataFlashFile1Click();
-  }
-  for (const std::string& file : job.extFiles) {
-    headless.QueueFile(file);
-    station.LoadBootFlash1Click();
-  }
+  for (const std::string& file : job.dataFiles) station.LoadAreaFile(Area::Data, file);
+  for (const std::string& file : job.extFiles) station.LoadAreaFile(Area::Ext, file);
 }
 
 // Sets up the station and loads; nothing when the command cannot go on (the exit status is set).
@@ -132,7 +126,7 @@ int Prepare(HeadlessStation& headless, const ImageJob& job, std::ostream& err) {
     return kExitFailure;
   }
   if (!AllReadable(job, err)) return kExitFailure;
-  LoadAll(headless, job);
+  LoadAll(headless.Core(), job);
   return headless.FailureSeen() ? kExitFailure : kExitOk;
 }
 
@@ -141,11 +135,11 @@ int Finish(const HeadlessStation& headless) {
   return headless.LineErrorSeen() ? kExitLineErrors : kExitOk;
 }
 
-std::optional<int> SaveFormatOf(const std::string& path) {
+std::optional<app::SaveFormat> SaveFormatOf(const std::string& path) {
   const std::string extension = text::UpperAscii(app::ExtensionOf(path));
-  if (extension == ".BIN") return app::kSaveBinary;
-  if (extension == ".HEX") return app::kSaveHex;
-  if (extension == ".MOT") return app::kSaveMot;
+  if (extension == ".BIN") return app::SaveFormat::Binary;
+  if (extension == ".HEX") return app::SaveFormat::IntelHex;
+  if (extension == ".MOT") return app::SaveFormat::SRecord;
   return std::nullopt;
 }
 
@@ -174,25 +168,12 @@ int RunConvertCommand(std::span<const std::string_view> args, std::ostream&, std
   std::string error;
   const std::optional<ImageJob> job = ParseJob(args, true, error);
   if (!job) return UsageError(err, "convert", error, kConvertSynopsis);
-  const std::optional<int> format = SaveFormatOf(job->output);
+  const std::optional<app::SaveFormat> format = SaveFormatOf(job->output);
   if (!format) return UsageError(err, "convert", "OUT must end in .bin, .hex or .mot", kConvertSynopsis);
   HeadlessStation headless(err);
   if (const int status = Prepare(headless, *job, err); status != kExitOk) return status;
-  app::Station& station = headless.Core();
   // The tool saves what it was asked to load, also when only a data or ext file was given.
-  station.State.ObjectLoaded = true;
-  headless.QueueFile(job->output, *format);
-  switch (job->area) {
-    case Area::Main:
-      station.SaveFile1Click();
-      break;
-    case Area::Data:
-      station.SaveDataFlashtoFile1Click();
-      break;
-    case Area::Ext:
-      station.SavBootFlash1Click();
-      break;
-  }
+  headless.Core().SaveArea(job->area, job->output, *format);
   return Finish(headless);
 }
 

@@ -19,6 +19,10 @@ constexpr ControlId kDataFlashControls[] = {
 
 void Station::DevButtonClick() {
   if (ports_.prompter.ShowDialog(platform::DialogId::ChipSelect) != platform::DialogResult::Ok) return;
+  UseSelectedChip();
+}
+
+void Station::UseSelectedChip() {
   Window.SetVisible(ControlId::TabDataFlash, false);
   Window.SetText(ControlId::TabProgramFlash, "Program Flash");
   ShowChipName(Chip.SelectedChipName);

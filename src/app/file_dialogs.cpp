@@ -24,6 +24,32 @@ platform::FileDialogRequest ImageSaveDialog(int filterIndex) {
           .defaultExtension = "*.bin"};
 }
 
+std::optional<SaveFormat> SaveFormatOfEntry(int filterIndex) {
+  switch (filterIndex) {
+    case 1:
+      return SaveFormat::Binary;
+    case 2:
+      return SaveFormat::IntelHex;
+    case 3:
+      return SaveFormat::SRecord;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string WithFormatExtension(const std::string& path, SaveFormat format) {
+  if (!ExtensionOf(path).empty()) return path;
+  switch (format) {
+    case SaveFormat::IntelHex:
+      return path + ".hex";
+    case SaveFormat::SRecord:
+      return path + ".mot";
+    case SaveFormat::Binary:
+      break;
+  }
+  return path + ".bin";
+}
+
 std::string FileNameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }

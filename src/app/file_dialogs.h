@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "app/image_operations.h"
 #include "platform/prompter.h"
 
 namespace tamselgp::app {
@@ -8,9 +12,13 @@ namespace tamselgp::app {
 inline constexpr int kObjectFilterEntry = 4;
 platform::FileDialogRequest ObjectFileDialog();
 
-/// SaveDialog1: the image save choice; the entry selected decides the format.
-enum SaveFormat { kSaveBinary = 1, kSaveHex = 2, kSaveMot = 3 };
+/// SaveDialog1: the image save choice; the entry selected decides the format (1 binary, 2 Intel HEX,
+/// 3 S-records).
 platform::FileDialogRequest ImageSaveDialog(int filterIndex);
+/// The format of a save dialog entry; nothing for an entry the dialog does not have.
+std::optional<SaveFormat> SaveFormatOfEntry(int filterIndex);
+/// The name a saved file gets: as typed, or with the format's extension when the operator typed none.
+std::string WithFormatExtension(const std::string& path, SaveFormat format);
 
 /// The extension of a file name: from its last "." on, "" when it has none.
 std::string ExtensionOf(const std::string& path);

@@ -42,27 +42,48 @@ void Station::ReadRecords(ObjectFormat format, const std::string& path, image::R
   Settings.ProgramExtFlash = Settings.ProgramExtFlash || sink.extMet;
 }
 
-void Station::SpdBtnOpenClick() {
+void Station::BeginFirstLoad() {
   image::ClearImages(Images);
   Settings.ProgramDataFlash = false;
   Settings.ProgramExtFlash = false;
-  if (const std::optional<std::string> path = ChooseObjectFile()) {
-    State.ObjectFileName = FileNameOf(*path);
-    LoadObjectFile(*path);
-    RefreshImageViews();
-  }
+}
+
+void Station::EndFirstLoad() {
   Window.SetChecked(ControlId::ChkBoxEePg, Settings.ProgramDataFlash);
   Window.SetChecked(ControlId::ChkBoxPrgExF, Settings.ProgramExtFlash);
 }
 
+void Station::ReadMainFile(const std::string& path, std::optional<std::uint32_t> binOffset) {
+  LoadObjectFile(path, binOffset);
+  RefreshImageViews();
+}
+
+void Station::LoadMainFile(const std::string& path, LoadMode mode, std::optional<std::uint32_t> binOffset) {
+  if (mode == LoadMode::First) BeginFirstLoad();
+  ReadMainFile(path, binOffset);
+  if (mode == LoadMode::First) EndFirstLoad();
+}
+
+std::optional<std::uint32_t> Station::AskBinOffset(const std::string& path) {
+  if (ObjectFormatOf(path) != ObjectFormat::Binary) return std::nullopt;
+  ports_.prompter.ShowDialog(platform::DialogId::BinOffset);
+  return Chip.BinLoadOffset;
+}
+
+void Station::SpdBtnOpenClick() {
+  // The images are blanked before the dialog opens, so a cancelled first load leaves them blank too.
+  BeginFirstLoad();
+  if (const std::optional<std::string> path = ChooseObjectFile()) ReadMainFile(*path, AskBinOffset(*path));
+  EndFirstLoad();
+}
+
 void Station::SpdBtnLodMoreClick() {
   if (const std::optional<std::string> path = ChooseObjectFile()) {
-    LoadObjectFile(*path);
-    RefreshImageViews();
+    LoadMainFile(*path, LoadMode::More, AskBinOffset(*path));
   }
 }
 
-void Station::LoadObjectFile(const std::string& path) {
+void Station::LoadObjectFile(const std::string& path, std::optional<std::uint32_t> binOffset) {
   State.ObjectLoaded = true;
   State.MainFileSum = 0;
   State.FileStartAddress = 0;
@@ -74,7 +95,8 @@ void Station::LoadObjectFile(const std::string& path) {
   const ObjectFormat format = ObjectFormatOf(path);
   image::RecordSink sink = SinkInto(Images.MainFlashImage, Chip.MainImageBase);
   if (format == ObjectFormat::Binary) {
-    ports_.prompter.ShowDialog(platform::DialogId::BinOffset);
+    // Without an offset, where the offset dialog starts: the main area's first address.
+    Chip.BinLoadOffset = binOffset.value_or(Chip.MainFlashStart);
     const std::size_t position = Chip.BinLoadOffset & ~std::uint32_t{0xF};
     State.FileEndAddress = image::ReadBinaryFile(path, position, sink);
   } else {
@@ -91,30 +113,40 @@ void Station::LoadObjectFile(const std::string& path) {
   info.AppendLine("");
 }
 
-bool Station::LoadAreaFile(std::span<std::uint8_t> image, std::uint32_t areaStart, std::uint32_t& fileSum,
-                           const std::string& what) {
+void Station::LoadAreaFile(Area area, const std::string& path) {
+  if (area == Area::Main) {
+    LoadMainFile(path, LoadMode::More);
+    return;
+  }
+  const bool data = area == Area::Data;
+  std::uint32_t& fileSum = data ? State.DataFileSum : State.ExtFileSum;
   fileSum = 0;
-  const std::optional<std::string> path = ChooseObjectFile();
-  if (!path) return false;
-  AppendInfo("Load " + what + " File of \"" + *path + "\"!");
+  AppendInfo(std::string(data ? "Load Data Flash" : "Load Ext. Data Flash") + " File of \"" + path + "\"!");
   // The same extension rule as the main loads; binary files start at the area's first byte.
-  const ObjectFormat format = ObjectFormatOf(*path);
-  image::RecordSink sink = SinkInto(image, areaStart);
+  const ObjectFormat format = ObjectFormatOf(path);
+  image::RecordSink sink =
+      data ? SinkInto(Images.DataFlashImage, Chip.DataFlashStart) : SinkInto(Images.ExtFlashImage, Chip.ExtFlashStart);
   if (format == ObjectFormat::Binary) {
-    image::ReadBinaryFile(*path, 0, sink);
+    image::ReadBinaryFile(path, 0, sink);
   } else {
-    ReadRecords(format, *path, sink);
+    ReadRecords(format, path, sink);
   }
   fileSum = sink.sum;
-  return true;
+  if (data) {
+    RefreshDataArea();
+  } else {
+    RefreshExtArea();
+  }
 }
 
 void Station::LoadDataFlashFile1Click() {
-  if (LoadAreaFile(Images.DataFlashImage, Chip.DataFlashStart, State.DataFileSum, "Data Flash")) RefreshDataArea();
+  State.DataFileSum = 0;  // also when the dialog is cancelled
+  if (const std::optional<std::string> path = ChooseObjectFile()) LoadAreaFile(Area::Data, *path);
 }
 
 void Station::LoadBootFlash1Click() {
-  if (LoadAreaFile(Images.ExtFlashImage, Chip.ExtFlashStart, State.ExtFileSum, "Ext. Data Flash")) RefreshExtArea();
+  State.ExtFileSum = 0;  // also when the dialog is cancelled
+  if (const std::optional<std::string> path = ChooseObjectFile()) LoadAreaFile(Area::Ext, *path);
 }
 
 }  // namespace tamselgp::app

@@ -1,68 +1,71 @@
 // The three image save commands: main, data and extended flash to a binary, HEX or S-record file.
+#include <algorithm>
+
 #include "app/file_dialogs.h"
 #include "app/station.h"
 #include "image/byte_range.h"
 #include "image/image_file_service.h"
 
 namespace tamselgp::app {
-namespace {
 
-// The extension a saved file gets when the operator typed none: that of the chosen format.
-std::string WithFormatExtension(const std::string& path, int format) {
-  if (!ExtensionOf(path).empty()) return path;
-  switch (format) {
-    case kSaveHex:
-      return path + ".hex";
-    case kSaveMot:
-      return path + ".mot";
-    default:
-      return path + ".bin";
+Station::AreaSave Station::AreaSaveOf(Area area) const {
+  switch (area) {
+    case Area::Main: {
+      const std::uint32_t base = Chip.MainImageBase;
+      return {Images.MainFlashImage, base & ~std::uint32_t{0xF}, Chip.MainFlashStart, base,
+              std::size_t{Chip.MainFlashKB} * 1024};
+    }
+    case Area::Data:
+      return {Images.DataFlashImage, 0, Chip.DataFlashStart, 0, DataAreaBytes()};
+    case Area::Ext:
+      break;
   }
+  return {Images.ExtFlashImage, 0, Chip.ExtFlashStart, 0, ExtAreaBytes()};
 }
 
-}  // namespace
+bool Station::SaveArea(Area area, const std::string& path, SaveFormat format) {
+  const AreaSave save = AreaSaveOf(area);
+  const image::IndexRange records = image::FirstBytes(save.bytes, save.recordsFrom);
+  bool saved = false;
+  switch (format) {
+    case SaveFormat::Binary: {
+      const image::IndexRange range = image::FirstBytes(save.bytes);
+      saved = image::DoSaveBufferToBinFileRT(path, save.image.subspan(std::min(save.binaryFrom, save.image.size())),
+                                             range.start, range.end);
+      break;
+    }
+    case SaveFormat::IntelHex:
+      saved = image::DoSaveBufferToHexFileRT(path, save.image, save.address, records.start, records.end);
+      break;
+    case SaveFormat::SRecord:
+      saved = image::DoSaveBufferToMotFileRT(path, save.image, save.address, records.start, records.end);
+      break;
+  }
+  // A save that did not reach the disk must not pass for a saved image.
+  if (!saved) ports_.prompter.ShowMessage("Cannot write file \"" + path + "\".", platform::MessageKind::Error);
+  return saved;
+}
 
-void Station::SaveArea(std::span<const std::uint8_t> image, std::size_t binaryFrom, std::uint32_t address,
-                       std::uint32_t recordsFrom, std::size_t bytes) {
+void Station::ChooseFileAndSave(Area area) {
   if (!State.ObjectLoaded) return;
   const std::optional<platform::FileChoice> choice = ports_.prompter.ChooseSaveFile(ImageSaveDialog(saveFilterIndex_));
   if (!choice) return;
   saveFilterIndex_ = choice->filterIndex;
-  const std::string path = WithFormatExtension(choice->path, choice->filterIndex);
-  const image::IndexRange records = image::FirstBytes(bytes, recordsFrom);
-  bool saved = true;
-  switch (choice->filterIndex) {
-    case kSaveBinary: {
-      const image::IndexRange range = image::FirstBytes(bytes);
-      saved = image::DoSaveBufferToBinFileRT(path, image.subspan(std::min(binaryFrom, image.size())), range.start,
-                                             range.end);
-      break;
-    }
-    case kSaveHex:
-      saved = image::DoSaveBufferToHexFileRT(path, image, address, records.start, records.end);
-      break;
-    case kSaveMot:
-      saved = image::DoSaveBufferToMotFileRT(path, image, address, records.start, records.end);
-      break;
-    default:
-      return;
-  }
-  // A save that did not reach the disk must not pass for a saved image.
-  if (!saved) ports_.prompter.ShowMessage("Cannot write file \"" + path + "\".", platform::MessageKind::Error);
+  const std::optional<SaveFormat> format = SaveFormatOfEntry(choice->filterIndex);
+  if (!format) return;
+  SaveArea(area, WithFormatExtension(choice->path, *format), *format);
 }
 
 void Station::SaveFile1Click() {
-  const std::uint32_t base = Chip.MainImageBase;
-  SaveArea(Images.MainFlashImage, base & ~std::uint32_t{0xF}, Chip.MainFlashStart, base,
-           std::size_t{Chip.MainFlashKB} * 1024);
+  ChooseFileAndSave(Area::Main);
 }
 
 void Station::SaveDataFlashtoFile1Click() {
-  SaveArea(Images.DataFlashImage, 0, Chip.DataFlashStart, 0, DataAreaBytes());
+  ChooseFileAndSave(Area::Data);
 }
 
 void Station::SavBootFlash1Click() {
-  SaveArea(Images.ExtFlashImage, 0, Chip.ExtFlashStart, 0, ExtAreaBytes());
+  ChooseFileAndSave(Area::Ext);
 }
 
 }  // namespace tamselgp::app

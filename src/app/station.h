@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/bin_offset_dialog.h"
+#include "app/image_operations.h"
 #include "app/object_format.h"
 #include "app/shared_state.h"
 #include "app/window_model.h"
@@ -89,24 +91,38 @@ class Station {
   void CheckBoxCtrlClick();
 
   void DevButtonClick();
+  /// What the chip list button does after the chip dialog's OK: the chip the dialog model selected
+  /// becomes the station's.
+  void UseSelectedChip();
   /// Puts a chip name into the chip name field; the chip-change handler runs when the text changes.
   void ShowChipName(const std::string& name);
   void MCUNameEditChange();
   void RadioGroupPIFClick();
   void ButtonCfgClick();
 
-  // Loading object files into the images.
+  // Loading and saving the images. Each command asks the operator for a file (and, for a binary main
+  // file, the offset dialog), then runs the operation below with the answer; front-ends without dialogs
+  // call the operations directly.
   void SpdBtnOpenClick();  // first load: blank images, then one main file
   void SpdBtnLodMoreClick();
   void LoadDataFlashFile1Click();
-  void LoadBootFlash1Click();
-  /// Reads one main object file, chosen by its extension (upper-cased), and reports it.
-  void LoadObjectFile(const std::string& path);
-
-  // Saving an image area; nothing happens before an object file or project is loaded.
-  void SaveFile1Click();
+  void LoadBootFlash1Click();  // despite its name: loads the extended flash
+  // Nothing happens before an object file or project is loaded.
+  void SaveFile1Click();  // the main flash
   void SaveDataFlashtoFile1Click();
-  void SavBootFlash1Click();
+  void SavBootFlash1Click();  // despite its name: saves the extended flash
+
+  /// Reads one main object file, its reader chosen by the extension in any case, reports it in the
+  /// pane and refreshes the checksums and views. A first load blanks the images before and ticks the
+  /// data and ext program boxes after by what the file held. `binOffset` is where a binary file lands
+  /// in the main image (rounded down to 16); nothing puts it at the main area's first address.
+  void LoadMainFile(const std::string& path, LoadMode mode, std::optional<std::uint32_t> binOffset = std::nullopt);
+  /// Reads one object file into the data or ext area (a binary file from the area's first byte), reports
+  /// it and refreshes that area's checksums and view. Area::Main loads as LoadMainFile's LoadMode::More.
+  void LoadAreaFile(Area area, const std::string& path);
+  /// Writes every byte of the area to `path` in that format; false, after the error box, when the file
+  /// could not be written completely (it then keeps its old content).
+  bool SaveArea(Area area, const std::string& path, SaveFormat format);
 
   // Checksums and hex views of the images.
   void ShowMainChecksums(std::uint32_t start, std::uint32_t end);
@@ -171,13 +187,28 @@ class Station {
   std::size_t ExtAreaBytes() const;
   image::RecordSink SinkInto(std::span<std::uint8_t> mainTarget, std::uint32_t mainBase);
   std::optional<std::string> ChooseObjectFile();
+  /// The offset dialog's value for a binary file; nothing, and no dialog, for a record file.
+  std::optional<std::uint32_t> AskBinOffset(const std::string& path);
   bool AskLineError(int line, int code);
   /// Reads an Intel HEX or S-record file into the sink, with the error boxes of its bad lines.
   void ReadRecords(ObjectFormat format, const std::string& path, image::RecordSink& sink);
-  bool LoadAreaFile(std::span<std::uint8_t> image, std::uint32_t areaStart, std::uint32_t& fileSum,
-                    const std::string& what);
-  void SaveArea(std::span<const std::uint8_t> image, std::size_t binaryFrom, std::uint32_t address,
-                std::uint32_t recordsFrom, std::size_t bytes);
+  void BeginFirstLoad();
+  void EndFirstLoad();
+  /// Reads one main object file into the main image and refreshes the checksums and views.
+  void ReadMainFile(const std::string& path, std::optional<std::uint32_t> binOffset);
+  void LoadObjectFile(const std::string& path, std::optional<std::uint32_t> binOffset);
+
+  /// What saving one area writes: `bytes` from the image, a binary file from image index `binaryFrom`,
+  /// records from index `recordsFrom` numbered from `address`.
+  struct AreaSave {
+    std::span<const std::uint8_t> image;
+    std::size_t binaryFrom;
+    std::uint32_t address;
+    std::uint32_t recordsFrom;
+    std::size_t bytes;
+  };
+  AreaSave AreaSaveOf(Area area) const;
+  void ChooseFileAndSave(Area area);
   void BindChannelPorts();
 
   StationPorts ports_;

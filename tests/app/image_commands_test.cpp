@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <boost/crc.hpp>
+#include <functional>
 #include <numeric>
 
 #include "image/hex_reader.h"
 #include "image/srecord_reader.h"
+#include "support/cli_run.h"
 #include "support/record_text.h"
 #include "support/station_fixture.h"
 
@@ -335,6 +337,144 @@ TEST_F(ImageCommandsTest, AFileThatCannotBeReadIsReportedAndTheImagesKeepWhatThe
   EXPECT_NE(prompter.messages[0].text.find("missing.hex"), std::string::npos);
   EXPECT_EQ(prompter.messages[0].kind, platform::MessageKind::Error);
   EXPECT_EQ(station->Images.MainFlashImage[0], 0x42);
+}
+
+// What a station shows after an image command: everything the loads and saves touch.
+struct ImageStateSnapshot {
+  std::vector<std::uint8_t> main, data, ext;
+  std::vector<std::string> newLines;
+  std::vector<std::pair<std::string, platform::MessageKind>> messages;
+  std::vector<std::string> texts;
+  std::vector<bool> boxes;
+  std::vector<std::uint32_t> numbers;
+
+  ImageStateSnapshot(const Station& s, std::size_t linesFrom, const testing::FakePrompter& prompter)
+      : main(s.Images.MainFlashImage.begin(), s.Images.MainFlashImage.end()),
+        data(s.Images.DataFlashImage.begin(), s.Images.DataFlashImage.end()),
+        ext(s.Images.ExtFlashImage.begin(), s.Images.ExtFlashImage.end()),
+        newLines(s.Window.Info().Lines().begin() + static_cast<std::ptrdiff_t>(linesFrom),
+                 s.Window.Info().Lines().end()),
+        texts{s.State.ObjectFileName, s.Window.Text(ControlId::FileInfoEdit), s.Window.Text(ControlId::ProductEdit),
+              s.Window.StatusText(0), s.Window.StatusText(1)},
+        boxes{s.State.ObjectLoaded,
+              s.Settings.ProgramDataFlash,
+              s.Settings.ProgramExtFlash,
+              s.Window.Checked(ControlId::ChkBoxEePg),
+              s.Window.Checked(ControlId::ChkBoxEpEr),
+              s.Window.Checked(ControlId::ChkBoxPrgExF),
+              s.Window.Checked(ControlId::ChkBoxErsExF)},
+        numbers{s.State.FileStartAddress, s.State.FileEndAddress, s.State.MainFileSum,
+                s.State.DataFileSum,      s.State.ExtFileSum,     s.Sums.MainVerifySum,
+                s.Sums.DataVerifySum,     s.Sums.ExtVerifySum,    s.Chip.BinLoadOffset} {
+    for (const auto& message : prompter.messages) messages.emplace_back(message.text, message.kind);
+    for (const HexViewId view : {HexViewId::Main, HexViewId::Data, HexViewId::Ext}) {
+      numbers.push_back(static_cast<std::uint32_t>(s.Window.HexView(view).rows));
+      numbers.push_back(s.Window.HexView(view).firstAddress);
+    }
+  }
+};
+
+void ExpectSameState(const ImageStateSnapshot& command, const ImageStateSnapshot& operation) {
+  EXPECT_TRUE(command.main == operation.main) << "main images differ";
+  EXPECT_TRUE(command.data == operation.data) << "data images differ";
+  EXPECT_TRUE(command.ext == operation.ext) << "ext images differ";
+  EXPECT_EQ(command.newLines, operation.newLines);
+  EXPECT_EQ(command.messages, operation.messages);
+  EXPECT_EQ(command.texts, operation.texts);
+  EXPECT_EQ(command.boxes, operation.boxes);
+  EXPECT_EQ(command.numbers, operation.numbers);
+}
+
+// The operations a front-end without dialogs calls do what the window's commands do with the same
+// answers, and never ask the operator for a file or a dialog. One station runs the commands, its twin
+// the operations, step by step from the same state.
+TEST_F(ImageCommandsTest, TheOperationsDoWhatTheCommandsDoWithoutAnyDialog) {
+  testing::FakePrompter twinPrompter;
+  Station twin(StationPorts{clock, twinPrompter, random, sleeper, catalog, {}});
+  twin.FormShow(Context());
+  twinPrompter.messages.clear();  // the start-up box about the missing firmware file
+  const std::size_t startLines = LineCount(), twinStartLines = twin.Window.Info().Lines().size();
+  SelectPart(kRH850);
+  const std::vector<chip::ChipEntryPosition> entry = chip::FindChipEntries(kRH850);
+  twin.ChipSelect.FormShow();
+  twin.ChipSelect.ListBoxSeriesClick(static_cast<int>(entry.front().seriesPos));
+  twin.ChipSelect.ListBoxChipsClick(static_cast<int>(entry.front().partPos));
+  twin.ChipSelect.BitBtnOKClick(twin.Chip);
+  twin.UseSelectedChip();
+  ExpectSameState({*station, startLines, prompter}, {twin, twinStartLines, twinPrompter});
+
+  const std::string records =
+      File("fw.hex", {IntelRecord(0, 4, {0xFF, 0x20}), IntelRecord(0x10, 0, {0xD1}), IntelRecord(0, 4, {0x01, 0x00}),
+                      IntelRecord(0x20, 0, {0xE1}), IntelRecord(0, 4, {0, 0}), IntelRecord(0x300, 0, {1, 2, 3})});
+  const std::string badLine = File("bad.mot", {MotorolaRecord(3, 0xFF200040, {0xAB}), "S1030000FF"});
+  const std::string bin = Binary("fw.bin", {0x5A, 0xA5, 0x01});
+  const std::string missing = (workDir.path() / "missing.hex").string();
+  struct Step {
+    const char* name;
+    ControlId command;
+    std::string chosen;
+    const char* offsetText;  // the offset dialog's edit at OK; nothing = closed without OK
+    std::function<void(Station&)> operation;
+  };
+  const Step steps[] = {
+      {"first load", ControlId::SpdBtnOpen, records, nullptr,
+       [&](Station& s) { s.LoadMainFile(records, LoadMode::First); }},
+      {"binary load more at an offset", ControlId::SpdBtnLodMore, bin, "0x1008",
+       [&](Station& s) { s.LoadMainFile(bin, LoadMode::More, 0x1008); }},
+      {"data load with a bad line", ControlId::LoadDataFlashFile1, badLine, nullptr,
+       [&](Station& s) { s.LoadAreaFile(Area::Data, badLine); }},
+      {"binary ext load", ControlId::LoadBootFlash1, bin, nullptr, [&](Station& s) { s.LoadAreaFile(Area::Ext, bin); }},
+      {"load more of a missing file", ControlId::SpdBtnLodMore, missing, nullptr,
+       [&](Station& s) { s.LoadMainFile(missing, LoadMode::More); }},
+      {"binary first load, offset dialog closed", ControlId::SpdBtnOpen, bin, nullptr,
+       [&](Station& s) { s.LoadMainFile(bin, LoadMode::First); }},
+      {"load more as a main area load", ControlId::SpdBtnLodMore, records, nullptr,
+       [&](Station& s) { s.LoadAreaFile(Area::Main, records); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    prompter.messages.clear();
+    twinPrompter.messages.clear();
+    prompter.onDialog = [&](platform::DialogId) {
+      station->OffsetDialog.FormShow();
+      if (!step.offsetText) return platform::DialogResult::Closed;
+      station->OffsetDialog.EditOfsAddr = step.offsetText;
+      station->OffsetDialog.BitBtn1Click();
+      return platform::DialogResult::Ok;
+    };
+    const std::size_t linesBefore = LineCount(), twinLinesBefore = twin.Window.Info().Lines().size();
+    Run(step.command, step.chosen);
+    step.operation(twin);
+    ExpectSameState({*station, linesBefore, prompter}, {twin, twinLinesBefore, twinPrompter});
+  }
+  prompter.onDialog = nullptr;
+
+  struct Save {
+    ControlId command;
+    int entry;
+    Area area;
+    SaveFormat format;
+  };
+  const Save saves[] = {{ControlId::SaveFile1, 1, Area::Main, SaveFormat::Binary},
+                        {ControlId::SaveFile1, 3, Area::Main, SaveFormat::SRecord},
+                        {ControlId::SaveDataFlashtoFile1, 2, Area::Data, SaveFormat::IntelHex},
+                        {ControlId::SaveDataFlashtoFile1, 1, Area::Data, SaveFormat::Binary},
+                        {ControlId::SavBootFlash1, 3, Area::Ext, SaveFormat::SRecord},
+                        {ControlId::SavBootFlash1, 1, Area::Ext, SaveFormat::Binary}};
+  for (const Save& save : saves) {
+    SCOPED_TRACE(save.entry);
+    const std::filesystem::path byCommand = workDir.path() / "command.out", byOperation = workDir.path() / "op.out";
+    prompter.Choose(byCommand.string(), save.entry);
+    station->Activate(save.command);
+    EXPECT_TRUE(twin.SaveArea(save.area, byOperation.string(), save.format));
+    EXPECT_EQ(testing::ReadFile(byCommand), testing::ReadFile(byOperation));
+  }
+  EXPECT_FALSE(twin.SaveArea(Area::Main, (workDir.path() / "no-such-folder" / "a.hex").string(), SaveFormat::IntelHex));
+  ASSERT_EQ(twinPrompter.messages.size(), 1u);
+  EXPECT_EQ(twinPrompter.messages[0].kind, platform::MessageKind::Error);
+
+  EXPECT_TRUE(twinPrompter.fileRequests.empty());
+  EXPECT_TRUE(twinPrompter.dialogsShown.empty());
 }
 
 class RowRecorder final : public WindowModelListener {
