@@ -1,0 +1,49 @@
+#include "link/image_blocks.h"
+
+#include "link/protocol.h"
+
+namespace tamselgp::link {
+
+namespace {
+
+constexpr std::uint32_t kLowFourBits = 0xF;
+
+const image::ImageBytes& AreaImage(const image::MemoryImages& images, FlashArea area) {
+  switch (area) {
+    case FlashArea::Data:
+      return images.DataFlashImage;
+    case FlashArea::Ext:
+      return images.ExtFlashImage;
+    case FlashArea::Main:
+      break;
+  }
+  return images.MainFlashImage;
+}
+
+}  // namespace
+
+std::optional<std::size_t> BlockStart(const image::MemoryImages& images, const chip::ChipDescriptor& chip,
+                                      FlashArea area, std::uint16_t block) {
+  const std::size_t base = area == FlashArea::Main ? (chip.MainImageBase & ~kLowFourBits) : 0;
+  const std::size_t start = base + std::size_t{block} * kBlockUnit;
+  const std::size_t size = AreaImage(images, area).size();
+  if (start > size || size - start < kDataBlockLength) return std::nullopt;
+  return start;
+}
+
+std::span<const std::uint8_t> ImageBlock(const image::MemoryImages& images, const chip::ChipDescriptor& chip,
+                                         FlashArea area, std::uint16_t block) {
+  const auto start = BlockStart(images, chip, area, block);
+  if (!start) return {};
+  return std::span<const std::uint8_t>(AreaImage(images, area)).subspan(*start, kDataBlockLength);
+}
+
+std::span<std::uint8_t> ImageBlock(image::MemoryImages& images, const chip::ChipDescriptor& chip, FlashArea area,
+                                   std::uint16_t block) {
+  const auto start = BlockStart(images, chip, area, block);
+  if (!start) return {};
+  auto& bytes = const_cast<image::ImageBytes&>(AreaImage(images, area));  // images itself is mutable here
+  return std::span<std::uint8_t>(bytes).subspan(*start, kDataBlockLength);
+}
+
+}  // namespace tamselgp::link
