@@ -14,14 +14,14 @@ namespace {
 
 constexpr std::uint16_t kRestartPayloadLength = 2;
 
-std::optional<FlashArea> ReadArea(std::uint8_t code) {
+std::optional<TransferArea> ReadArea(std::uint8_t code) {
   switch (code) {
     case kCmdReadMain:
-      return FlashArea::Main;
+      return TransferArea::Main;
     case kCmdReadExt:
-      return FlashArea::Ext;
+      return TransferArea::Ext;
     case kCmdReadDataFlash:
-      return FlashArea::Data;
+      return TransferArea::Data;
     default:
       return std::nullopt;
   }

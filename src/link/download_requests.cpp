@@ -80,13 +80,13 @@ std::size_t FillDownloadConfigRequest(std::span<std::uint8_t> message, std::uint
   return CloseRequest(message, kScrambledEnd);
 }
 
-std::size_t FillDataBlockRequest(std::span<std::uint8_t> message, FlashArea area, std::uint16_t block,
+std::size_t FillDataBlockRequest(std::span<std::uint8_t> message, TransferArea area, std::uint16_t block,
                                  const RequestSources& sources) {
   const auto data = ImageBlock(sources.Images, sources.Chip, area, block);
   if (data.empty() || message.size() < kDataBlockRequestLength) return 0;
-  const std::uint8_t code = area == FlashArea::Ext ? kCmdExtDataBlock : kCmdMainDataBlock;
+  const std::uint8_t code = area == TransferArea::Ext ? kCmdExtDataBlock : kCmdMainDataBlock;
   const std::uint16_t argument =
-      area == FlashArea::Data ? static_cast<std::uint16_t>(sources.Chip.MainFlashParam + block) : block;
+      area == TransferArea::Data ? static_cast<std::uint16_t>(sources.Chip.MainFlashParam + block) : block;
   PutRequestHeader(message, code, argument, sources.Chip, kDataBlockLength);
   std::copy(data.begin(), data.end(), message.begin() + kPayloadOffset);
   return CloseRequest(message, kPayloadOffset + kDataBlockLength);

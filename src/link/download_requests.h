@@ -36,7 +36,7 @@ std::size_t FillDownloadConfigRequest(std::span<std::uint8_t> message, std::uint
 
 /// A data block request (4,106 bytes): 0x55 for main and data flash, 0x5A for extended flash; the data
 /// flash argument continues after the main flash blocks (MainFlashParam + block).
-std::size_t FillDataBlockRequest(std::span<std::uint8_t> message, FlashArea area, std::uint16_t block,
+std::size_t FillDataBlockRequest(std::span<std::uint8_t> message, TransferArea area, std::uint16_t block,
                                  const RequestSources& sources);
 
 }  // namespace tamselgp::link

@@ -8,13 +8,15 @@ namespace {
 
 constexpr std::uint32_t kLowFourBits = 0xF;
 
-const image::ImageBytes& AreaImage(const image::MemoryImages& images, FlashArea area) {
+/// The image of an area, const or not as `images` is.
+template <typename Images>
+auto& AreaImage(Images& images, TransferArea area) {
   switch (area) {
-    case FlashArea::Data:
+    case TransferArea::Data:
       return images.DataFlashImage;
-    case FlashArea::Ext:
+    case TransferArea::Ext:
       return images.ExtFlashImage;
-    case FlashArea::Main:
+    case TransferArea::Main:
       break;
   }
   return images.MainFlashImage;
@@ -23,8 +25,8 @@ const image::ImageBytes& AreaImage(const image::MemoryImages& images, FlashArea 
 }  // namespace
 
 std::optional<std::size_t> BlockStart(const image::MemoryImages& images, const chip::ChipDescriptor& chip,
-                                      FlashArea area, std::uint16_t block) {
-  const std::size_t base = area == FlashArea::Main ? (chip.MainImageBase & ~kLowFourBits) : 0;
+                                      TransferArea area, std::uint16_t block) {
+  const std::size_t base = area == TransferArea::Main ? (chip.MainImageBase & ~kLowFourBits) : 0;
   const std::size_t start = base + std::size_t{block} * kBlockUnit;
   const std::size_t size = AreaImage(images, area).size();
   if (start > size || size - start < kDataBlockLength) return std::nullopt;
@@ -32,18 +34,17 @@ std::optional<std::size_t> BlockStart(const image::MemoryImages& images, const c
 }
 
 std::span<const std::uint8_t> ImageBlock(const image::MemoryImages& images, const chip::ChipDescriptor& chip,
-                                         FlashArea area, std::uint16_t block) {
+                                         TransferArea area, std::uint16_t block) {
   const auto start = BlockStart(images, chip, area, block);
   if (!start) return {};
   return std::span<const std::uint8_t>(AreaImage(images, area)).subspan(*start, kDataBlockLength);
 }
 
-std::span<std::uint8_t> ImageBlock(image::MemoryImages& images, const chip::ChipDescriptor& chip, FlashArea area,
+std::span<std::uint8_t> ImageBlock(image::MemoryImages& images, const chip::ChipDescriptor& chip, TransferArea area,
                                    std::uint16_t block) {
   const auto start = BlockStart(images, chip, area, block);
   if (!start) return {};
-  auto& bytes = const_cast<image::ImageBytes&>(AreaImage(images, area));  // images itself is mutable here
-  return std::span<std::uint8_t>(bytes).subspan(*start, kDataBlockLength);
+  return std::span<std::uint8_t>(AreaImage(images, area)).subspan(*start, kDataBlockLength);
 }
 
 }  // namespace tamselgp::link

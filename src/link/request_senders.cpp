@@ -31,31 +31,31 @@ std::size_t SendDownloadConfig(ProgrammerChannel& channel, std::uint16_t key, in
 }
 
 std::size_t SendMainBlock(ProgrammerChannel& channel, std::uint16_t block, const RequestSources& sources) {
-  return SendBuiltRequest(channel, FillDataBlockRequest(channel.WorkBuffer, FlashArea::Main, block, sources));
+  return SendBuiltRequest(channel, FillDataBlockRequest(channel.WorkBuffer, TransferArea::Main, block, sources));
 }
 
 std::size_t SendExtBlock(ProgrammerChannel& channel, std::uint16_t block, const RequestSources& sources) {
-  return SendBuiltRequest(channel, FillDataBlockRequest(channel.WorkBuffer, FlashArea::Ext, block, sources));
+  return SendBuiltRequest(channel, FillDataBlockRequest(channel.WorkBuffer, TransferArea::Ext, block, sources));
 }
 
 std::size_t SendDataFlashBlock(ProgrammerChannel& channel, const RequestSources& sources) {
   return SendBuiltRequest(channel,
-                          FillDataBlockRequest(channel.WorkBuffer, FlashArea::Data, channel.BlockCounter, sources));
+                          FillDataBlockRequest(channel.WorkBuffer, TransferArea::Data, channel.BlockCounter, sources));
 }
 
 std::size_t SendProgramMainBlock(ProgrammerChannel& channel, const RequestSources& sources) {
-  return SendBuiltRequest(channel,
-                          FillProgramBlockRequest(channel.WorkBuffer, FlashArea::Main, channel.BlockCounter, sources));
+  return SendBuiltRequest(
+      channel, FillProgramBlockRequest(channel.WorkBuffer, TransferArea::Main, channel.BlockCounter, sources));
 }
 
 std::size_t SendProgramExtBlock(ProgrammerChannel& channel, const RequestSources& sources) {
-  return SendBuiltRequest(channel,
-                          FillProgramBlockRequest(channel.WorkBuffer, FlashArea::Ext, channel.BlockCounter, sources));
+  return SendBuiltRequest(
+      channel, FillProgramBlockRequest(channel.WorkBuffer, TransferArea::Ext, channel.BlockCounter, sources));
 }
 
 std::size_t SendProgramDataFlashBlock(ProgrammerChannel& channel, const RequestSources& sources) {
-  return SendBuiltRequest(channel,
-                          FillProgramBlockRequest(channel.WorkBuffer, FlashArea::Data, channel.BlockCounter, sources));
+  return SendBuiltRequest(
+      channel, FillProgramBlockRequest(channel.WorkBuffer, TransferArea::Data, channel.BlockCounter, sources));
 }
 
 std::size_t SendChipCommand(ProgrammerChannel& channel, std::uint8_t code, std::uint16_t argument,

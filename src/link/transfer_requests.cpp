@@ -14,31 +14,31 @@ constexpr std::size_t kProgramDataOffset = kParameterBlockOffset + kDeviceParame
 constexpr std::uint16_t kProgramPayloadLength = kDeviceParameterBlockSize + kDataBlockLength;  // 4192
 }  // namespace
 
-std::uint8_t ProgramCode(FlashArea area) {
+std::uint8_t ProgramCode(TransferArea area) {
   switch (area) {
-    case FlashArea::Data:
+    case TransferArea::Data:
       return kCmdProgramDataFlash;
-    case FlashArea::Ext:
+    case TransferArea::Ext:
       return kCmdProgramExt;
-    case FlashArea::Main:
+    case TransferArea::Main:
       break;
   }
   return kCmdProgramMain;
 }
 
-std::uint8_t ReadCode(FlashArea area) {
+std::uint8_t ReadCode(TransferArea area) {
   switch (area) {
-    case FlashArea::Data:
+    case TransferArea::Data:
       return kCmdReadDataFlash;
-    case FlashArea::Ext:
+    case TransferArea::Ext:
       return kCmdReadExt;
-    case FlashArea::Main:
+    case TransferArea::Main:
       break;
   }
   return kCmdReadMain;
 }
 
-std::size_t FillProgramBlockRequest(std::span<std::uint8_t> message, FlashArea area, std::uint16_t block,
+std::size_t FillProgramBlockRequest(std::span<std::uint8_t> message, TransferArea area, std::uint16_t block,
                                     const RequestSources& sources) {
   const auto data = ImageBlock(sources.Images, sources.Chip, area, block);
   if (data.empty() || message.size() < kProgramBlockLength) return 0;
@@ -48,7 +48,7 @@ std::size_t FillProgramBlockRequest(std::span<std::uint8_t> message, FlashArea a
   return CloseRequest(message, kProgramDataOffset + kDataBlockLength);
 }
 
-std::size_t FillReadBlockRequest(std::span<std::uint8_t> message, FlashArea area, std::uint16_t block,
+std::size_t FillReadBlockRequest(std::span<std::uint8_t> message, TransferArea area, std::uint16_t block,
                                  const RequestSources& sources) {
   return FillChipCommandRequest(message, ReadCode(area), block, sources);
 }

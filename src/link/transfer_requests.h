@@ -15,13 +15,13 @@ namespace tamselgp::link {
 
 inline constexpr std::size_t kProgramBlockLength = 4202;
 
-std::uint8_t ProgramCode(FlashArea area);
-std::uint8_t ReadCode(FlashArea area);
+std::uint8_t ProgramCode(TransferArea area);
+std::uint8_t ReadCode(TransferArea area);
 
-std::size_t FillProgramBlockRequest(std::span<std::uint8_t> message, FlashArea area, std::uint16_t block,
+std::size_t FillProgramBlockRequest(std::span<std::uint8_t> message, TransferArea area, std::uint16_t block,
                                     const RequestSources& sources);
 
-std::size_t FillReadBlockRequest(std::span<std::uint8_t> message, FlashArea area, std::uint16_t block,
+std::size_t FillReadBlockRequest(std::span<std::uint8_t> message, TransferArea area, std::uint16_t block,
                                  const RequestSources& sources);
 
 }  // namespace tamselgp::link

@@ -31,11 +31,11 @@ TEST(ChipCommandTest, HeaderParameterBlockAndCheckWord) {
     std::uint16_t argument;
   };
   const Case cases[] = {
-      {"blank check", kCmdChip, kChipBlankCheck}, {"erase", kCmdChip, kChipErase},
-      {"verify all", kCmdChip, kChipVerifyAll},   {"verify ext", kCmdChip, kChipVerifyExt},
-      {"verify data", kCmdChip, kChipVerifyData}, {"read checksums", kCmdChip, kChipReadChecksums},
-      {"read option", kCmdChip, kChipReadOption}, {"read main block 8", kCmdReadMain, 8},
-      {"read ext block 28", kCmdReadExt, 28},     {"read data block 252", kCmdReadDataFlash, 252},
+      // the codes as the units know them, not our constants
+      {"blank check", 0x93, 0x0005},      {"erase", 0x93, 0x0003},        {"verify all", 0x93, 0x0033},
+      {"verify ext", 0x93, 0x0533},       {"verify data", 0x93, 0x0333},  {"read checksums", 0x93, 0x0063},
+      {"read option", 0x93, 0x0055},      {"read main block 8", 0x9B, 8}, {"read ext block 28", 0x9C, 28},
+      {"read data block 252", 0x9D, 252},
   };
   RequestFixture fixture;
   for (const auto& c : cases) {
@@ -44,9 +44,14 @@ TEST(ChipCommandTest, HeaderParameterBlockAndCheckWord) {
     ASSERT_EQ(unit.port.writes.size(), 1u) << c.name;
     const Bytes message = DecodeOne(unit.port.writes[0]);
     ASSERT_EQ(message.size(), 106u) << c.name;
-    const Bytes header = {
-        c.code, static_cast<std::uint8_t>(c.argument), static_cast<std::uint8_t>(c.argument >> 8), 80, 3, 7, 0x60,
-        0x00};
+    const Bytes header = {c.code,
+                          static_cast<std::uint8_t>(c.argument & 0xFF),
+                          static_cast<std::uint8_t>(c.argument >> 8),
+                          80,
+                          3,
+                          7,
+                          0x60,
+                          0x00};
     EXPECT_EQ(Slice(message, 0, 8), header) << c.name;
     EXPECT_EQ(message[8 + 1], 80) << c.name;  // the parameter block's family code
     EXPECT_EQ(U16At(message, 8 + 16), 512) << c.name;

@@ -61,21 +61,21 @@ TEST(ProgramBlockTest, ExtAndDataFlashBlocksCountFromZero) {
 TEST(BlockBoundsTest, BlocksOutsideTheImageAreRefusedAndNothingIsWritten) {
   struct Case {
     const char* name;
-    FlashArea area;
+    TransferArea area;
     std::uint16_t block;
     std::uint32_t mainImageBase;
     bool sent;
   };
   const Case cases[] = {
-      {"last main block", FlashArea::Main, 8188, 0, true},
-      {"main block overlapping the end", FlashArea::Main, 8189, 0, false},
-      {"main block past the end", FlashArea::Main, 8192, 0, false},
-      {"largest block number", FlashArea::Main, 0xFFFF, 0, false},
-      {"last main block pushed out by the image base", FlashArea::Main, 8188, 0x1003, false},
-      {"last data block", FlashArea::Data, 252, 0, true},
-      {"data block overlapping the end", FlashArea::Data, 253, 0, false},
-      {"last ext block", FlashArea::Ext, 60, 0, true},
-      {"ext block overlapping the end", FlashArea::Ext, 61, 0, false},
+      {"last main block", TransferArea::Main, 8188, 0, true},
+      {"main block overlapping the end", TransferArea::Main, 8189, 0, false},
+      {"main block past the end", TransferArea::Main, 8192, 0, false},
+      {"largest block number", TransferArea::Main, 0xFFFF, 0, false},
+      {"last main block pushed out by the image base", TransferArea::Main, 8188, 0x1003, false},
+      {"last data block", TransferArea::Data, 252, 0, true},
+      {"data block overlapping the end", TransferArea::Data, 253, 0, false},
+      {"last ext block", TransferArea::Ext, 60, 0, true},
+      {"ext block overlapping the end", TransferArea::Ext, 61, 0, false},
   };
   for (const auto& c : cases) {
     RequestFixture fixture;
@@ -93,9 +93,9 @@ TEST(BlockBoundsTest, BlocksOutsideTheImageAreRefusedAndNothingIsWritten) {
     }
     TestChannel unit;
     unit.channel->BlockCounter = c.block;
-    const bool sent = c.area == FlashArea::Main   ? SendProgramMainBlock(*unit.channel, fixture.Sources()) != 0
-                      : c.area == FlashArea::Data ? SendProgramDataFlashBlock(*unit.channel, fixture.Sources()) != 0
-                                                  : SendProgramExtBlock(*unit.channel, fixture.Sources()) != 0;
+    const bool sent = c.area == TransferArea::Main   ? SendProgramMainBlock(*unit.channel, fixture.Sources()) != 0
+                      : c.area == TransferArea::Data ? SendProgramDataFlashBlock(*unit.channel, fixture.Sources()) != 0
+                                                     : SendProgramExtBlock(*unit.channel, fixture.Sources()) != 0;
     EXPECT_EQ(sent, c.sent) << c.name;
     EXPECT_EQ(unit.port.writes.size(), c.sent ? 1u : 0u) << c.name;
   }
@@ -106,7 +106,7 @@ TEST(BlockBoundsTest, MainImageBaseShiftsTheBlockWithItsLowBitsCleared) {
   fixture.chip.MainImageBase = 0x100F;  // taken as 0x1000
   fixture.images->MainFlashImage[0x1000] = 0x42;
   Bytes message(kDataBlockRequestLength);
-  ASSERT_EQ(FillDataBlockRequest(message, FlashArea::Main, 0, fixture.Sources()), 4106u);
+  ASSERT_EQ(FillDataBlockRequest(message, TransferArea::Main, 0, fixture.Sources()), 4106u);
   EXPECT_EQ(message[8], 0x42);
 }
 
