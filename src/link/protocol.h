@@ -91,6 +91,20 @@ inline constexpr std::uint8_t kCmdReadExt = 0x9C;
 inline constexpr std::uint8_t kCmdReadDataFlash = 0x9D;
 inline constexpr std::uint8_t kCmdFirmwareBlock = 0xB7;
 inline constexpr std::uint8_t kCmdFirmwareFinish = 0xBD;
+
+/// Sub-functions of the chip command (its argument).
+inline constexpr std::uint16_t kChipBlankCheck = 0x0005;
+inline constexpr std::uint16_t kChipErase = 0x0003;
+inline constexpr std::uint16_t kChipVerifyAll = 0x0033;
+inline constexpr std::uint16_t kChipVerifyExt = 0x0533;
+inline constexpr std::uint16_t kChipVerifyData = 0x0333;
+inline constexpr std::uint16_t kChipReadChecksums = 0x0063;
+inline constexpr std::uint16_t kChipWriteOption = 0x0035;
+inline constexpr std::uint16_t kChipReadOption = 0x0055;
+
+/// Image transfers count in 1 KiB blocks; every data, program or read request moves four of them.
+inline constexpr std::size_t kBlockUnit = 1024;
+inline constexpr std::uint16_t kBlocksPerRequest = kDataBlockLength / kBlockUnit;
 /// The download configuration payload travels scrambled: each little-endian 16-bit word of it is XORed with
 /// (key XOR kScrambleMask), the key being the request's argument. One constant of the protocol, shared with
 /// the units' firmware; it hides the settings from a casual look at the line, it protects nothing.
