@@ -198,6 +198,23 @@ TEST(DownloadTest, PassOnABlankChipSkipsTheEraseAndAWrongSumFailsIt) {
   EXPECT_NE(pass.result, link::kNoticeResultSuccess);
 }
 
+TEST(DownloadTest, OfflineFaultsEndThePassWithTheirResult) {
+  const Images images;
+  struct Case {
+    const char* fault;
+    std::uint8_t result;
+  };
+  for (const Case& c : {Case{"status=offline:0xE1", 0xE1}, Case{"notice-fail", 0xE2}}) {
+    UnitBehaviour behaviour;
+    ASSERT_TRUE(ApplyFault(c.fault, behaviour));
+    SimulatedUnit unit(behaviour);
+    Download(unit, images, images.Fields());
+    const PassResult pass = Restart(unit);
+    EXPECT_EQ(pass.stages.back(), 0xF0) << c.fault;
+    EXPECT_EQ(pass.result, c.result) << c.fault;
+  }
+}
+
 TEST(DownloadTest, RestartWithoutADownloadIsOnlyAcknowledged) {
   SimulatedUnit unit;
   const PassResult pass = Restart(unit);
