@@ -55,8 +55,8 @@ std::vector<Bytes> UnitOperations::Answer(std::span<const std::uint8_t> message)
   const std::optional<RequestView> request = ReadRequest(message);
   if (!request) return {StatusReply(kPocketError)};
   Outcome outcome = Perform(*request);
-  if (outcome.op && behaviour_.lostReplyOp == outcome.op) return {};
-  std::vector<Bytes> messages = {std::move(outcome.reply)};
+  std::vector<Bytes> messages;
+  if (!outcome.op || behaviour_.lostReplyOp != outcome.op) messages.push_back(std::move(outcome.reply));
   if (outcome.op == UnitOp::Restart && behaviour_.statusOp != UnitOp::Restart) {
     for (Bytes& notice : OfflinePass()) messages.push_back(std::move(notice));
   }

@@ -215,6 +215,24 @@ TEST(DownloadTest, OfflineFaultsEndThePassWithTheirResult) {
   }
 }
 
+TEST(DownloadTest, LostRestartReplyOrLostPassNotices) {
+  const Images images;
+  for (const char* fault : {"lost-reply=restart", "lost-reply=offline"}) {
+    UnitBehaviour behaviour;
+    ASSERT_TRUE(ApplyFault(fault, behaviour));
+    SimulatedUnit unit(behaviour);
+    Download(unit, images, images.Fields());
+    const std::vector<Bytes> messages = Exchange(unit, RestartRequest());
+    ASSERT_FALSE(messages.empty()) << fault;
+    const bool restartLost = std::string_view(fault) == "lost-reply=restart";
+    EXPECT_EQ(messages.size() == 1, !restartLost) << fault;
+    EXPECT_EQ(messages.front()[0] == link::kNoticeMarker, restartLost) << fault;
+    EXPECT_EQ(unit.Counters().chipsCompleted, restartLost ? 1 : 0) << fault;
+    EXPECT_EQ(Head(unit.Operations().Chip().Area(ChipArea::Main), images.main.size()), images.main)
+        << fault << ": the pass ran";
+  }
+}
+
 TEST(DownloadTest, RestartWithoutADownloadIsOnlyAcknowledged) {
   SimulatedUnit unit;
   const PassResult pass = Restart(unit);
