@@ -63,24 +63,26 @@ std::vector<Bytes> UnitOperations::Answer(std::span<const std::uint8_t> message)
   return messages;
 }
 
+template <typename Action>
+UnitOperations::Outcome UnitOperations::Guarded(UnitOp op, Action perform) {
+  // The status fault refuses its operation before the unit touches anything.
+  if (behaviour_.statusOp == op) return {op, StatusReply(behaviour_.statusCode)};
+  return {op, perform()};
+}
+
 UnitOperations::Outcome UnitOperations::Perform(const RequestView& request) {
-  const auto refused = [&](UnitOp op) { return behaviour_.statusOp == op; };
-  const auto withFault = [&](UnitOp op, auto perform) -> Outcome {
-    if (refused(op)) return {op, StatusReply(behaviour_.statusCode)};
-    return {op, perform()};
-  };
   switch (request.code) {
     case link::kCmdRestart:
-      return withFault(UnitOp::Restart, [] { return StatusReply(link::kStatusAck); });
+      return Guarded(UnitOp::Restart, [] { return StatusReply(link::kStatusAck); });
     case link::kCmdDownloadConfig:
-      return withFault(UnitOp::Download, [&] {
+      return Guarded(UnitOp::Download, [&] {
         settings_ = DownloadConfig::Unscramble(request.payload, request.argument);
         downloaded_ = DownloadedImages{};
         return StatusReply(settings_ ? link::kStatusAck : link::kStatusPacketCheckSumError);
       });
     case link::kCmdMainDataBlock:
     case link::kCmdExtDataBlock:
-      return withFault(UnitOp::DownloadBlock, [&] {
+      return Guarded(UnitOp::DownloadBlock, [&] {
         return DownloadBlock(request, request.code == link::kCmdExtDataBlock ? ChipArea::Ext : ChipArea::Main);
       });
     default:
@@ -94,45 +96,41 @@ UnitOperations::Outcome UnitOperations::Perform(const RequestView& request) {
     case link::kCmdProgramMain:
     case link::kCmdProgramExt:
     case link::kCmdProgramDataFlash:
-      return withFault(UnitOp::Program, [&] { return Program(request, AreaOfCommand(request.code)); });
+      return Guarded(UnitOp::Program, [&] { return Program(request, AreaOfCommand(request.code)); });
     case link::kCmdReadMain:
     case link::kCmdReadExt:
     case link::kCmdReadDataFlash:
-      return withFault(UnitOp::Read, [&] { return Read(request, AreaOfCommand(request.code)); });
+      return Guarded(UnitOp::Read, [&] { return Read(request, AreaOfCommand(request.code)); });
     default:
       return {std::nullopt, StatusReply(link::kStatusUnknownCommand)};
   }
 }
 
 UnitOperations::Outcome UnitOperations::PerformChipCommand(const RequestView& request, const ParamView& param) {
-  const auto run = [&](UnitOp op, auto perform) -> Outcome {
-    if (behaviour_.statusOp == op) return {op, StatusReply(behaviour_.statusCode)};
-    return {op, perform()};
-  };
   switch (request.argument) {
     case kSubBlankCheck:
-      return run(UnitOp::BlankCheck, [&] { return BlankCheck(param); });
+      return Guarded(UnitOp::BlankCheck, [&] { return BlankCheck(param); });
     case kSubErase:
-      return run(UnitOp::Erase, [&] {
+      return Guarded(UnitOp::Erase, [&] {
         chip_.Erase(param.EraseClearsConfig());
         return StatusReply(link::kStatusAck);
       });
     case kSubVerifyAll:
-      return run(UnitOp::Verify, [&] { return VerifyAll(param); });
+      return Guarded(UnitOp::Verify, [&] { return VerifyAll(param); });
     case kSubVerifyExt:
-      return run(UnitOp::VerifyArea, [&] { return VerifyArea(param, ChipArea::Ext); });
+      return Guarded(UnitOp::VerifyArea, [&] { return VerifyArea(param, ChipArea::Ext); });
     case kSubVerifyData:
-      return run(UnitOp::VerifyArea, [&] { return VerifyArea(param, ChipArea::Data); });
+      return Guarded(UnitOp::VerifyArea, [&] { return VerifyArea(param, ChipArea::Data); });
     case kSubReadChecksums:
-      return run(UnitOp::Checksums, [&] { return Checksums(param); });
+      return Guarded(UnitOp::Checksums, [&] { return Checksums(param); });
     case kSubOptionWrite:
-      return run(UnitOp::OptionWrite, [&] {
+      return Guarded(UnitOp::OptionWrite, [&] {
         if (request.payload.size() != kOptionWritePayload) return StatusReply(kPocketError);
         chip_.WriteConfig(request.AfterParam());
         return StatusReply(link::kStatusAck);
       });
     case kSubOptionRead:
-      return run(UnitOp::OptionRead, [&] { return DataReply(chip_.Config()); });
+      return Guarded(UnitOp::OptionRead, [&] { return DataReply(chip_.Config()); });
     default:
       return {std::nullopt, StatusReply(link::kStatusUnknownCommand)};
   }

@@ -43,6 +43,8 @@ class UnitOperations {
     std::optional<UnitOp> op;  // nothing for a request the unit does not know
     Bytes reply;
   };
+  template <typename Action>
+  Outcome Guarded(UnitOp op, Action perform);
   Outcome Perform(const RequestView& request);
   Outcome PerformChipCommand(const RequestView& request, const ParamView& param);
   Bytes DownloadBlock(const RequestView& request, ChipArea area);
