@@ -1,5 +1,6 @@
 // tamselgp-sim: N simulated programmer units on pseudo-terminals, with a connection settings file for the
-// station, served until SIGINT or SIGTERM.
+// station, served until SIGINT or SIGTERM; with --dump, each unit's chip and download are written as files
+// when it ends. Exit codes: 0 served and (with --dump) dumped, 1 a set-up or dump failure, 2 bad usage.
 #include <unistd.h>
 
 #include <csignal>
@@ -13,6 +14,7 @@
 #include "fileio/atomic_file.h"
 #include "sim/pty_server.h"
 #include "sim/unit_behaviour.h"
+#include "sim/unit_dump.h"
 
 namespace {
 
@@ -26,15 +28,19 @@ void OnStopSignal(int) {
 }
 
 constexpr const char* kUsage =
-    "usage: tamselgp-sim --units N [--dir DIR] [--seed S] [--fault UNIT:NAME[=VALUE]]...\n"
+    "usage: tamselgp-sim --units N [--dir DIR] [--seed S] [--dump DIR] [--fault UNIT:NAME[=VALUE]]...\n"
     "  faults: boot, wrong-identity, silent, noise, garbage-frame, chunked, bad-check, hangup-after=K,\n"
-    "          delay=MS, wire-rate, chips-every=MS; UNIT is 1..N or all\n";
+    "          delay=MS, wire-rate, chips-every=MS, status=OP:CODE, lost-reply=OP, not-blank,\n"
+    "          verify-mismatch=main|ext|data, notice-fail; UNIT is 1..N or all\n"
+    "  OP: download, download-block, restart, offline, blank-check, erase, program, verify, verify-area,\n"
+    "      read, checksums, option-write, option-read\n";
 
 struct Options {
   int units{0};
   std::filesystem::path dir{"."};
   std::uint32_t seed{1};
   std::vector<std::string> faults;
+  std::filesystem::path dump;  // empty: no dump
 };
 
 bool ParseOptions(int argc, char* argv[], Options& options) {
@@ -48,6 +54,8 @@ bool ParseOptions(int argc, char* argv[], Options& options) {
       options.dir = value;
     } else if (arg == "--seed") {
       options.seed = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10));
+    } else if (arg == "--dump") {
+      options.dump = value;
     } else if (arg == "--fault") {
       options.faults.emplace_back(value);
     } else {
@@ -97,5 +105,13 @@ int main(int argc, char* argv[]) {
   std::printf("ready: %s\n", settings.string().c_str());
   std::fflush(stdout);
   server.Serve(stopPipe[0]);
+  if (options.dump.empty()) return 0;
+  const std::vector<const sim::SimulatedUnit*> units = server.Units();
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (auto error = sim::DumpUnit(*units[i], static_cast<int>(i + 1), options.dump)) {
+      std::fprintf(stderr, "tamselgp-sim: %s\n", error->c_str());
+      return 1;
+    }
+  }
   return 0;
 }

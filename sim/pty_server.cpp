@@ -58,6 +58,12 @@ std::string PtyServer::Open(const std::vector<UnitBehaviour>& behaviours, std::u
   return {};
 }
 
+std::vector<const SimulatedUnit*> PtyServer::Units() const {
+  std::vector<const SimulatedUnit*> units;
+  for (const Unit& unit : units_) units.push_back(unit.logic.get());
+  return units;
+}
+
 std::vector<std::string> PtyServer::Paths() const {
   std::vector<std::string> paths;
   for (const Unit& unit : units_) paths.push_back(unit.path);

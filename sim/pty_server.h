@@ -24,6 +24,8 @@ class PtyServer {
   std::string Open(const std::vector<UnitBehaviour>& behaviours, std::uint32_t seed);
   /// The slave paths, in unit order.
   std::vector<std::string> Paths() const;
+  /// The units, in order (unit 1 first).
+  std::vector<const SimulatedUnit*> Units() const;
   /// Serves until a byte arrives on `stopFd` (the signal handler's pipe).
   void Serve(int stopFd);
 

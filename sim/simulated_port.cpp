@@ -29,6 +29,11 @@ void SimulatedPort::Queue(std::vector<Bytes> writes) {
 
 int SimulatedPort::Deliver() {
   int events = 0;
+  if (delivery_ == Delivery::Joined && queued_.size() > 1) {
+    Bytes joined;
+    for (const Bytes& write : queued_) joined.insert(joined.end(), write.begin(), write.end());
+    queued_.assign(1, std::move(joined));
+  }
   while (open_ && !queued_.empty()) {
     const Bytes write = std::move(queued_.front());
     queued_.pop_front();
@@ -43,10 +48,10 @@ int SimulatedPort::Deliver() {
   return events;
 }
 
-UnitRack::UnitRack(const std::vector<UnitBehaviour>& behaviours, std::uint32_t seed) {
+UnitRack::UnitRack(const std::vector<UnitBehaviour>& behaviours, std::uint32_t seed, Delivery delivery) {
   for (std::size_t i = 0; i < behaviours.size(); ++i) {
     units_.push_back(std::make_unique<SimulatedUnit>(behaviours[i], seed + static_cast<std::uint32_t>(i)));
-    ports_.push_back(std::make_unique<SimulatedPort>(*units_.back()));
+    ports_.push_back(std::make_unique<SimulatedPort>(*units_.back(), delivery));
   }
 }
 

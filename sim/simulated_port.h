@@ -14,9 +14,16 @@
 
 namespace tamselgp::sim {
 
+/// How a port hands what its unit wrote to the station.
+enum class Delivery {
+  PerWrite,  // one receive event for each write of the unit
+  Joined,    // everything queued in one receive event, several replies together, as a real driver may
+};
+
 class SimulatedPort final : public platform::SerialPort {
  public:
-  explicit SimulatedPort(SimulatedUnit& unit) : unit_(unit) {}
+  explicit SimulatedPort(SimulatedUnit& unit, Delivery delivery = Delivery::PerWrite)
+      : unit_(unit), delivery_(delivery) {}
 
   void SetName(const std::string& name) override { name_ = name; }
   std::string Name() const override { return name_; }
@@ -27,8 +34,8 @@ class SimulatedPort final : public platform::SerialPort {
   bool Write(std::span<const std::uint8_t> bytes) override;
   void SetListener(platform::SerialPortListener* listener) override { listener_ = listener; }
 
-  /// Delivers every queued write as one receive event, then the hang-up when the unit has dropped its
-  /// line. Returns the number of events delivered.
+  /// Delivers the queued writes as receive events (one each, or all in one when joined), then the hang-up
+  /// when the unit has dropped its line. Returns the number of events delivered.
   int Deliver();
   /// Queues the notice of a chip the unit completed on its own.
   void ChipCompleted();
@@ -39,6 +46,7 @@ class SimulatedPort final : public platform::SerialPort {
   void Queue(std::vector<Bytes> writes);
 
   SimulatedUnit& unit_;
+  Delivery delivery_;
   std::string name_;
   bool open_{false};
   int opens_{0};
@@ -49,7 +57,8 @@ class SimulatedPort final : public platform::SerialPort {
 /// N simulated units and their ports, numbered from 1 as the operator sees them.
 class UnitRack {
  public:
-  explicit UnitRack(const std::vector<UnitBehaviour>& behaviours, std::uint32_t seed = 1);
+  explicit UnitRack(const std::vector<UnitBehaviour>& behaviours, std::uint32_t seed = 1,
+                    Delivery delivery = Delivery::PerWrite);
 
   SimulatedUnit& Unit(int number) { return *units_.at(static_cast<std::size_t>(number - 1)); }
   SimulatedPort& Port(int number) { return *ports_.at(static_cast<std::size_t>(number - 1)); }

@@ -13,45 +13,15 @@ constexpr std::size_t kInputLimit = 64 * 1024;
 constexpr std::size_t kMaxNoiseBytes = 16;
 constexpr std::size_t kMaxChunkBytes = 32;
 
-Bytes WithCheckWord(Bytes message) {
-  const std::uint16_t check = link::CheckWord(message);
-  message.push_back(static_cast<std::uint8_t>(check));
-  message.push_back(static_cast<std::uint8_t>(check >> 8));
-  return message;
-}
-
-Bytes ReplyHeader(std::size_t payloadLength) {
-  return {link::kReplySignature[0],
-          link::kReplySignature[1],
-          link::kReplySignature[2],
-          0,
-          0,
-          0,
-          static_cast<std::uint8_t>(payloadLength),
-          static_cast<std::uint8_t>(payloadLength >> 8)};
-}
-
 bool IsIdentifyRequest(const Bytes& decoded) {
   return decoded.size() == link::kReplySignature.size() &&
          std::equal(decoded.begin(), decoded.end(), link::kReplySignature.begin());
 }
 
-bool CheckWordMatches(const Bytes& message) {
-  if (message.size() < link::kMinimumMessageLength + link::kCheckWordLength) return false;
-  const std::size_t n = message.size();
-  const std::uint16_t stored = static_cast<std::uint16_t>(message[n - 2] | (message[n - 1] << 8));
-  return link::CheckWordRange(message, 0, n - 3) == stored;
-}
-
 }  // namespace
 
-Bytes StatusReply(std::uint8_t status) {
-  Bytes reply = ReplyHeader(1);
-  reply.push_back(status);
-  return WithCheckWord(std::move(reply));
-}
-
-SimulatedUnit::SimulatedUnit(UnitBehaviour behaviour, std::uint32_t seed) : behaviour_(behaviour), random_(seed) {}
+SimulatedUnit::SimulatedUnit(UnitBehaviour behaviour, std::uint32_t seed)
+    : behaviour_(behaviour), random_(seed), operations_(behaviour) {}
 
 std::vector<Bytes> SimulatedUnit::Receive(std::span<const std::uint8_t> bytes) {
   std::vector<Bytes> writes;
@@ -69,9 +39,8 @@ std::vector<Bytes> SimulatedUnit::Receive(std::span<const std::uint8_t> bytes) {
     input_.resize(inLength);
     decoded.resize(decodedLength);
     ++counters_.framesReceived;
-    Bytes reply = Answer(decoded, status);
-    if (!reply.empty()) {
-      for (Bytes& write : Send(std::move(reply))) writes.push_back(std::move(write));
+    for (Bytes& message : Answer(decoded, status)) {
+      for (Bytes& write : Send(std::move(message))) writes.push_back(std::move(write));
     }
     if (behaviour_.hangUpAfterFrames > 0 && counters_.framesReceived >= behaviour_.hangUpAfterFrames) {
       dropped_ = true;
@@ -82,22 +51,25 @@ std::vector<Bytes> SimulatedUnit::Receive(std::span<const std::uint8_t> bytes) {
   return writes;
 }
 
-Bytes SimulatedUnit::Answer(const Bytes& message, std::uint8_t decodeStatus) {
+std::vector<Bytes> SimulatedUnit::Answer(const Bytes& message, std::uint8_t decodeStatus) {
   if (IsIdentifyRequest(message)) {
     ++counters_.identifyRequests;
     identified_ = true;
-    return IdentifyReply();
+    return {IdentifyReply()};
   }
   if (decodeStatus != link::kStatusOk) {
     ++counters_.malformedFrames;
-    return StatusReply(0xC1);  // "Pocket Error!"
+    return {StatusReply(0xC1)};  // "Pocket Error!"
   }
-  if (!CheckWordMatches(message)) {
+  if (!RequestCheckWordMatches(message)) {
     ++counters_.badCheckWords;
-    return StatusReply(link::kStatusPacketCheckSumError);
+    return {StatusReply(link::kStatusPacketCheckSumError)};
   }
-  if (message[0] == link::kCmdRestart) return StatusReply(link::kStatusAck);
-  return StatusReply(link::kStatusUnknownCommand);
+  std::vector<Bytes> messages = operations_.Answer(message);
+  for (const Bytes& m : messages)
+    counters_.chipsCompleted +=
+        IsNotice(m) && m[1] == static_cast<std::uint8_t>(link::NoticeStage::ChipCompleted) ? 1 : 0;
+  return messages;
 }
 
 Bytes SimulatedUnit::IdentifyReply() const {
@@ -108,24 +80,13 @@ Bytes SimulatedUnit::IdentifyReply() const {
   if (behaviour_.boot) std::copy(link::kBootMarker.begin(), link::kBootMarker.end(), payload.begin());
   payload.insert(payload.end(), text.begin(), text.end());
   payload.push_back(0);
-  Bytes reply = ReplyHeader(payload.size());
-  reply.insert(reply.end(), payload.begin(), payload.end());
-  return WithCheckWord(std::move(reply));
+  return DataReply(payload);
 }
 
 std::vector<Bytes> SimulatedUnit::ChipCompleted() {
   if (dropped_ || behaviour_.silent) return {};
   ++counters_.chipsCompleted;
-  const auto count = static_cast<std::uint16_t>(counters_.chipsCompleted);
-  Bytes notice = {link::kNoticeMarker,
-                  static_cast<std::uint8_t>(link::NoticeStage::ChipCompleted),
-                  link::kNoticeResultSuccess,
-                  static_cast<std::uint8_t>(count),
-                  static_cast<std::uint8_t>(count >> 8),
-                  static_cast<std::uint8_t>(count),
-                  static_cast<std::uint8_t>(count >> 8)};
-  notice.push_back(link::NoticeBalance(notice));
-  return Send(std::move(notice));
+  return Send(operations_.CompletionNotice());
 }
 
 void SimulatedUnit::AppendNoise(Bytes& wire) {
@@ -155,7 +116,8 @@ void SimulatedUnit::AppendGarbageFrame(Bytes& wire) {
 
 std::vector<Bytes> SimulatedUnit::Send(Bytes message) {
   if (behaviour_.silent) return {};
-  if (behaviour_.badCheckWord && message.size() >= link::kCheckWordLength) message.back() ^= 0x5A;
+  // Only replies carry a check word; a notice's last byte is its balance byte, which this fault leaves be.
+  if (behaviour_.badCheckWord && !IsNotice(message)) message.back() ^= 0x5A;
   Bytes wire;
   if (behaviour_.noise) AppendNoise(wire);
   if (behaviour_.garbageFrame) AppendGarbageFrame(wire);

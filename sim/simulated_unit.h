@@ -1,7 +1,8 @@
 #pragma once
 
 // One simulated programmer unit: it decodes the station's requests with the station's own codec, checks
-// their check words and answers as a unit does, with the faults of its behaviour applied to its replies.
+// their check words, performs them on its target chip (UnitOperations) and answers as a unit does, with
+// the faults of its behaviour applied to its replies.
 // No I/O: the bytes it writes are returned, one element per write, for a transport to deliver.
 
 #include <cstdint>
@@ -11,10 +12,10 @@
 #include <vector>
 
 #include "sim/unit_behaviour.h"
+#include "sim/unit_messages.h"
+#include "sim/unit_operations.h"
 
 namespace tamselgp::sim {
-
-using Bytes = std::vector<std::uint8_t>;
 
 /// The identity texts the simulated units answer with.
 inline constexpr std::string_view kUnitIdentity = "TamselGP8800 V2.07";
@@ -45,9 +46,11 @@ class SimulatedUnit {
   bool LineDropped() const { return dropped_; }
   const UnitBehaviour& Behaviour() const { return behaviour_; }
   const UnitCounters& Counters() const { return counters_; }
+  /// The chip in its socket, the download it keeps.
+  const UnitOperations& Operations() const { return operations_; }
 
  private:
-  Bytes Answer(const Bytes& message, std::uint8_t decodeStatus);
+  std::vector<Bytes> Answer(const Bytes& message, std::uint8_t decodeStatus);
   Bytes IdentifyReply() const;
   std::vector<Bytes> Send(Bytes message);
   void AppendNoise(Bytes& wire);
@@ -59,9 +62,7 @@ class SimulatedUnit {
   bool identified_{false};
   bool dropped_{false};
   UnitCounters counters_;
+  UnitOperations operations_;
 };
-
-/// A status reply: signature, payload length 1, the status byte, check word.
-Bytes StatusReply(std::uint8_t status);
 
 }  // namespace tamselgp::sim

@@ -1,0 +1,71 @@
+#pragma once
+
+// Reads a station request by its layout: header fields, payload and the device parameter block. The
+// offsets are written out here on purpose, apart from the station's request builders, so that a builder
+// that puts a field in the wrong place meets a unit that reads it from the right one.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "sim/target_chip.h"
+
+namespace tamselgp::sim {
+
+// Sub-functions of the chip command 0x93 (its argument).
+inline constexpr std::uint16_t kSubBlankCheck = 0x0005;
+inline constexpr std::uint16_t kSubErase = 0x0003;
+inline constexpr std::uint16_t kSubVerifyAll = 0x0033;
+inline constexpr std::uint16_t kSubVerifyExt = 0x0533;
+inline constexpr std::uint16_t kSubVerifyData = 0x0333;
+inline constexpr std::uint16_t kSubReadChecksums = 0x0063;
+inline constexpr std::uint16_t kSubOptionWrite = 0x0035;
+inline constexpr std::uint16_t kSubOptionRead = 0x0055;
+
+inline constexpr std::size_t kParamBlockSize = 96;
+/// The option write request's check word leaves out the last configuration byte.
+inline constexpr std::size_t kOptionWriteCheckedBytes = 1127;
+
+std::uint16_t Word16(std::span<const std::uint8_t> bytes, std::size_t offset);
+std::uint32_t Word32(std::span<const std::uint8_t> bytes, std::size_t offset);
+
+/// The 96-byte device parameter block: the chip's geometry, the settings and the image sums.
+class ParamView {
+ public:
+  explicit ParamView(std::span<const std::uint8_t> block) : block_(block) {}
+
+  std::uint8_t InterfaceFlags() const { return block_[11]; }
+  std::uint8_t AreaSummary() const { return block_[13]; }
+  /// Bit 4 of the interface flags: the 32-bit sums are byte sums instead of CRC-32.
+  bool ByteSums() const { return (InterfaceFlags() & 0x10) != 0; }
+  /// Bit 2 of the area summary: erasing clears the configuration area too.
+  bool EraseClearsConfig() const { return (AreaSummary() & 0x04) != 0; }
+  std::uint16_t MainKiB() const { return Word16(block_, 16); }
+  /// The range of one area as the station's image sums cover it.
+  AreaRange Range(ChipArea area) const;
+  /// The 32-bit sum the station computed over its image of the area.
+  std::uint32_t ImageSum(ChipArea area) const;
+
+ private:
+  std::span<const std::uint8_t> block_;
+};
+
+/// One decoded request whose check word has been found good.
+struct RequestView {
+  std::uint8_t code{0};
+  std::uint16_t argument{0};
+  std::span<const std::uint8_t> payload;
+
+  /// The parameter block at the start of the payload, when the payload holds one.
+  std::optional<ParamView> Param() const;
+  /// The payload after the parameter block (the data of a program or option write request).
+  std::span<const std::uint8_t> AfterParam() const;
+};
+
+/// Reads the header and checks that the payload length fits the message (header, payload, check word).
+std::optional<RequestView> ReadRequest(std::span<const std::uint8_t> message);
+/// True when the check word stands right and covers what this request's check word covers.
+bool RequestCheckWordMatches(std::span<const std::uint8_t> message);
+
+}  // namespace tamselgp::sim

@@ -1,0 +1,209 @@
+#include "sim/unit_operations.h"
+
+#include <algorithm>
+#include <array>
+
+#include "link/protocol.h"
+
+namespace tamselgp::sim {
+namespace {
+
+constexpr std::uint8_t kPocketError = 0xC1;  // a request whose payload does not fit its command
+constexpr std::uint8_t kFlowError = 0xC3;    // a data block before any download configuration
+constexpr std::uint8_t kChipSumWrong = 0x34;
+constexpr std::size_t kBlockUnit = 1024;
+constexpr std::size_t kProgramPayload = kParamBlockSize + link::kDataBlockLength;
+constexpr std::size_t kOptionWritePayload = kParamBlockSize + kChipConfigSize;
+constexpr std::array<ChipArea, 3> kAreas = {ChipArea::Main, ChipArea::Ext, ChipArea::Data};
+/// The flag bit of an area in blank check and verify replies.
+constexpr std::uint8_t AreaBit(ChipArea area) {
+  return static_cast<std::uint8_t>(1u << static_cast<unsigned>(area));
+}
+
+void PutWord32(Bytes& bytes, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+ChipArea AreaOfCommand(std::uint8_t code) {
+  switch (code) {
+    case link::kCmdProgramExt:
+    case link::kCmdReadExt:
+      return ChipArea::Ext;
+    case link::kCmdProgramDataFlash:
+    case link::kCmdReadDataFlash:
+      return ChipArea::Data;
+    default:
+      return ChipArea::Main;
+  }
+}
+
+}  // namespace
+
+Bytes& DownloadedImages::Of(ChipArea area) {
+  return area == ChipArea::Main ? main : area == ChipArea::Ext ? ext : data;
+}
+
+UnitOperations::UnitOperations(const UnitBehaviour& behaviour) : behaviour_(behaviour) {
+  if (behaviour_.notBlank) {
+    // What the last chip's program left behind, at the start of every area.
+    static constexpr std::array<std::uint8_t, 8> kOldContent = {0x12, 0x34, 0x56, 0x78, 0x00, 0x5A, 0xA5, 0x0F};
+    for (ChipArea area : kAreas) chip_.Program(area, 0, kOldContent);
+  }
+}
+
+std::vector<Bytes> UnitOperations::Answer(std::span<const std::uint8_t> message) {
+  const std::optional<RequestView> request = ReadRequest(message);
+  if (!request) return {StatusReply(kPocketError)};
+  Outcome outcome = Perform(*request);
+  std::vector<Bytes> messages;
+  if (!outcome.op || behaviour_.lostReplyOp != outcome.op) messages.push_back(std::move(outcome.reply));
+  if (outcome.op == UnitOp::Restart && behaviour_.statusOp != UnitOp::Restart) {
+    for (Bytes& notice : OfflinePass()) messages.push_back(std::move(notice));
+  }
+  return messages;
+}
+
+template <typename Action>
+UnitOperations::Outcome UnitOperations::Guarded(UnitOp op, Action perform) {
+  // The status fault refuses its operation before the unit touches anything.
+  if (behaviour_.statusOp == op) return {op, StatusReply(behaviour_.statusCode)};
+  return {op, perform()};
+}
+
+UnitOperations::Outcome UnitOperations::Perform(const RequestView& request) {
+  switch (request.code) {
+    case link::kCmdRestart:
+      return Guarded(UnitOp::Restart, [] { return StatusReply(link::kStatusAck); });
+    case link::kCmdDownloadConfig:
+      return Guarded(UnitOp::Download, [&] {
+        settings_ = DownloadConfig::Unscramble(request.payload, request.argument);
+        downloaded_ = DownloadedImages{};
+        return StatusReply(settings_ ? link::kStatusAck : link::kStatusPacketCheckSumError);
+      });
+    case link::kCmdMainDataBlock:
+    case link::kCmdExtDataBlock:
+      return Guarded(UnitOp::DownloadBlock, [&] {
+        return DownloadBlock(request, request.code == link::kCmdExtDataBlock ? ChipArea::Ext : ChipArea::Main);
+      });
+    default:
+      break;
+  }
+  const std::optional<ParamView> param = request.Param();
+  switch (request.code) {
+    case link::kCmdChip:
+      if (!param) return {std::nullopt, StatusReply(kPocketError)};
+      return PerformChipCommand(request, *param);
+    case link::kCmdProgramMain:
+    case link::kCmdProgramExt:
+    case link::kCmdProgramDataFlash:
+      return Guarded(UnitOp::Program, [&] { return Program(request, AreaOfCommand(request.code)); });
+    case link::kCmdReadMain:
+    case link::kCmdReadExt:
+    case link::kCmdReadDataFlash:
+      return Guarded(UnitOp::Read, [&] { return Read(request, AreaOfCommand(request.code)); });
+    default:
+      return {std::nullopt, StatusReply(link::kStatusUnknownCommand)};
+  }
+}
+
+UnitOperations::Outcome UnitOperations::PerformChipCommand(const RequestView& request, const ParamView& param) {
+  switch (request.argument) {
+    case kSubBlankCheck:
+      return Guarded(UnitOp::BlankCheck, [&] { return BlankCheck(param); });
+    case kSubErase:
+      return Guarded(UnitOp::Erase, [&] {
+        chip_.Erase(param.EraseClearsConfig());
+        return StatusReply(link::kStatusAck);
+      });
+    case kSubVerifyAll:
+      return Guarded(UnitOp::Verify, [&] { return VerifyAll(param); });
+    case kSubVerifyExt:
+      return Guarded(UnitOp::VerifyArea, [&] { return VerifyArea(param, ChipArea::Ext); });
+    case kSubVerifyData:
+      return Guarded(UnitOp::VerifyArea, [&] { return VerifyArea(param, ChipArea::Data); });
+    case kSubReadChecksums:
+      return Guarded(UnitOp::Checksums, [&] { return Checksums(param); });
+    case kSubOptionWrite:
+      return Guarded(UnitOp::OptionWrite, [&] {
+        if (request.payload.size() != kOptionWritePayload) return StatusReply(kPocketError);
+        chip_.WriteConfig(request.AfterParam());
+        return StatusReply(link::kStatusAck);
+      });
+    case kSubOptionRead:
+      return Guarded(UnitOp::OptionRead, [&] { return DataReply(chip_.Config()); });
+    default:
+      return {std::nullopt, StatusReply(link::kStatusUnknownCommand)};
+  }
+}
+
+Bytes UnitOperations::DownloadBlock(const RequestView& request, ChipArea area) {
+  if (!settings_) return StatusReply(kFlowError);
+  if (request.payload.size() != link::kDataBlockLength) return StatusReply(kPocketError);
+  std::size_t block = request.argument;
+  // Data flash blocks travel under the main flash code, numbered on after the main flash's KiB.
+  const std::size_t mainKiB = settings_->Param().MainKiB();
+  if (area == ChipArea::Main && block >= mainKiB) {
+    area = ChipArea::Data;
+    block -= mainKiB;
+  }
+  Bytes& image = downloaded_.Of(area);
+  const std::size_t at = std::min(block * kBlockUnit, image.size());
+  std::copy_n(request.payload.begin(), std::min(request.payload.size(), image.size() - at), image.begin() + at);
+  return StatusReply(link::kStatusAck);
+}
+
+Bytes UnitOperations::Program(const RequestView& request, ChipArea area) {
+  if (request.payload.size() != kProgramPayload) return StatusReply(kPocketError);
+  chip_.Program(area, request.argument * kBlockUnit, request.AfterParam());
+  return StatusReply(link::kStatusAck);
+}
+
+Bytes UnitOperations::Read(const RequestView& request, ChipArea area) {
+  if (request.payload.size() != kParamBlockSize) return StatusReply(kPocketError);
+  Bytes data(link::kDataBlockLength);
+  chip_.Read(area, request.argument * kBlockUnit, data);
+  return DataReply(data);
+}
+
+Bytes UnitOperations::BlankCheck(const ParamView& param) const {
+  std::uint8_t flags = 0;
+  for (ChipArea area : kAreas) {
+    if (!chip_.IsBlank(area, param.Range(area))) flags |= AreaBit(area);
+  }
+  const std::uint8_t payload[] = {link::kStatusAck, flags};
+  return DataReply(payload);
+}
+
+std::uint32_t UnitOperations::VerifySum(const ParamView& param, ChipArea area) const {
+  const std::uint32_t sum = chip_.Checksum(area, param.Range(area), param.ByteSums());
+  return behaviour_.verifyMismatch == area ? sum ^ 1u : sum;
+}
+
+Bytes UnitOperations::VerifyAll(const ParamView& param) const {
+  std::uint8_t flags = 0;
+  Bytes sums;
+  for (ChipArea area : kAreas) {
+    const std::uint32_t sum = VerifySum(param, area);
+    // An area the chip does not have (size 0) is not compared.
+    if (param.Range(area).size > 0 && sum != param.ImageSum(area)) flags |= AreaBit(area);
+    PutWord32(sums, sum);
+  }
+  Bytes payload = {link::kStatusAck, flags};
+  payload.insert(payload.end(), sums.begin(), sums.end());
+  return DataReply(payload);
+}
+
+Bytes UnitOperations::VerifyArea(const ParamView& param, ChipArea area) const {
+  const std::uint32_t sum = VerifySum(param, area);
+  Bytes payload = {sum == param.ImageSum(area) ? link::kStatusAck : kChipSumWrong, 0};
+  PutWord32(payload, sum);
+  return DataReply(payload);
+}
+
+Bytes UnitOperations::Checksums(const ParamView& param) const {
+  Bytes payload = {link::kStatusAck, 0};
+  for (ChipArea area : kAreas) PutWord32(payload, chip_.Checksum(area, param.Range(area), param.ByteSums()));
+  return DataReply(payload);
+}
+
+}  // namespace tamselgp::sim

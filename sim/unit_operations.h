@@ -1,0 +1,70 @@
+#pragma once
+
+// What a unit does with a request whose frame and check word were good: it performs the operation on its
+// target chip or its download store and says what it sends back, a reply and, after a restart, the
+// progress notices of the off-line pass it then runs on its own.
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "sim/download_config.h"
+#include "sim/request_view.h"
+#include "sim/target_chip.h"
+#include "sim/unit_behaviour.h"
+#include "sim/unit_messages.h"
+
+namespace tamselgp::sim {
+
+/// The images a download leaves in the unit, blank (0xFF) until blocks arrive.
+struct DownloadedImages {
+  Bytes main = Bytes(kChipMainSize, kErasedByte);
+  Bytes data = Bytes(kChipDataSize, kErasedByte);
+  Bytes ext = Bytes(kChipExtSize, kErasedByte);
+
+  Bytes& Of(ChipArea area);
+};
+
+class UnitOperations {
+ public:
+  explicit UnitOperations(const UnitBehaviour& behaviour);
+
+  /// The messages the unit sends for one checked request, in order; none when the reply is lost.
+  std::vector<Bytes> Answer(std::span<const std::uint8_t> message);
+  /// The notice of a chip completed on the unit's own.
+  Bytes CompletionNotice() const;
+
+  const TargetChip& Chip() const { return chip_; }
+  const std::optional<DownloadConfig>& Settings() const { return settings_; }
+  const DownloadedImages& Downloaded() const { return downloaded_; }
+
+ private:
+  struct Outcome {
+    std::optional<UnitOp> op;  // nothing for a request the unit does not know
+    Bytes reply;
+  };
+  template <typename Action>
+  Outcome Guarded(UnitOp op, Action perform);
+  Outcome Perform(const RequestView& request);
+  Outcome PerformChipCommand(const RequestView& request, const ParamView& param);
+  Bytes DownloadBlock(const RequestView& request, ChipArea area);
+  Bytes Program(const RequestView& request, ChipArea area);
+  Bytes Read(const RequestView& request, ChipArea area);
+  Bytes BlankCheck(const ParamView& param) const;
+  Bytes VerifyAll(const ParamView& param) const;
+  Bytes VerifyArea(const ParamView& param, ChipArea area) const;
+  Bytes Checksums(const ParamView& param) const;
+  /// The chip's sum of an area as a verification computes it (the verify-mismatch fault spoils it).
+  std::uint32_t VerifySum(const ParamView& param, ChipArea area) const;
+  std::uint8_t NoticeResult(std::uint8_t result) const;
+  /// The off-line pass a restart starts: blank check, erase, program, verify with the downloaded images.
+  std::vector<Bytes> OfflinePass();
+  std::uint8_t RunOfflinePass(const DownloadConfig& settings, std::vector<Bytes>& notices);
+
+  UnitBehaviour behaviour_;
+  TargetChip chip_;
+  std::optional<DownloadConfig> settings_;
+  DownloadedImages downloaded_;
+};
+
+}  // namespace tamselgp::sim
