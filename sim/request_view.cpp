@@ -16,7 +16,7 @@ constexpr std::size_t kOffDataSum = 72;
 constexpr std::size_t kSizeUnit = 256;
 
 bool IsOptionWrite(std::span<const std::uint8_t> message) {
-  return message.size() > 3 && message[0] == link::kCmdChip && Word16(message, 1) == kSubOptionWrite;
+  return message.size() > 3 && message[0] == link::kCmdChip && Word16(message, 1) == link::kChipWriteOption;
 }
 
 }  // namespace

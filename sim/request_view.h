@@ -13,16 +13,6 @@
 
 namespace tamselgp::sim {
 
-// Sub-functions of the chip command 0x93 (its argument).
-inline constexpr std::uint16_t kSubBlankCheck = 0x0005;
-inline constexpr std::uint16_t kSubErase = 0x0003;
-inline constexpr std::uint16_t kSubVerifyAll = 0x0033;
-inline constexpr std::uint16_t kSubVerifyExt = 0x0533;
-inline constexpr std::uint16_t kSubVerifyData = 0x0333;
-inline constexpr std::uint16_t kSubReadChecksums = 0x0063;
-inline constexpr std::uint16_t kSubOptionWrite = 0x0035;
-inline constexpr std::uint16_t kSubOptionRead = 0x0055;
-
 inline constexpr std::size_t kParamBlockSize = 96;
 /// The option write request's check word leaves out the last configuration byte.
 inline constexpr std::size_t kOptionWriteCheckedBytes = 1127;

@@ -11,7 +11,6 @@ namespace {
 constexpr std::uint8_t kPocketError = 0xC1;  // a request whose payload does not fit its command
 constexpr std::uint8_t kFlowError = 0xC3;    // a data block before any download configuration
 constexpr std::uint8_t kChipSumWrong = 0x34;
-constexpr std::size_t kBlockUnit = 1024;
 constexpr std::size_t kProgramPayload = kParamBlockSize + link::kDataBlockLength;
 constexpr std::size_t kOptionWritePayload = kParamBlockSize + kChipConfigSize;
 constexpr std::array<ChipArea, 3> kAreas = {ChipArea::Main, ChipArea::Ext, ChipArea::Data};
@@ -108,28 +107,28 @@ UnitOperations::Outcome UnitOperations::Perform(const RequestView& request) {
 
 UnitOperations::Outcome UnitOperations::PerformChipCommand(const RequestView& request, const ParamView& param) {
   switch (request.argument) {
-    case kSubBlankCheck:
+    case link::kChipBlankCheck:
       return Guarded(UnitOp::BlankCheck, [&] { return BlankCheck(param); });
-    case kSubErase:
+    case link::kChipErase:
       return Guarded(UnitOp::Erase, [&] {
         chip_.Erase(param.EraseClearsConfig());
         return StatusReply(link::kStatusAck);
       });
-    case kSubVerifyAll:
+    case link::kChipVerifyAll:
       return Guarded(UnitOp::Verify, [&] { return VerifyAll(param); });
-    case kSubVerifyExt:
+    case link::kChipVerifyExt:
       return Guarded(UnitOp::VerifyArea, [&] { return VerifyArea(param, ChipArea::Ext); });
-    case kSubVerifyData:
+    case link::kChipVerifyData:
       return Guarded(UnitOp::VerifyArea, [&] { return VerifyArea(param, ChipArea::Data); });
-    case kSubReadChecksums:
+    case link::kChipReadChecksums:
       return Guarded(UnitOp::Checksums, [&] { return Checksums(param); });
-    case kSubOptionWrite:
+    case link::kChipWriteOption:
       return Guarded(UnitOp::OptionWrite, [&] {
         if (request.payload.size() != kOptionWritePayload) return StatusReply(kPocketError);
         chip_.WriteConfig(request.AfterParam());
         return StatusReply(link::kStatusAck);
       });
-    case kSubOptionRead:
+    case link::kChipReadOption:
       return Guarded(UnitOp::OptionRead, [&] { return DataReply(chip_.Config()); });
     default:
       return {std::nullopt, StatusReply(link::kStatusUnknownCommand)};
@@ -147,21 +146,21 @@ Bytes UnitOperations::DownloadBlock(const RequestView& request, ChipArea area) {
     block -= mainKiB;
   }
   Bytes& image = downloaded_.Of(area);
-  const std::size_t at = std::min(block * kBlockUnit, image.size());
+  const std::size_t at = std::min(block * link::kBlockUnit, image.size());
   std::copy_n(request.payload.begin(), std::min(request.payload.size(), image.size() - at), image.begin() + at);
   return StatusReply(link::kStatusAck);
 }
 
 Bytes UnitOperations::Program(const RequestView& request, ChipArea area) {
   if (request.payload.size() != kProgramPayload) return StatusReply(kPocketError);
-  chip_.Program(area, request.argument * kBlockUnit, request.AfterParam());
+  chip_.Program(area, request.argument * link::kBlockUnit, request.AfterParam());
   return StatusReply(link::kStatusAck);
 }
 
 Bytes UnitOperations::Read(const RequestView& request, ChipArea area) {
   if (request.payload.size() != kParamBlockSize) return StatusReply(kPocketError);
   Bytes data(link::kDataBlockLength);
-  chip_.Read(area, request.argument * kBlockUnit, data);
+  chip_.Read(area, request.argument * link::kBlockUnit, data);
   return DataReply(data);
 }
 

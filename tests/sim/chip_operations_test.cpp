@@ -111,7 +111,7 @@ TEST(ChipOperationsTest, VerifyAllComparesCrcOrByteSumsWithTheParameterBlock) {
   for (const bool byteSums : {false, true}) {
     ProgrammedUnit p;
     const ParamFields good = p.WithSums(byteSums);
-    const Bytes reply = Reply(p.unit, Chip(kSubVerifyAll, good));
+    const Bytes reply = Reply(p.unit, Chip(link::kChipVerifyAll, good));
     ASSERT_EQ(link::CheckReply(reply), link::kStatusOk) << "a data reply";
     EXPECT_EQ(reply[9], 0) << "no mismatch, byte sums " << byteSums;
     EXPECT_EQ(Word32At(reply, 10), good.mainSum);
@@ -120,11 +120,11 @@ TEST(ChipOperationsTest, VerifyAllComparesCrcOrByteSumsWithTheParameterBlock) {
 
     ParamFields wrongExt = good;
     wrongExt.extSum ^= 0x100;
-    EXPECT_EQ(Reply(p.unit, Chip(kSubVerifyAll, wrongExt))[9], 0x02);
+    EXPECT_EQ(Reply(p.unit, Chip(link::kChipVerifyAll, wrongExt))[9], 0x02);
     ParamFields wrongMainAndData = good;
     wrongMainAndData.mainSum += 1;
     wrongMainAndData.dataSum += 1;
-    EXPECT_EQ(Reply(p.unit, Chip(kSubVerifyAll, wrongMainAndData))[9], 0x05);
+    EXPECT_EQ(Reply(p.unit, Chip(link::kChipVerifyAll, wrongMainAndData))[9], 0x05);
   }
 }
 
@@ -137,13 +137,14 @@ TEST(ChipOperationsTest, VerifyCoversOnlyTheMainWindowAndTheAreasTheChipHas) {
   f.extUnits = 0;
   f.dataSum = 0x1234;  // no data or extended flash: their sums are not compared
   f.extSum = 0;
-  EXPECT_EQ(Reply(p.unit, Chip(kSubVerifyAll, f))[9], 0);
+  EXPECT_EQ(Reply(p.unit, Chip(link::kChipVerifyAll, f))[9], 0);
 }
 
 TEST(ChipOperationsTest, AreaVerifyAndChecksumReplies) {
   ProgrammedUnit p;
   const ParamFields good = p.WithSums(false);
-  for (const auto& [sub, sum] : {std::pair{kSubVerifyExt, good.extSum}, std::pair{kSubVerifyData, good.dataSum}}) {
+  for (const auto& [sub, sum] :
+       {std::pair{link::kChipVerifyExt, good.extSum}, std::pair{link::kChipVerifyData, good.dataSum}}) {
     const Bytes match = Reply(p.unit, Chip(sub, good));
     EXPECT_EQ(link::CheckReply(match), link::kStatusOk);
     EXPECT_EQ(match[8], link::kStatusAck);
@@ -155,7 +156,7 @@ TEST(ChipOperationsTest, AreaVerifyAndChecksumReplies) {
     EXPECT_NE(mismatch[8], link::kStatusAck);
     EXPECT_EQ(Word32At(mismatch, 10), sum) << "the chip's own sum, for the station's error line";
   }
-  const Bytes sums = Reply(p.unit, Chip(kSubReadChecksums, good));
+  const Bytes sums = Reply(p.unit, Chip(link::kChipReadChecksums, good));
   EXPECT_EQ(link::CheckReply(sums), link::kStatusOk);
   EXPECT_EQ(Word32At(sums, 10), Crc(p.main));
   EXPECT_EQ(Word32At(sums, 14), Crc(p.ext));
@@ -164,24 +165,24 @@ TEST(ChipOperationsTest, AreaVerifyAndChecksumReplies) {
 
 TEST(ChipOperationsTest, BlankCheckEraseAndProgrammingWithoutErase) {
   SimulatedUnit fresh;
-  const Bytes blank = Reply(fresh, Chip(kSubBlankCheck));
+  const Bytes blank = Reply(fresh, Chip(link::kChipBlankCheck));
   EXPECT_EQ(link::CheckReply(blank), link::kStatusAck);
   EXPECT_EQ(blank[9], 0) << "a new chip is blank";
 
   ProgrammedUnit p;
-  EXPECT_EQ(Reply(p.unit, Chip(kSubBlankCheck))[9], 0x07) << "main, extended and data flash hold data";
+  EXPECT_EQ(Reply(p.unit, Chip(link::kChipBlankCheck))[9], 0x07) << "main, extended and data flash hold data";
   ParamFields mainOnly;
   mainOnly.dataUnits = 0;
   mainOnly.extUnits = 0;
-  EXPECT_EQ(Reply(p.unit, Chip(kSubBlankCheck, mainOnly))[9], 0x01) << "areas the chip lacks are not checked";
+  EXPECT_EQ(Reply(p.unit, Chip(link::kChipBlankCheck, mainOnly))[9], 0x01) << "areas the chip lacks are not checked";
 
   // Flash only clears bits: programming over old content leaves the AND of both.
   const Bytes again(4096, 0xF0);
   Reply(p.unit, ProgramBlock(link::kCmdProgramMain, 0, again));
   EXPECT_EQ(p.unit.Operations().Chip().Area(ChipArea::Main)[0], p.main[0] & 0xF0);
 
-  EXPECT_EQ(link::CheckReply(Reply(p.unit, Chip(kSubErase))), link::kStatusAck);
-  EXPECT_EQ(Reply(p.unit, Chip(kSubBlankCheck))[9], 0);
+  EXPECT_EQ(link::CheckReply(Reply(p.unit, Chip(link::kChipErase))), link::kStatusAck);
+  EXPECT_EQ(Reply(p.unit, Chip(link::kChipBlankCheck))[9], 0);
 }
 
 TEST(ChipOperationsTest, RequestsThatDoNotFitTheirCommandAreRefused) {
@@ -191,7 +192,7 @@ TEST(ChipOperationsTest, RequestsThatDoNotFitTheirCommandAreRefused) {
     Bytes request;
     std::uint8_t status;
   };
-  Bytes lengthLies = Chip(kSubBlankCheck);
+  Bytes lengthLies = Chip(link::kChipBlankCheck);
   lengthLies[6] = 95;  // says 95 payload bytes, carries 96
   lengthLies.resize(lengthLies.size() - 2);
   testing::AppendCheckWord(lengthLies);

@@ -43,7 +43,7 @@ TEST(OptionTransferTest, WrittenConfigurationIsReadBack) {
   const auto stored = unit.Operations().Chip().Config();
   EXPECT_EQ(Bytes(stored.begin(), stored.end()), config);
 
-  const auto messages = Exchange(unit, Request(link::kCmdChip, kSubOptionRead, ParamBlock({})));
+  const auto messages = Exchange(unit, Request(link::kCmdChip, link::kChipReadOption, ParamBlock({})));
   ASSERT_EQ(messages.size(), 1u);
   const Bytes& reply = messages[0];
   EXPECT_EQ(link::CheckReply(reply), link::kStatusOk) << "a data reply";
@@ -67,11 +67,11 @@ TEST(OptionTransferTest, WriteCheckWordStopsOneByteShort) {
 TEST(OptionTransferTest, EraseKeepsTheConfigurationUnlessAskedToClearIt) {
   SimulatedUnit unit;
   ASSERT_EQ(Status(unit, OptionWrite(ConfigPattern())), link::kStatusAck);
-  ASSERT_EQ(Status(unit, Request(link::kCmdChip, kSubErase, ParamBlock({}))), link::kStatusAck);
+  ASSERT_EQ(Status(unit, Request(link::kCmdChip, link::kChipErase, ParamBlock({}))), link::kStatusAck);
   EXPECT_EQ(unit.Operations().Chip().Config()[0], 0x3C);
   ParamFields clearConfig;
   clearConfig.areaSummary = 0x04;
-  ASSERT_EQ(Status(unit, Request(link::kCmdChip, kSubErase, ParamBlock(clearConfig))), link::kStatusAck);
+  ASSERT_EQ(Status(unit, Request(link::kCmdChip, link::kChipErase, ParamBlock(clearConfig))), link::kStatusAck);
   EXPECT_EQ(unit.Operations().Chip().Config()[0], 0xFF);
 }
 

@@ -30,8 +30,8 @@ TEST(UnitFaultsTest, StatusFaultRefusesItsOperationOnly) {
     std::uint8_t status;
   };
   const Case cases[] = {
-      {"status=erase:0x15", Chip(kSubErase), 0x15},
-      {"status=blank-check:224", Chip(kSubBlankCheck), 0xE0},
+      {"status=erase:0x15", Chip(link::kChipErase), 0x15},
+      {"status=blank-check:224", Chip(link::kChipBlankCheck), 0xE0},
       {"status=program:0xE2", ProgramMain(0x00), 0xE2},
       {"status=read:0x45", Request(link::kCmdReadMain, 0, ParamBlock({})), 0x45},
   };
@@ -41,7 +41,7 @@ TEST(UnitFaultsTest, StatusFaultRefusesItsOperationOnly) {
     ASSERT_EQ(messages.size(), 1u) << c.fault;
     EXPECT_EQ(link::CheckReply(messages[0]), c.status) << c.fault;
     EXPECT_TRUE(unit.Operations().Chip().IsBlank(ChipArea::Main, {0, 4096})) << c.fault << ": not performed";
-    const auto other = Exchange(unit, Chip(kSubReadChecksums));
+    const auto other = Exchange(unit, Chip(link::kChipReadChecksums));
     EXPECT_EQ(link::CheckReply(other.at(0)), link::kStatusOk) << c.fault << ": other operations still answer";
   }
 }
@@ -50,25 +50,25 @@ TEST(UnitFaultsTest, LostReplyPerformsTheOperationSilently) {
   SimulatedUnit unit(With("lost-reply=program"));
   EXPECT_TRUE(Exchange(unit, ProgramMain(0x00)).empty());
   EXPECT_EQ(unit.Operations().Chip().Area(ChipArea::Main)[0], 0x00);
-  EXPECT_EQ(Exchange(unit, Chip(kSubBlankCheck)).size(), 1u);
+  EXPECT_EQ(Exchange(unit, Chip(link::kChipBlankCheck)).size(), 1u);
 }
 
 TEST(UnitFaultsTest, VerifyMismatchSpoilsTheChosenAreasSum) {
   SimulatedUnit unit(With("verify-mismatch=ext"));
   // A blank chip: the CRC-32/MPEG-2 of 4 KiB of 0xFF is what the station would send for blank images.
-  const auto sums = Exchange(unit, Chip(kSubReadChecksums)).at(0);
+  const auto sums = Exchange(unit, Chip(link::kChipReadChecksums)).at(0);
   ParamFields f;
   f.mainSum = sums[10] | (sums[11] << 8) | (sums[12] << 16) | (static_cast<std::uint32_t>(sums[13]) << 24);
   f.extSum = sums[14] | (sums[15] << 8) | (sums[16] << 16) | (static_cast<std::uint32_t>(sums[17]) << 24);
   f.dataSum = sums[18] | (sums[19] << 8) | (sums[20] << 16) | (static_cast<std::uint32_t>(sums[21]) << 24);
-  EXPECT_EQ(Exchange(unit, Chip(kSubVerifyAll, f)).at(0)[9], 0x02) << "only the extended flash mismatches";
-  EXPECT_NE(Exchange(unit, Chip(kSubVerifyExt, f)).at(0)[8], link::kStatusAck);
-  EXPECT_EQ(Exchange(unit, Chip(kSubVerifyData, f)).at(0)[8], link::kStatusAck);
+  EXPECT_EQ(Exchange(unit, Chip(link::kChipVerifyAll, f)).at(0)[9], 0x02) << "only the extended flash mismatches";
+  EXPECT_NE(Exchange(unit, Chip(link::kChipVerifyExt, f)).at(0)[8], link::kStatusAck);
+  EXPECT_EQ(Exchange(unit, Chip(link::kChipVerifyData, f)).at(0)[8], link::kStatusAck);
 }
 
 TEST(UnitFaultsTest, NotBlankChipIsReportedInEveryArea) {
   SimulatedUnit unit(With("not-blank"));
-  EXPECT_EQ(Exchange(unit, Chip(kSubBlankCheck)).at(0)[9], 0x07);
+  EXPECT_EQ(Exchange(unit, Chip(link::kChipBlankCheck)).at(0)[9], 0x07);
 }
 
 TEST(UnitFaultsTest, NoticeFailReportsFailedChips) {
@@ -81,7 +81,7 @@ TEST(UnitFaultsTest, NoticeFailReportsFailedChips) {
 
 TEST(UnitFaultsTest, BadCheckSpoilsRepliesButNotNotices) {
   SimulatedUnit unit(With("bad-check"));
-  EXPECT_EQ(link::CheckReply(Exchange(unit, Chip(kSubBlankCheck)).at(0)), link::kStatusCheckWordMismatch);
+  EXPECT_EQ(link::CheckReply(Exchange(unit, Chip(link::kChipBlankCheck)).at(0)), link::kStatusCheckWordMismatch);
   const Bytes notice = Messages(unit.ChipCompleted()).at(0);
   EXPECT_TRUE(link::NoticeBalanced(notice)) << "a notice has a balance byte, no check word to spoil";
 }
@@ -133,8 +133,8 @@ TEST(UnitFaultsTest, JoinedDeliveryHandsSeveralRepliesOverInOneEvent) {
     ASSERT_TRUE(port.Open());
     const Bytes identify(link::kIdentifyRequest.begin(), link::kIdentifyRequest.end());
     port.Write(identify);
-    port.Write(Frame(Chip(kSubBlankCheck)));
-    port.Write(Frame(Chip(kSubErase)));
+    port.Write(Frame(Chip(link::kChipBlankCheck)));
+    port.Write(Frame(Chip(link::kChipErase)));
     rack.DeliverAll();
     EXPECT_EQ(listener.events.size(), delivery == Delivery::Joined ? 1u : 3u);
     EXPECT_EQ(Messages(listener.events).size(), 3u) << "every reply arrives";
