@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <functional>
 
 namespace tamselgp::ui {
 namespace {
@@ -108,7 +109,8 @@ QCheckBox* ChipConfigForm::AddCheck(const char* name, std::string_view caption, 
   auto* box = new QCheckBox(Q(caption), this);
   box->setObjectName(name);
   box->setGeometry(x, y, width, 22);
-  if (set) connect(box, &QCheckBox::clicked, this, [this, set](bool checked) { (model_.*set)(checked); });
+  // std::invoke, not (model_.*set)(checked): GCC 12 with -fsanitize=vptr miscompiles the latter here.
+  if (set) connect(box, &QCheckBox::clicked, this, [this, set](bool checked) { std::invoke(set, model_, checked); });
   return box;
 }
 
