@@ -61,12 +61,12 @@ TEST_F(LinkProcessTest, DroppedUnitIsClosedAndTheOthersGoOn) {
   StartStation();
   ASSERT_TRUE(WaitForLines("找到设备：TamselGP8800", 4)) << output.toStdString();
   ASSERT_TRUE(sim.WaitForOutput("unit 3: line dropped"));
-  const QString dropped = sim.UnitPath(3);
+  const QString dropped = sim.UnitDevice(3);
   // The station closes the dropped unit's port as a hang-up and keeps the others.
   for (int waited = 0; waited < 200 && OpenTerminals().contains(dropped); ++waited) station.waitForReadyRead(100);
   const QStringList open = OpenTerminals();
   EXPECT_FALSE(open.contains(dropped));
-  for (int unit : {1, 2, 4}) EXPECT_TRUE(open.contains(sim.UnitPath(unit))) << unit;
+  for (int unit : {1, 2, 4}) EXPECT_TRUE(open.contains(sim.UnitDevice(unit))) << unit;
   // The others keep reporting the chips they complete.
   for (int unit : {1, 2, 4}) {
     EXPECT_TRUE(WaitForLines(QString("编程器 %1 : OK=3, NG=0.").arg(unit))) << output.toStdString();
