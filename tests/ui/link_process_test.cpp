@@ -21,6 +21,11 @@ class LinkProcessTest : public tamselgp::testing::StationProcessFixture {
     ASSERT_TRUE(firmware.open(QIODevice::WriteOnly));
   }
 
+  void TearDown() override {
+    StationProcessFixture::TearDown();
+    EXPECT_EQ(sim.Stop(), 0);  // SIGTERM ends the simulator with 0; a crash or a sanitizer's finding does not
+  }
+
   /// The pseudo-terminals the station holds open now.
   QStringList OpenTerminals() const {
     QStringList paths;

@@ -29,6 +29,7 @@ class SimProcess {
   bool Start(int units, const QString& dir, const QStringList& extra = {}) {
     process_.setProgram(qEnvironmentVariable("TAMSELGP_BIN_DIR") + "/tamselgp-sim");
     process_.setArguments(QStringList{"--units", QString::number(units), "--dir", dir} + extra);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);  // its errors and sanitizer reports
     process_.start();
     if (!process_.waitForStarted(10000)) return false;
     const QRegularExpression ready("^ready: (.+)\n", QRegularExpression::MultilineOption);
@@ -53,11 +54,12 @@ class SimProcess {
     return line.match(output_).captured(1);
   }
 
-  /// Ends the simulator as SIGTERM does and returns its exit code.
+  /// Ends the simulator as SIGTERM does and returns its exit code, -1 when it crashed.
   int Stop() {
-    if (process_.state() == QProcess::NotRunning) return process_.exitCode();
-    process_.terminate();
-    process_.waitForFinished(10000);
+    if (process_.state() != QProcess::NotRunning) {
+      process_.terminate();
+      process_.waitForFinished(10000);
+    }
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
   }
 
