@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "sim_process.h"
 #include "station_process.h"
@@ -26,14 +28,18 @@ class LinkProcessTest : public tamselgp::testing::StationProcessFixture {
     EXPECT_EQ(sim.Stop(), 0);  // SIGTERM ends the simulator with 0; a crash or a sanitizer's finding does not
   }
 
-  /// The pseudo-terminals the station holds open now.
+  /// The pseudo-terminals the station holds open now, by their device paths.
   QStringList OpenTerminals() const {
+    // A terminal whose far end is gone reads "/dev/pts/N (deleted)" here, yet the station still holds it.
+    constexpr std::string_view kGone = " (deleted)";
     QStringList paths;
     const auto fds = std::filesystem::path("/proc") / std::to_string(station.processId()) / "fd";
     std::error_code error;
     for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
-      const auto target = std::filesystem::read_symlink(fd.path(), error);
-      if (!error && target.string().rfind("/dev/pts/", 0) == 0) paths << QString::fromStdString(target.string());
+      std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+      if (error || !target.starts_with("/dev/pts/")) continue;
+      if (target.ends_with(kGone)) target.resize(target.size() - kGone.size());
+      paths << QString::fromStdString(target);
     }
     return paths;
   }
