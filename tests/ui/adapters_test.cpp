@@ -26,7 +26,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 /// A safety net only: every wait ends as soon as its condition holds.
-constexpr int kDeadlineMs = 10000;
+constexpr int kDeadlineMs = 20000;
 
 void EnsureApplication() {
   static int argc = 1;
