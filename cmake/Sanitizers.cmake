@@ -15,11 +15,9 @@ set(TAMSELGP_SANITIZER_ENVIRONMENT "")
 if(TAMSELGP_SANITIZE AND NOT MSVC)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
-  # Libraries of the system that leak by design (font caches kept for the life of the process).
-  set(_tamselgp_lsan_suppressions "${CMAKE_CURRENT_LIST_DIR}/../tests/lsan.supp")
-  cmake_path(NORMAL_PATH _tamselgp_lsan_suppressions)
+  # tests/lsan.supp names the system libraries whose memory is kept until exit (fontconfig's).
   set(TAMSELGP_SANITIZER_ENVIRONMENT
     "ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:disable_coredump=1"
     "UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1"
-    "LSAN_OPTIONS=suppressions=${_tamselgp_lsan_suppressions}:print_suppressions=0")
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 endif()
