@@ -22,7 +22,10 @@ tamselgp_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
 }
 
+# tamselgp_build [DIR [CMAKE_OPTIONS...]]: configures and builds in DIR (default build/).
 tamselgp_build() {
-  cmake -S "$TAMSELGP_ROOT" -B "$TAMSELGP_ROOT/build" -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}"
-  cmake --build "$TAMSELGP_ROOT/build" -j"$(nproc)"
+  local dir="${1:-$TAMSELGP_ROOT/build}"
+  if [ $# -gt 0 ]; then shift; fi
+  cmake -S "$TAMSELGP_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" "$@"
+  cmake --build "$dir" -j"$(nproc)"
 }

@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,6 @@ QCheckBox* ChipConfigForm::AddCheck(const char* name, std::string_view caption, 
   auto* box = new QCheckBox(Q(caption), this);
   box->setObjectName(name);
   box->setGeometry(x, y, width, 22);
-  if (set) connect(box, &QCheckBox::clicked, this, [this, set](bool checked) { Run([&] { (model_.*set)(checked); }); });
   return box;
 }
 

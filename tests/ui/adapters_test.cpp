@@ -11,12 +11,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "qtports/qt_clock.h"
 #include "qtports/qt_port_catalog.h"
 #include "qtports/qt_serial_port.h"
+#include "support/port_alias.h"
 
 namespace tamselgp::qtports {
 namespace {
@@ -24,7 +26,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 /// A safety net only: every wait ends as soon as its condition holds.
-constexpr int kDeadlineMs = 10000;
+constexpr int kDeadlineMs = 20000;
 
 void EnsureApplication() {
   static int argc = 1;
@@ -48,7 +50,8 @@ Bytes Pattern(std::size_t size) {
   return bytes;
 }
 
-/// A pseudo-terminal whose master plays the programmer unit; the slave path is the port under test.
+/// A pseudo-terminal whose master plays the programmer unit; its slave, under a name of the test's own (so
+/// that no other process's port lock can decide the test), is the port under test.
 class Pty {
  public:
   Pty() {
@@ -61,13 +64,14 @@ class Pty {
     cfmakeraw(&raw);
     tcsetattr(master_, TCSANOW, &raw);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    path_ = path.data();
+    alias_.emplace(path.data());
   }
   Pty(const Pty&) = delete;
   Pty& operator=(const Pty&) = delete;
   ~Pty() { CloseMaster(); }
 
-  const std::string& Path() const { return path_; }
+  /// The port's name, empty when the terminal or its name could not be made.
+  std::string Path() const { return alias_ ? alias_->Path() : std::string(); }
   int Master() const { return master_; }
   void CloseMaster() {
     if (master_ >= 0) ::close(master_);
@@ -90,7 +94,7 @@ class Pty {
 
  private:
   int master_{-1};
-  std::string path_;
+  std::optional<testing::PortAlias> alias_;
 };
 
 class Recorder final : public platform::SerialPortListener {

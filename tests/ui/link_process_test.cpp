@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "sim_process.h"
 #include "station_process.h"
@@ -21,14 +23,23 @@ class LinkProcessTest : public tamselgp::testing::StationProcessFixture {
     ASSERT_TRUE(firmware.open(QIODevice::WriteOnly));
   }
 
-  /// The pseudo-terminals the station holds open now.
+  void TearDown() override {
+    StationProcessFixture::TearDown();
+    EXPECT_EQ(sim.Stop(), 0);  // SIGTERM ends the simulator with 0; a crash or a sanitizer's finding does not
+  }
+
+  /// The pseudo-terminals the station holds open now, by their device paths.
   QStringList OpenTerminals() const {
+    // A terminal whose far end is gone reads "/dev/pts/N (deleted)" here, yet the station still holds it.
+    constexpr std::string_view kGone = " (deleted)";
     QStringList paths;
     const auto fds = std::filesystem::path("/proc") / std::to_string(station.processId()) / "fd";
     std::error_code error;
     for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
-      const auto target = std::filesystem::read_symlink(fd.path(), error);
-      if (!error && target.string().rfind("/dev/pts/", 0) == 0) paths << QString::fromStdString(target.string());
+      std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+      if (error || !target.starts_with("/dev/pts/")) continue;
+      if (target.ends_with(kGone)) target.resize(target.size() - kGone.size());
+      paths << QString::fromStdString(target);
     }
     return paths;
   }
@@ -61,12 +72,12 @@ TEST_F(LinkProcessTest, DroppedUnitIsClosedAndTheOthersGoOn) {
   StartStation();
   ASSERT_TRUE(WaitForLines("找到设备：TamselGP8800", 4)) << output.toStdString();
   ASSERT_TRUE(sim.WaitForOutput("unit 3: line dropped"));
-  const QString dropped = sim.UnitPath(3);
+  const QString dropped = sim.UnitDevice(3);
   // The station closes the dropped unit's port as a hang-up and keeps the others.
   for (int waited = 0; waited < 200 && OpenTerminals().contains(dropped); ++waited) station.waitForReadyRead(100);
   const QStringList open = OpenTerminals();
   EXPECT_FALSE(open.contains(dropped));
-  for (int unit : {1, 2, 4}) EXPECT_TRUE(open.contains(sim.UnitPath(unit))) << unit;
+  for (int unit : {1, 2, 4}) EXPECT_TRUE(open.contains(sim.UnitDevice(unit))) << unit;
   // The others keep reporting the chips they complete.
   for (int unit : {1, 2, 4}) {
     EXPECT_TRUE(WaitForLines(QString("编程器 %1 : OK=3, NG=0.").arg(unit))) << output.toStdString();

@@ -32,6 +32,10 @@ class LinkOnPtyTest : public ::testing::Test {
     timers = std::make_unique<StationTimers>(*station);
   }
 
+  void TearDown() override {
+    EXPECT_EQ(sim.Stop(), 0);  // SIGTERM ends the simulator with 0; a crash or a sanitizer's finding does not
+  }
+
   void StartStation() { station->FormShow({programDir.path().toStdString(), {}, workDir.path().toStdString()}); }
 
   std::string Lines() const {

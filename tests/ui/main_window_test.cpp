@@ -24,6 +24,10 @@ namespace {
 
 using app::ControlId;
 
+/// A safety net only: every wait ends as soon as its condition holds (a loaded machine running the
+/// sanitizer build in parallel can take seconds).
+constexpr int kDeadlineMs = 20000;
+
 class MainWindowTest : public testing::StationFixture {
  protected:
   MainWindowTest() {
@@ -88,7 +92,7 @@ TEST_F(MainWindowTest, EditsShowTheModelsTextCutByCharacters) {
 
 TEST_F(MainWindowTest, StartupRunsOnFirstShowAndFillsPaneAndGauges) {
   window->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->InfoMemo()->toPlainText().isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->InfoMemo()->toPlainText().isEmpty(); }, kDeadlineMs));
   EXPECT_TRUE(window->InfoMemo()->toPlainText().startsWith("> 2026/12/13 18:37:04 Hello TamselStudio User!"));
   auto* viewPage = Widget<QTabWidget>(ControlId::ViewPage);
   EXPECT_FALSE(viewPage->isTabVisible(3));
@@ -113,13 +117,13 @@ TEST_F(MainWindowTest, ExitCommandClosesTheWindowAndItsPorts) {
   window->show();
   ports[2].open = true;
   window->MenuAction(ControlId::Exit1)->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kDeadlineMs));
   EXPECT_FALSE(ports[2].open);
 }
 
 TEST_F(MainWindowTest, FirstLoadShowsTheFileLinesAndFillsTheHexGrid) {
   window->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->InfoMemo()->toPlainText().isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->InfoMemo()->toPlainText().isEmpty(); }, kDeadlineMs));
   SelectPart("R7F701401xxxx");  // 256 KiB main flash
   prompter.Choose(workDir.Write("fw.hex", ":0400100041427F806A\r\n:00000001FF\r\n").string());
 

@@ -30,10 +30,14 @@ class StationProcessFixture : public ::testing::Test {
     ASSERT_TRUE(QFile::copy(built, program)) << built.toStdString();
   }
 
+  /// A station still running ends as SIGTERM ends it, the way its close box does: exit code 0. Anything
+  /// else, such as a crash or a sanitizer's finding at shutdown, fails the test.
   void TearDown() override {
     if (station.state() == QProcess::NotRunning) return;
     station.terminate();
-    station.waitForFinished(10000);
+    ASSERT_TRUE(station.waitForFinished(10000));
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(station.exitCode(), 0);
   }
 
   void StartStation(const QStringList& arguments = {}) {
@@ -41,6 +45,7 @@ class StationProcessFixture : public ::testing::Test {
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("TAMSELGP_INFO_STDOUT", "1");
     station.setProcessEnvironment(environment);
+    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);  // its warnings and sanitizer reports
     station.setWorkingDirectory(folder.path());
     station.start(program, arguments);
     ASSERT_TRUE(station.waitForStarted(10000));
