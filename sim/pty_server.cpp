@@ -26,7 +26,6 @@ constexpr auto kByteTime = nanoseconds(1'000'000'000LL * platform::kBitsPerByte 
 constexpr auto kChunkGap = milliseconds(2);
 /// How long a unit that drops its line waits at most for the station to read its last answer.
 constexpr auto kDropGrace = seconds(2);
-constexpr auto kDropSettle = milliseconds(50);
 
 void MakeRaw(int fd) {
   termios raw{};
@@ -129,17 +128,15 @@ void PtyServer::Flush(Unit& unit) {
 
 bool PtyServer::LastAnswerTaken(Unit& unit) {
   // Closing the master flushes what the station has not read yet, so the line drops only once the last
-  // answer has been taken (or, with no station reading, after a grace period). The kernel hands written
-  // bytes to the slave's queue a moment later, so the queue is only trusted after a short settling time.
+  // answer has been taken: seen waiting in the station's queue, then gone. The kernel hands written bytes
+  // to that queue a moment later, so an empty queue alone proves nothing; a station that read the answer
+  // before it was ever seen waiting is given the grace period.
   const auto now = Clock::now();
-  if (unit.dropDeadline == Clock::time_point{}) {
-    unit.dropSettled = now + kDropSettle;
-    unit.dropDeadline = now + kDropGrace;
-  }
-  if (now < unit.dropSettled) return false;
+  if (unit.dropDeadline == Clock::time_point{}) unit.dropDeadline = now + kDropGrace;
   int unread = 0;
   if (ioctl(unit.slave, FIONREAD, &unread) != 0) unread = 0;
-  return unread == 0 || now >= unit.dropDeadline;
+  if (unread > 0) unit.lastAnswerQueued = true;
+  return (unit.lastAnswerQueued && unread == 0) || now >= unit.dropDeadline;
 }
 
 void PtyServer::ReportChips(Unit& unit) {

@@ -44,7 +44,7 @@ class PtyServer {
     std::deque<Write> pending;
     Clock::time_point wireFree{};
     Clock::time_point nextChip{};
-    Clock::time_point dropSettled{};
+    bool lastAnswerQueued{false};  // the station's side has been seen holding the last answer
     Clock::time_point dropDeadline{};
     bool dropped{false};
   };

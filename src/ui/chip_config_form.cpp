@@ -124,6 +124,10 @@ QCheckBox* ChipConfigForm::AddCheck(const char* name, std::string_view caption, 
   auto* box = new QCheckBox(Q(caption), this);
   box->setObjectName(name);
   box->setGeometry(x, y, width, 22);
+  // std::invoke, not (model_.*set)(checked): GCC 12 with -fsanitize=vptr miscompiles the latter here.
+  if (set)
+    connect(box, &QCheckBox::clicked, this,
+            [this, set](bool checked) { Run([&] { std::invoke(set, model_, checked); }); });
   return box;
 }
 
