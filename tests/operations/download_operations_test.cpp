@@ -104,6 +104,18 @@ TEST_F(DownloadTest, ThreeChannelsAtTheirOwnPaceOneFailing) {
   EXPECT_EQ(Sent(0).back().Code(), link::kCmdRestart);
 }
 
+TEST_F(DownloadTest, ProgressNoticeDuringATransferDoesNotAdvanceIt) {
+  UseChip(16);
+  StartDownload(engine, 0);
+  Ack(0);
+  Feed(0, testing::Notice(0x40, 0, 0, 16));
+  EXPECT_EQ(Sent(0).size(), 2u);
+  EXPECT_EQ(Ch(0).BlockCounter, 0);
+  EXPECT_EQ(Ch(0).PendingCommand, link::PendingCode::MainBlock);
+  Ack(0);
+  EXPECT_EQ(LastSent(0).Argument(), 4);
+}
+
 TEST_F(DownloadTest, BlockOutsideTheImageIsNotSentAndFails) {
   UseChip(16);
   chip.MainImageBase = image::kMainImageSize - 8 * 1024;  // the image holds two of the four blocks
