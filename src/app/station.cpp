@@ -11,7 +11,8 @@ Station::Station(StationPorts ports)
       ports_(ports),
       channels_(std::make_unique<link::ChannelArray>()),
       reporter_(Window),
-      engine_(*channels_, Chip, reporter_) {
+      sources_{Chip, Config, Settings, Images, Sums, ports.random, 0, 0, 0, {}, 0},
+      engine_(*channels_, sources_, Images, reporter_) {
   for (int i = 0; i < link::kChannelCount; ++i) {
     Channel(i).Port = ports_.serialPorts[i];
     Channel(i).Gauge = i;

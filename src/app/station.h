@@ -26,6 +26,7 @@
 #include "image/record_reader.h"
 #include "image/record_sink.h"
 #include "link/programmer_channel.h"
+#include "link/request_sources.h"
 #include "model/program_settings.h"
 #include "operations/operations_engine.h"
 #include "platform/clock.h"
@@ -214,6 +215,7 @@ class Station {
   StationPorts ports_;
   std::unique_ptr<link::ChannelArray> channels_;
   WindowReporter reporter_;
+  link::RequestSources sources_;  // what the engine builds requests from: the station's own state
   operations::OperationsEngine engine_;
   std::array<std::unique_ptr<platform::SerialPortListener>, link::kChannelCount> portListeners_;
   bool shown_{false};

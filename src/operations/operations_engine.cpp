@@ -3,17 +3,38 @@
 #include <map>
 
 #include "link/frame_codec.h"
+#include "operations/operation_handlers.h"
+#include "text/hex_text.h"
 
 namespace tamselgp::operations {
 
-OperationsEngine::OperationsEngine(link::ChannelArray& channels, const chip::ChipDescriptor& chip,
-                                   ChannelReporter& reporter)
-    : channels_(channels), chip_(chip), reporter_(reporter) {}
+OperationsEngine::OperationsEngine(link::ChannelArray& channels, link::RequestSources& sources,
+                                   image::MemoryImages& images, ChannelReporter& reporter)
+    : channels_(channels), sources_(sources), images_(images), reporter_(reporter) {}
 
 ReplyHandler ReplyHandlerFor(link::PendingCode pending) {
   // The pending codes with a handler of their own; every other code, idle included, is absorbed.
-  static const std::map<link::PendingCode, ReplyHandler> handlers = {
-      {link::PendingCode::Idle, &OnIdleReply},
+  using link::PendingCode;
+  static const std::map<PendingCode, ReplyHandler> handlers = {
+      {PendingCode::DownloadConfig, &OnDownloadConfigReply},
+      {PendingCode::MainBlock, &OnMainBlockReply},
+      {PendingCode::ExtBlock, &OnExtBlockReply},
+      {PendingCode::DataFlashBlock, &OnDataFlashBlockReply},
+      {PendingCode::BlankCheck, &OnBlankCheckReply},
+      {PendingCode::Erase, &OnEraseReply},
+      {PendingCode::ProgramMain, &OnProgramMainReply},
+      {PendingCode::ProgramExt, &OnProgramExtReply},
+      {PendingCode::ProgramDataFlash, &OnProgramDataFlashReply},
+      {PendingCode::Verify, &OnVerifyReply},
+      {PendingCode::ExtVerify, &OnExtVerifyReply},
+      {PendingCode::DataVerify, &OnDataVerifyReply},
+      {PendingCode::ReadMain, &OnReadMainReply},
+      {PendingCode::ReadExt, &OnReadExtReply},
+      {PendingCode::ReadDataFlash, &OnReadDataFlashReply},
+      {PendingCode::ReadChecksum, &OnReadChecksumReply},
+      {PendingCode::OptionWrite, &OnOptionWriteReply},
+      {PendingCode::OptionRead, &OnOptionReadReply},
+      {PendingCode::Idle, &OnIdleReply},
   };
   const auto handler = handlers.find(pending);
   return handler != handlers.end() ? handler->second : &OnIdleReply;
@@ -30,6 +51,7 @@ void OperationsEngine::DispatchReply(int channel, std::size_t frameLength) {
     return;
   }
   const std::span<const std::uint8_t> reply(ch.WorkBuffer.data(), decoded);
+  replyLengths_.at(channel) = decoded;
   status = link::CheckReply(reply);
   if (reply[0] == link::kNoticeMarker) {
     HandleProgressNotice(reply, channel);
@@ -40,6 +62,52 @@ void OperationsEngine::DispatchReply(int channel, std::size_t frameLength) {
 
 void OnIdleReply(OperationsEngine& engine, std::uint8_t /*status*/, int channel) {
   engine.EndOperation(channel, false);
+}
+
+}  // namespace tamselgp::operations
+
+namespace tamselgp::operations {
+
+void OperationsEngine::BeginStep(int channel, link::PendingCode pending, int value, bool blockProgress,
+                                 std::string_view line) {
+  Channel(channel).PendingCommand = pending;
+  BeginOperation(value, blockProgress, channel);
+  ChannelLine(line, channel);
+}
+
+void OperationsEngine::RequireSent(int channel, std::size_t frameLength) {
+  if (frameLength != 0) return;
+  // Only a block outside its image is not built: the chip reaches past what the images hold.
+  ReportStatus(kStatusAddressError, channel);
+  EndOperation(channel, true);
+}
+
+}  // namespace tamselgp::operations
+
+namespace tamselgp::operations {
+
+void FailStep(OperationsEngine& engine, std::uint8_t status, int channel) {
+  engine.ReportStatus(status, channel);
+  engine.EndOperation(channel, true);
+}
+
+}  // namespace tamselgp::operations
+
+namespace tamselgp::operations {
+
+std::uint8_t ReplyByte(OperationsEngine& engine, int channel, std::size_t offset) {
+  if (offset + link::kCheckWordLength >= engine.ReplyLength(channel)) return 0;
+  return engine.Channel(channel).WorkBuffer[offset];
+}
+
+std::uint32_t ReplyWord32(OperationsEngine& engine, int channel, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 4; i-- > 0;) value = (value << 8) | ReplyByte(engine, channel, offset + i);
+  return value;
+}
+
+std::string Hex8(std::uint32_t value) {
+  return text::HexText(value, 8);
 }
 
 }  // namespace tamselgp::operations

@@ -5,6 +5,7 @@
 // course of each channel's operation. Handlers are small functions grouped by operation family; the table
 // that maps pending codes to them is the engine's own.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,6 +13,7 @@
 
 #include "chip/chip_descriptor.h"
 #include "link/programmer_channel.h"
+#include "link/request_sources.h"
 #include "operations/channel_reporter.h"
 
 namespace tamselgp::operations {
@@ -26,10 +28,25 @@ ReplyHandler ReplyHandlerFor(link::PendingCode pending);
 
 class OperationsEngine {
  public:
-  OperationsEngine(link::ChannelArray& channels, const chip::ChipDescriptor& chip, ChannelReporter& reporter);
+  /// `sources` is what the requests are built from; its owner keeps it current between commands. `images`
+  /// are the images the sources read, which reads from a chip write into.
+  OperationsEngine(link::ChannelArray& channels, link::RequestSources& sources, image::MemoryImages& images,
+                   ChannelReporter& reporter);
 
   link::ProgrammerChannel& Channel(int index) { return channels_.at(index); }
-  const chip::ChipDescriptor& Chip() const { return chip_; }
+  const chip::ChipDescriptor& Chip() const { return sources_.Chip; }
+  link::RequestSources& Sources() { return sources_; }
+  const model::ProgramSettings& Settings() const { return sources_.Settings; }
+  ChannelReporter& Reporter() { return reporter_; }
+  image::MemoryImages& Images() { return images_; }
+
+  /// Channels whose download completed since the last reset; 8 bits, as the production run compares it.
+  std::uint8_t DownloadOkCount() const { return downloadOkCount_; }
+  void ResetDownloadOkCount() { downloadOkCount_ = 0; }
+  void CountDownloadOk() { downloadOkCount_ = static_cast<std::uint8_t>(downloadOkCount_ + 1); }
+
+  /// The decoded length of the reply being handled: reply data is read only as far as the reply reaches.
+  std::size_t ReplyLength(int channel) const { return replyLengths_.at(channel); }
 
   /// Decodes the frame in the channel's FrameBuffer and hands it on (an identified channel's frames).
   void DispatchReply(int channel, std::size_t frameLength);
@@ -40,11 +57,22 @@ class OperationsEngine {
   void EndOperation(int channel, bool failed);
   void ReportStatus(std::uint8_t code, int channel);
   void HandleProgressNotice(std::span<const std::uint8_t> notice, int channel);
+  void SetGaugeProgress(int channel, int position);
+  /// Moves the gauge to its maximum (the reply of a single-request step has come).
+  void FillGauge(int channel);
+
+  /// The common part of every starter: the pending code, BeginOperation, the step's line.
+  void BeginStep(int channel, link::PendingCode pending, int value, bool blockProgress, std::string_view line);
+  /// A request that could not be built (a block outside its image) ends the operation as failed.
+  void RequireSent(int channel, std::size_t frameLength);
 
  private:
   link::ChannelArray& channels_;
-  const chip::ChipDescriptor& chip_;
+  link::RequestSources& sources_;
+  image::MemoryImages& images_;
   ChannelReporter& reporter_;
+  std::array<std::size_t, link::kChannelCount> replyLengths_{};
+  std::uint8_t downloadOkCount_{0};
 };
 
 /// A reply with no operation pending: the channel's operation ends as passed, without a line.

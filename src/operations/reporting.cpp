@@ -30,7 +30,7 @@ void OperationsEngine::BeginOperation(int value, bool blockProgress, int channel
   ch.Busy = 1;
   ch.ReplyWatchdog = link::kWatchdogOnStart;
   ch.TimedProgress = blockProgress ? 0 : 1;
-  ch.BlockTotal = blockProgress ? static_cast<std::uint16_t>(value) : chip_.MainFlashKB;
+  ch.BlockTotal = blockProgress ? static_cast<std::uint16_t>(value) : Chip().MainFlashKB;
   reporter_.SetGaugeMaximum(ch.Gauge, value);
   reporter_.SetGaugeProgress(ch.Gauge, blockProgress ? 4 : value / 50);
   reporter_.SetGaugeColour(ch.Gauge, GaugeColour::Blue);
@@ -81,6 +81,19 @@ void OperationsEngine::HandleProgressNotice(std::span<const std::uint8_t> notice
   }
   if (action->blue) reporter_.SetGaugeColour(ch.Gauge, GaugeColour::Blue);
   if (!action->lineOnlyAtStart || value == 0) ChannelLine(action->text, channel);
+}
+
+}  // namespace tamselgp::operations
+
+namespace tamselgp::operations {
+
+void OperationsEngine::SetGaugeProgress(int channel, int position) {
+  reporter_.SetGaugeProgress(Channel(channel).Gauge, position);
+}
+
+void OperationsEngine::FillGauge(int channel) {
+  const int gauge = Channel(channel).Gauge;
+  reporter_.SetGaugeProgress(gauge, reporter_.GaugeMaximum(gauge));
 }
 
 }  // namespace tamselgp::operations

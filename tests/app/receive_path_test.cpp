@@ -5,6 +5,9 @@
 namespace tamselgp::app {
 namespace {
 
+/// A pending code with no handler of its own: its reply ends the operation as passed, without a line.
+constexpr auto kNoHandlerCode = static_cast<link::PendingCode>(1);
+
 using testing::Bytes;
 using testing::Concat;
 using testing::Frame;
@@ -18,7 +21,7 @@ class ReceivePathTest : public testing::LinkFixture {
   /// Puts channel `c` in the middle of a transfer awaiting a main flash block reply.
   void Busy(int c) {
     station->Channel(c).Busy = 1;
-    station->Channel(c).PendingCommand = link::PendingCode::MainBlock;
+    station->Channel(c).PendingCommand = kNoHandlerCode;
   }
 };
 
@@ -84,7 +87,7 @@ TEST_F(ReceivePathTest, NoticeDuringATransferDoesNotAdvanceIt) {
   Busy(0);
   Feed(0, Frame(Notice(0x40, 6, 12, 100)));
   EXPECT_EQ(station->Channel(0).Busy, 1);
-  EXPECT_EQ(station->Channel(0).PendingCommand, link::PendingCode::MainBlock);
+  EXPECT_EQ(station->Channel(0).PendingCommand, kNoHandlerCode);
   EXPECT_EQ(Gauge(0).position, 14);
 }
 
@@ -93,7 +96,7 @@ TEST_F(ReceivePathTest, FrameOnAnUnidentifiedChannelNeverReachesAHandler) {
   Busy(2);
   Feed(2, Frame(Reply({0x06})));
   EXPECT_EQ(station->Channel(2).Busy, 1);
-  EXPECT_EQ(station->Channel(2).PendingCommand, link::PendingCode::MainBlock);
+  EXPECT_EQ(station->Channel(2).PendingCommand, kNoHandlerCode);
 }
 
 TEST_F(ReceivePathTest, ErrorOnOneChannelLeavesTheOthers) {
@@ -114,7 +117,7 @@ TEST_F(ReceivePathTest, HangUpClosesAndForgetsTheUnitButKeepsThePendingCode) {
   EXPECT_FALSE(ports[1].open);
   EXPECT_EQ(station->Channel(1).Identified, 0);
   EXPECT_EQ(station->Channel(1).Busy, 0);
-  EXPECT_EQ(station->Channel(1).PendingCommand, link::PendingCode::MainBlock);
+  EXPECT_EQ(station->Channel(1).PendingCommand, kNoHandlerCode);
   EXPECT_EQ(station->Channel(0).Identified, 1);
   EXPECT_TRUE(ports[0].open);
 }

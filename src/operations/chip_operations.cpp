@@ -1,0 +1,226 @@
+// Blank check, erase, programming of the three areas, verification, and the automatic sequence that chains
+// them (blank check, erase when needed, program, verify) while the channel's AutoSequence is set.
+
+#include <string>
+
+#include "link/request_senders.h"
+#include "operations/operation_handlers.h"
+
+namespace tamselgp::operations {
+namespace {
+
+constexpr int kSingleStepValue = 500;
+constexpr int kVerifyValue = 1000;
+// Reply data offsets.
+constexpr std::size_t kAreaFlagsOffset = 9;  // bit 0 main, bit 1 extended, bit 2 data flash
+constexpr std::size_t kMainSumOffset = 10;
+constexpr std::size_t kExtSumOffset = 14;
+constexpr std::size_t kDataSumOffset = 18;
+constexpr std::size_t kAreaMatchOffset = 8;  // 6 when a single area matches
+constexpr std::size_t kAreaSumOffset = 10;
+constexpr std::uint8_t kAreaMatch = 6;
+constexpr std::uint8_t kMainBit = 0x01;
+constexpr std::uint8_t kExtBit = 0x02;
+constexpr std::uint8_t kDataBit = 0x04;
+constexpr std::uint8_t kStatusNotBlank = 0x15;
+constexpr std::uint8_t kStatusNotBlankUsb = 0xE0;
+
+bool Auto(OperationsEngine& engine, int channel) {
+  return engine.Channel(channel).AutoSequence == 1;
+}
+
+void StartChipCommand(OperationsEngine& engine, int channel, link::PendingCode pending, int value,
+                      std::string_view line, std::uint16_t subFunction) {
+  engine.BeginStep(channel, pending, value, false, line);
+  engine.RequireSent(channel,
+                     link::SendChipCommand(engine.Channel(channel), link::kCmdChip, subFunction, engine.Sources()));
+}
+
+/// An accepted program block: watchdog, counter and gauge move on; true while blocks remain.
+bool AdvanceProgram(OperationsEngine& engine, int channel) {
+  link::ProgrammerChannel& ch = engine.Channel(channel);
+  ch.ReplyWatchdog = link::kWatchdogOnStart;
+  ch.BlockCounter = static_cast<std::uint16_t>(ch.BlockCounter + link::kBlocksPerRequest);
+  engine.SetGaugeProgress(channel, ch.BlockCounter);
+  return ch.BlockCounter < ch.BlockTotal;
+}
+
+/// The end of programming: the verification in automatic mode, else a passed operation and its line.
+void FinishProgramming(OperationsEngine& engine, int channel, std::string_view line) {
+  if (Auto(engine, channel)) return StartVerify(engine, channel);
+  engine.EndOperation(channel, false);
+  engine.ChannelLine(line, channel);
+}
+
+std::string SumMismatch(std::string_view area, std::uint32_t chip, std::uint32_t buffer) {
+  return std::string(area) + " CheckSum Error,Chip=0x" + Hex8(chip) + ",Buffer=0x" + Hex8(buffer) + "!";
+}
+
+void ReportNotBlankAreas(OperationsEngine& engine, int channel, std::uint8_t flags) {
+  engine.ChannelLine((flags & kMainBit) ? "Mian Flash is not blank!" : "Mian Flash is blank!", channel);
+  engine.ChannelLine((flags & kExtBit) ? "Extend Flash is not blank!" : "Extend Flash is blank!", channel);
+  engine.ChannelLine((flags & kDataBit) ? "Data Flash is not blank!" : "Data Flash is blank!", channel);
+}
+
+/// A chip that is not blank: erased in automatic mode, else the blank check has failed.
+void NotBlank(OperationsEngine& engine, int channel) {
+  engine.ChannelLine("Chip is not blank!", channel);
+  if (Auto(engine, channel)) return StartErase(engine, channel);
+  engine.EndOperation(channel, true);
+}
+
+void EvaluateVerify(OperationsEngine& engine, int channel) {
+  const std::uint8_t flags = ReplyByte(engine, channel, kAreaFlagsOffset);
+  if (flags == 0) {
+    engine.ChannelLine("Chip Verify Success!", channel);
+    // In automatic mode the line is the last word: the channel stays busy until supervision frees it.
+    if (!Auto(engine, channel)) engine.EndOperation(channel, false);
+    return;
+  }
+  engine.EndOperation(channel, true);
+  const image::ImageSums& sums = engine.Sources().Sums;
+  engine.ChannelLine((flags & kMainBit)
+                         ? SumMismatch("Main Flash", ReplyWord32(engine, channel, kMainSumOffset), sums.MainVerifySum)
+                         : "Main Falsh Verify Success!",
+                     channel);
+  if (engine.Settings().ProgramExtFlash) {
+    engine.ChannelLine((flags & kExtBit)
+                           ? SumMismatch("Ext. Flash", ReplyWord32(engine, channel, kExtSumOffset), sums.ExtVerifySum)
+                           : "Extend Falsh Verify Success!",
+                       channel);
+  }
+  if (engine.Settings().ProgramDataFlash) {
+    engine.ChannelLine((flags & kDataBit)
+                           ? SumMismatch("Data Flash", ReplyWord32(engine, channel, kDataSumOffset), sums.DataVerifySum)
+                           : "Data Falsh Verify Success!",
+                       channel);
+  }
+  engine.ChannelLine("Chip Verify Failed!", channel);
+}
+
+/// One area's verification: only status 0 with the match byte 6 passes.
+void EvaluateAreaVerify(OperationsEngine& engine, std::uint8_t status, int channel, std::string_view area,
+                        std::uint32_t bufferSum) {
+  if (status != link::kStatusOk) return FailStep(engine, status, channel);
+  if (ReplyByte(engine, channel, kAreaMatchOffset) == kAreaMatch) {
+    engine.ChannelLine(std::string(area) + " Verify Success!", channel);
+    engine.EndOperation(channel, false);
+    return;
+  }
+  engine.EndOperation(channel, true);
+  engine.ChannelLine(SumMismatch(area, ReplyWord32(engine, channel, kAreaSumOffset), bufferSum), channel);
+}
+
+}  // namespace
+
+void StartAutoProgram(OperationsEngine& engine, int channel) {
+  StartChipCommand(engine, channel, link::PendingCode::BlankCheck, kSingleStepValue,
+                   "开始自动编程,目标芯片空检查......", link::kChipBlankCheck);
+}
+
+void StartBlankCheck(OperationsEngine& engine, int channel) {
+  StartChipCommand(engine, channel, link::PendingCode::BlankCheck, kSingleStepValue, "Do Chip blank checking......",
+                   link::kChipBlankCheck);
+}
+
+void StartErase(OperationsEngine& engine, int channel) {
+  StartChipCommand(engine, channel, link::PendingCode::Erase, kSingleStepValue, "Do Chip Erasing......",
+                   link::kChipErase);
+}
+
+void StartProgramMain(OperationsEngine& engine, int channel) {
+  engine.BeginStep(channel, link::PendingCode::ProgramMain, engine.Chip().MainFlashParam, true,
+                   "Starting Data programming......");
+  engine.RequireSent(channel, link::SendProgramMainBlock(engine.Channel(channel), engine.Sources()));
+}
+
+void StartProgramExt(OperationsEngine& engine, int channel) {
+  engine.BeginStep(channel, link::PendingCode::ProgramExt, engine.Chip().ExtFlashParam / 4, true,
+                   "Starting Extend Data programming......");
+  engine.RequireSent(channel, link::SendProgramExtBlock(engine.Channel(channel), engine.Sources()));
+}
+
+void StartProgramDataFlash(OperationsEngine& engine, int channel) {
+  engine.BeginStep(channel, link::PendingCode::ProgramDataFlash, engine.Chip().DataFlashParam / 4, true,
+                   "Starting Data Flash Programming......");
+  engine.RequireSent(channel, link::SendProgramDataFlashBlock(engine.Channel(channel), engine.Sources()));
+}
+
+void StartVerify(OperationsEngine& engine, int channel) {
+  StartChipCommand(engine, channel, link::PendingCode::Verify, kVerifyValue, "编程完成，执行校验......",
+                   link::kChipVerifyAll);
+}
+
+void StartExtVerify(OperationsEngine& engine, int channel) {
+  StartChipCommand(engine, channel, link::PendingCode::ExtVerify, kSingleStepValue,
+                   "Do Chip Ext. Falsh Data Verification......", link::kChipVerifyExt);
+}
+
+void StartDataVerify(OperationsEngine& engine, int channel) {
+  StartChipCommand(engine, channel, link::PendingCode::DataVerify, kSingleStepValue,
+                   "Do Chip Data Flash Verification......", link::kChipVerifyData);
+}
+
+void OnBlankCheckReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+  if (status == kStatusNotBlank || status == kStatusNotBlankUsb) return NotBlank(engine, channel);
+  if (!Accepted(status)) return FailStep(engine, status, channel);
+  const std::uint8_t flags = ReplyByte(engine, channel, kAreaFlagsOffset);
+  if (flags != 0) {
+    ReportNotBlankAreas(engine, channel, flags);
+    return NotBlank(engine, channel);
+  }
+  engine.ChannelLine("Current Chip is blank!", channel);
+  if (Auto(engine, channel)) return StartProgramMain(engine, channel);
+  engine.EndOperation(channel, false);
+}
+
+void OnEraseReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+  if (!Accepted(status)) return FailStep(engine, status, channel);
+  engine.ChannelLine("Chip has been erased!", channel);
+  if (Auto(engine, channel)) return StartProgramMain(engine, channel);
+  engine.EndOperation(channel, false);
+}
+
+void OnProgramMainReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+  if (!Accepted(status)) return FailStep(engine, status, channel);
+  if (AdvanceProgram(engine, channel)) {
+    return engine.RequireSent(channel, link::SendProgramMainBlock(engine.Channel(channel), engine.Sources()));
+  }
+  if (engine.Settings().ProgramExtFlash) return StartProgramExt(engine, channel);
+  if (engine.Settings().ProgramDataFlash) return StartProgramDataFlash(engine, channel);
+  FinishProgramming(engine, channel, "Programming Success!");
+}
+
+void OnProgramExtReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+  if (!Accepted(status)) return FailStep(engine, status, channel);
+  if (AdvanceProgram(engine, channel)) {
+    return engine.RequireSent(channel, link::SendProgramExtBlock(engine.Channel(channel), engine.Sources()));
+  }
+  if (engine.Settings().ProgramDataFlash) return StartProgramDataFlash(engine, channel);
+  FinishProgramming(engine, channel, "Programming Success!");
+}
+
+void OnProgramDataFlashReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+  if (!Accepted(status)) return FailStep(engine, status, channel);
+  if (AdvanceProgram(engine, channel)) {
+    return engine.RequireSent(channel, link::SendProgramDataFlashBlock(engine.Channel(channel), engine.Sources()));
+  }
+  FinishProgramming(engine, channel, "E2 Data write success!");
+}
+
+void OnVerifyReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+  engine.FillGauge(channel);
+  // A short reply (status 6) carries no flags and sums: only a data reply can pass.
+  if (status != link::kStatusOk) return FailStep(engine, status, channel);
+  EvaluateVerify(engine, channel);
+}
+
+void OnExtVerifyReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+  EvaluateAreaVerify(engine, status, channel, "Ext. Flash", engine.Sources().Sums.ExtVerifySum);
+}
+
+void OnDataVerifyReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+  EvaluateAreaVerify(engine, status, channel, "Data Flash", engine.Sources().Sums.DataVerifySum);
+}
+
+}  // namespace tamselgp::operations

@@ -1,0 +1,81 @@
+#pragma once
+
+// The starters and reply handlers of every operation family. A starter begins one step on one channel
+// (pending code, gauge, line, first request); a handler judges one reply and sends the next block, starts
+// the next step or ends the channel's operation. Each family lives in the file named after it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "operations/operations_engine.h"
+
+namespace tamselgp::operations {
+
+/// Written, as "Address Error!", when a block of a transfer lies outside its image and so is not sent.
+inline constexpr std::uint8_t kStatusAddressError = 0xD0;
+
+/// A reply is accepted with status 0 or 6.
+constexpr bool Accepted(std::uint8_t status) {
+  return status == 0x00 || status == 0x06;
+}
+
+/// The end of a step whose reply was not accepted: the status text, then a red gauge.
+void FailStep(OperationsEngine& engine, std::uint8_t status, int channel);
+
+/// Reply data of the channel's reply: the byte or little-endian 32-bit value at `offset`, 0 for bytes past
+/// the reply's data (its check word, or what the work buffer still holds of the request).
+std::uint8_t ReplyByte(OperationsEngine& engine, int channel, std::size_t offset);
+std::uint32_t ReplyWord32(OperationsEngine& engine, int channel, std::size_t offset);
+
+/// The text of "%0.8x": eight upper-case hex digits.
+std::string Hex8(std::uint32_t value);
+
+// Download (download_operations.cpp).
+void StartDownload(OperationsEngine& engine, int channel);
+void StartMainDownload(OperationsEngine& engine, int channel);
+void StartExtDownload(OperationsEngine& engine, int channel);
+void StartDataFlashDownload(OperationsEngine& engine, int channel);
+void OnDownloadConfigReply(OperationsEngine& engine, std::uint8_t status, int channel);
+void OnMainBlockReply(OperationsEngine& engine, std::uint8_t status, int channel);
+void OnExtBlockReply(OperationsEngine& engine, std::uint8_t status, int channel);
+void OnDataFlashBlockReply(OperationsEngine& engine, std::uint8_t status, int channel);
+
+// Blank check, erase, program, verify and the automatic sequence (chip_operations.cpp).
+void StartAutoProgram(OperationsEngine& engine, int channel);
+void StartBlankCheck(OperationsEngine& engine, int channel);
+void StartErase(OperationsEngine& engine, int channel);
+void StartProgramMain(OperationsEngine& engine, int channel);
+void StartProgramExt(OperationsEngine& engine, int channel);
+void StartProgramDataFlash(OperationsEngine& engine, int channel);
+void StartVerify(OperationsEngine& engine, int channel);
+void StartExtVerify(OperationsEngine& engine, int channel);
+void StartDataVerify(OperationsEngine& engine, int channel);
+void OnBlankCheckReply(OperationsEngine& engine, std::uint8_t status, int channel);
+void OnEraseReply(OperationsEngine& engine, std::uint8_t status, int channel);
+void OnProgramMainReply(OperationsEngine& engine, std::uint8_t status, int channel);
+void OnProgramExtReply(OperationsEngine& engine, std::uint8_t status, int channel);
+void OnProgramDataFlashReply(OperationsEngine& engine, std::uint8_t status, int channel);
+void OnVerifyReply(OperationsEngine& engine, std::uint8_t status, int channel);
+void OnExtVerifyReply(OperationsEngine& engine, std::uint8_t status, int channel);
+void OnDataVerifyReply(OperationsEngine& engine, std::uint8_t status, int channel);
+
+// Reads of the three areas into their images (read_operations.cpp).
+void StartReadMain(OperationsEngine& engine, int channel);
+void StartReadExt(OperationsEngine& engine, int channel);
+void StartReadDataFlash(OperationsEngine& engine, int channel);
+void OnReadMainReply(OperationsEngine& engine, std::uint8_t status, int channel);
+void OnReadExtReply(OperationsEngine& engine, std::uint8_t status, int channel);
+void OnReadDataFlashReply(OperationsEngine& engine, std::uint8_t status, int channel);
+
+// The chip's checksums (checksum_operations.cpp).
+void StartReadChecksum(OperationsEngine& engine, int channel);
+void OnReadChecksumReply(OperationsEngine& engine, std::uint8_t status, int channel);
+
+// Option and configuration transfer (option_operations.cpp).
+void StartOptionWrite(OperationsEngine& engine, int channel);
+void StartOptionRead(OperationsEngine& engine, int channel);
+void OnOptionWriteReply(OperationsEngine& engine, std::uint8_t status, int channel);
+void OnOptionReadReply(OperationsEngine& engine, std::uint8_t status, int channel);
+
+}  // namespace tamselgp::operations

@@ -1,0 +1,85 @@
+// Reads of the main, extended and data flash of a chip, block by block, into their images.
+
+#include <algorithm>
+
+#include "link/request_senders.h"
+#include "operations/operation_handlers.h"
+
+namespace tamselgp::operations {
+namespace {
+
+constexpr std::size_t kReadDataOffset = link::kPayloadOffset;
+
+struct ReadArea {
+  link::TransferArea area;
+  std::uint8_t code;  // the read request of the area
+  std::string_view doneLine;
+};
+
+constexpr ReadArea kMainRead{link::TransferArea::Main, link::kCmdReadMain, "Main Data has bee read out!"};
+constexpr ReadArea kExtRead{link::TransferArea::Ext, link::kCmdReadExt, "Ext Memory Data has bee read out!"};
+constexpr ReadArea kDataRead{link::TransferArea::Data, link::kCmdReadDataFlash, "Data Falsh has bee read out!"};
+
+void StartRead(OperationsEngine& engine, int channel, link::PendingCode pending, int value, std::string_view line,
+               std::uint8_t code) {
+  engine.BeginStep(channel, pending, value, true, line);
+  engine.RequireSent(channel, link::SendChipCommand(engine.Channel(channel), code, 0, engine.Sources()));
+}
+
+/// Copies the reply's data bytes into the block of BlockCounter; the block helper keeps the copy inside the
+/// image, and a short reply fills only as far as it reaches.
+void StoreBlock(OperationsEngine& engine, int channel, link::TransferArea area) {
+  link::ProgrammerChannel& ch = engine.Channel(channel);
+  const std::span<std::uint8_t> block = link::ImageBlock(engine.Images(), engine.Chip(), area, ch.BlockCounter);
+  const std::size_t length = engine.ReplyLength(channel);
+  const std::size_t available =
+      length > kReadDataOffset + link::kCheckWordLength ? length - kReadDataOffset - link::kCheckWordLength : 0;
+  const std::size_t count = std::min({block.size(), available, link::kDataBlockLength});
+  std::copy_n(ch.WorkBuffer.begin() + kReadDataOffset, count, block.begin());
+}
+
+void OnReadReply(OperationsEngine& engine, std::uint8_t status, int channel, const ReadArea& read) {
+  if (!Accepted(status)) return FailStep(engine, status, channel);
+  link::ProgrammerChannel& ch = engine.Channel(channel);
+  ch.ReplyWatchdog = link::kWatchdogOnStart;
+  StoreBlock(engine, channel, read.area);
+  ch.BlockCounter = static_cast<std::uint16_t>(ch.BlockCounter + link::kBlocksPerRequest);
+  engine.SetGaugeProgress(channel, ch.BlockCounter);
+  if (ch.BlockCounter < ch.BlockTotal) {
+    return engine.RequireSent(channel, link::SendChipCommand(ch, read.code, ch.BlockCounter, engine.Sources()));
+  }
+  engine.ChannelLine(read.doneLine, channel);
+  engine.EndOperation(channel, false);
+  engine.Reporter().AreaRead(read.area);
+}
+
+}  // namespace
+
+void StartReadMain(OperationsEngine& engine, int channel) {
+  StartRead(engine, channel, link::PendingCode::ReadMain, engine.Chip().MainFlashKB, "Start Read Chip Memory......",
+            kMainRead.code);
+}
+
+void StartReadExt(OperationsEngine& engine, int channel) {
+  StartRead(engine, channel, link::PendingCode::ReadExt, engine.Chip().ExtFlashUnits / 4,
+            "Start Read Chip Boot Memory......", kExtRead.code);
+}
+
+void StartReadDataFlash(OperationsEngine& engine, int channel) {
+  StartRead(engine, channel, link::PendingCode::ReadDataFlash, engine.Chip().DataFlashKB,
+            "Start Read Chip E2 Data Memory......", kDataRead.code);
+}
+
+void OnReadMainReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+  OnReadReply(engine, status, channel, kMainRead);
+}
+
+void OnReadExtReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+  OnReadReply(engine, status, channel, kExtRead);
+}
+
+void OnReadDataFlashReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+  OnReadReply(engine, status, channel, kDataRead);
+}
+
+}  // namespace tamselgp::operations
