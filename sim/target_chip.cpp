@@ -14,15 +14,7 @@ TargetChip::TargetChip()
       config_(kChipConfigSize, kErasedByte) {}
 
 std::span<const std::uint8_t> TargetChip::Area(ChipArea area) const {
-  switch (area) {
-    case ChipArea::Main:
-      return main_;
-    case ChipArea::Ext:
-      return ext_;
-    case ChipArea::Data:
-      break;
-  }
-  return data_;
+  return const_cast<TargetChip*>(this)->Mutable(area);  // the same choice; the caller only reads
 }
 
 std::vector<std::uint8_t>& TargetChip::Mutable(ChipArea area) {

@@ -33,6 +33,12 @@ inline constexpr std::size_t kMaxMessageLength = 4202;
 inline constexpr std::size_t kDataBlockLength = 4096;
 inline constexpr std::size_t kDataReplyLength = kHeaderLength + kDataBlockLength + kCheckWordLength;
 
+// Reply data of the chip commands (offsets in the decoded reply).
+inline constexpr std::size_t kReplyAreaFlagsOffset = 9;  // blank check, verify all: bit 0 main, 1 ext, 2 data
+inline constexpr std::size_t kReplyMainSumOffset = 10;   // verify all, read checksums: three 32-bit sums
+inline constexpr std::size_t kReplyExtSumOffset = 14;
+inline constexpr std::size_t kReplyDataSumOffset = 18;
+
 inline constexpr std::array<std::uint8_t, 3> kReplySignature = {0xA3, 0xA5, 0x35};
 
 // Status bytes of a checked reply.

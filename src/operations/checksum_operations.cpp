@@ -6,14 +6,6 @@
 #include "operations/operation_handlers.h"
 
 namespace tamselgp::operations {
-namespace {
-
-constexpr int kSingleStepValue = 500;
-constexpr std::size_t kMainSumOffset = 10;
-constexpr std::size_t kExtSumOffset = 14;
-constexpr std::size_t kDataSumOffset = 18;
-
-}  // namespace
 
 void StartReadChecksum(OperationsEngine& engine, int channel) {
   engine.BeginStep(channel, link::PendingCode::ReadChecksum, kSingleStepValue, false,
@@ -29,9 +21,9 @@ void OnReadChecksumReply(OperationsEngine& engine, std::uint8_t status, int chan
   const auto sumLine = [&](std::string_view label, std::size_t offset) {
     engine.ChannelLine(std::string(label) + "0x" + Hex8(ReplyWord32(engine, channel, offset)) + ".", channel);
   };
-  sumLine("Mian Flash CheckSum   = ", kMainSumOffset);
-  sumLine("Extend Flash CheckSum = ", kExtSumOffset);
-  sumLine("Data Flash CheckSum   = ", kDataSumOffset);
+  sumLine("Mian Flash CheckSum   = ", link::kReplyMainSumOffset);
+  sumLine("Extend Flash CheckSum = ", link::kReplyExtSumOffset);
+  sumLine("Data Flash CheckSum   = ", link::kReplyDataSumOffset);
   engine.ChannelLine("Read CheckSum Success!", channel);
 }
 

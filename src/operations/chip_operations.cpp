@@ -9,13 +9,8 @@
 namespace tamselgp::operations {
 namespace {
 
-constexpr int kSingleStepValue = 500;
 constexpr int kVerifyValue = 1000;
 // Reply data offsets.
-constexpr std::size_t kAreaFlagsOffset = 9;  // bit 0 main, bit 1 extended, bit 2 data flash
-constexpr std::size_t kMainSumOffset = 10;
-constexpr std::size_t kExtSumOffset = 14;
-constexpr std::size_t kDataSumOffset = 18;
 constexpr std::size_t kAreaMatchOffset = 8;  // 6 when a single area matches
 constexpr std::size_t kAreaSumOffset = 10;
 constexpr std::uint8_t kAreaMatch = 6;
@@ -70,7 +65,7 @@ void NotBlank(OperationsEngine& engine, int channel) {
 }
 
 void EvaluateVerify(OperationsEngine& engine, int channel) {
-  const std::uint8_t flags = ReplyByte(engine, channel, kAreaFlagsOffset);
+  const std::uint8_t flags = ReplyByte(engine, channel, link::kReplyAreaFlagsOffset);
   if (flags == 0) {
     engine.ChannelLine("Chip Verify Success!", channel);
     // In automatic mode the line is the last word: the channel stays busy until supervision frees it.
@@ -79,21 +74,24 @@ void EvaluateVerify(OperationsEngine& engine, int channel) {
   }
   engine.EndOperation(channel, true);
   const image::ImageSums& sums = engine.Sources().Sums;
-  engine.ChannelLine((flags & kMainBit)
-                         ? SumMismatch("Main Flash", ReplyWord32(engine, channel, kMainSumOffset), sums.MainVerifySum)
-                         : "Main Falsh Verify Success!",
-                     channel);
+  engine.ChannelLine(
+      (flags & kMainBit)
+          ? SumMismatch("Main Flash", ReplyWord32(engine, channel, link::kReplyMainSumOffset), sums.MainVerifySum)
+          : "Main Falsh Verify Success!",
+      channel);
   if (engine.Settings().ProgramExtFlash) {
-    engine.ChannelLine((flags & kExtBit)
-                           ? SumMismatch("Ext. Flash", ReplyWord32(engine, channel, kExtSumOffset), sums.ExtVerifySum)
-                           : "Extend Falsh Verify Success!",
-                       channel);
+    engine.ChannelLine(
+        (flags & kExtBit)
+            ? SumMismatch("Ext. Flash", ReplyWord32(engine, channel, link::kReplyExtSumOffset), sums.ExtVerifySum)
+            : "Extend Falsh Verify Success!",
+        channel);
   }
   if (engine.Settings().ProgramDataFlash) {
-    engine.ChannelLine((flags & kDataBit)
-                           ? SumMismatch("Data Flash", ReplyWord32(engine, channel, kDataSumOffset), sums.DataVerifySum)
-                           : "Data Falsh Verify Success!",
-                       channel);
+    engine.ChannelLine(
+        (flags & kDataBit)
+            ? SumMismatch("Data Flash", ReplyWord32(engine, channel, link::kReplyDataSumOffset), sums.DataVerifySum)
+            : "Data Falsh Verify Success!",
+        channel);
   }
   engine.ChannelLine("Chip Verify Failed!", channel);
 }
@@ -164,7 +162,7 @@ void StartDataVerify(OperationsEngine& engine, int channel) {
 void OnBlankCheckReply(OperationsEngine& engine, std::uint8_t status, int channel) {
   if (status == kStatusNotBlank || status == kStatusNotBlankUsb) return NotBlank(engine, channel);
   if (!Accepted(status)) return FailStep(engine, status, channel);
-  const std::uint8_t flags = ReplyByte(engine, channel, kAreaFlagsOffset);
+  const std::uint8_t flags = ReplyByte(engine, channel, link::kReplyAreaFlagsOffset);
   if (flags != 0) {
     ReportNotBlankAreas(engine, channel, flags);
     return NotBlank(engine, channel);

@@ -7,7 +7,6 @@
 namespace tamselgp::operations {
 namespace {
 
-constexpr int kSingleStepValue = 500;
 constexpr std::uint32_t kKeyBound = 65535;  // random keys 0 to 65534
 
 /// An accepted data block: the counter and gauge move on; true while blocks remain.

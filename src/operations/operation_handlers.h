@@ -15,6 +15,9 @@ namespace tamselgp::operations {
 /// Written, as "Address Error!", when a block of a transfer lies outside its image and so is not sent.
 inline constexpr std::uint8_t kStatusAddressError = 0xD0;
 
+/// The gauge maximum of a step that the supervision timer advances (a single request, no blocks).
+inline constexpr int kSingleStepValue = 500;
+
 /// A reply is accepted with status 0 or 6.
 constexpr bool Accepted(std::uint8_t status) {
   return status == 0x00 || status == 0x06;

@@ -11,7 +11,6 @@
 namespace tamselgp::operations {
 namespace {
 
-constexpr int kSingleStepValue = 500;
 // Offsets of the configuration in the option read reply.
 constexpr std::size_t kSecurityOffset = 8;
 constexpr std::size_t kOptionWordsOffset = 40;
