@@ -14,7 +14,6 @@ struct SharedState {
   std::string ObjectFileName;
   std::uint8_t ProgrammerCount{8};  // channels in use, 1..10
   std::uint8_t FoundCount{0};
-  std::uint8_t DownloadOkCount{0};
   bool CommandLineMode{false};
   bool DownloadOnlyMode{false};
   std::string CommandLineProject;

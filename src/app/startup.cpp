@@ -89,7 +89,7 @@ void Station::HandleCommandLine(const std::vector<std::string>& arguments) {
     State.CommandLineMode = false;
     return;
   }
-  State.DownloadOkCount = 0;
+  engine_.ResetDownloadOkCount();
   State.CommandLineMode = true;
   State.DownloadOnlyMode = arguments.size() >= 2 && text::UpperAscii(arguments[1]) == "OFF";
   State.CommandLineProject = arguments[0];

@@ -84,14 +84,14 @@ TEST_P(CommandLineTest, RecordsModeAndHidesTheOperationButtons) {
   for (auto& argument : arguments) {
     if (argument == "PROJECT") argument = project.string();
   }
-  station->State.DownloadOkCount = 7;
+  for (int i = 0; i < 7; ++i) station->Engine().CountDownloadOk();
   Start(arguments);
 
   const SharedState& state = station->State;
   EXPECT_EQ(state.CommandLineMode, GetParam().commandLineMode);
   EXPECT_EQ(state.DownloadOnlyMode, GetParam().downloadOnly);
   EXPECT_EQ(state.CommandLineProject, arguments.empty() ? "" : arguments[0]);
-  EXPECT_EQ(state.DownloadOkCount, GetParam().commandLineMode ? 0 : 7);
+  EXPECT_EQ(station->Engine().DownloadOkCount(), GetParam().commandLineMode ? 0 : 7);
   for (ControlId button : ToolbarButtons()) {
     const bool hidden = GetParam().commandLineMode && button != ControlId::SpdBtnExit &&
                         button != ControlId::SpdBtnOpnPrj && button != ControlId::SpdBtnDownLoad &&
