@@ -1,12 +1,16 @@
 #include "qtports/station_timers.h"
 
+#include <functional>
+
 namespace tamselgp::qtports {
 
 StationTimers::StationTimers(app::Station& station) : station_(station) {
   for (std::size_t i = 0; i < kStationTimers.size(); ++i) {
     const StationTimer& timer = kStationTimers[i];
     timers_[i].setInterval(timer.periodMs);
-    QObject::connect(&timers_[i], &QTimer::timeout, &timers_[i], [this, tick = timer.tick] { (station_.*tick)(); });
+    // std::invoke, not (station_.*tick)(): GCC 12 with -fsanitize=vptr miscompiles the latter in a lambda.
+    QObject::connect(&timers_[i], &QTimer::timeout, &timers_[i],
+                     [this, tick = timer.tick] { std::invoke(tick, station_); });
   }
   station_.Window.AddListener(this);
   OnTimersChanged();
