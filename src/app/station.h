@@ -147,6 +147,34 @@ class Station {
 
   void AppendInfo(std::string_view text) { Window.Info().AppendInfo(text); }
 
+  // Operation commands (operation_commands.cpp): guards, settings and the choice of channels; each
+  // identified idle channel among the found ones gets the operation's starter.
+  void SpdBtnDownLoadClick();
+  void SpdBtnAutoClick();
+  void SpdBtnBlankChkClick();
+  void SpdBtnEraseClick();
+  void SpdBtnProgClick();
+  void SpdBtnVerifyClick();
+  void WriteDataMem1Click();
+  void DataFlashVerif1Click();
+  void ExtFlashProgram1Click();
+  void ExtFlashVerify1Click();
+  void WriteConfigOptionData1Click();
+  void ReadConfigOptionData1Click();
+  void ReadMainFlash1Click();
+  void ReadE2xDataMemory1Click();
+  void ReadExtFlash1Click();
+  void ReadChipCheckSum1Click();
+  /// Reads the settings controls into Settings (collect_settings.cpp); false, after the integer error
+  /// box, when a serial edit holds no number (the fields read before it keep their new values).
+  bool CollectSettings();
+  /// Empties the channel's receive buffer and starts the download sequence on it, busy or not.
+  void StartChannelDownload(int channel);
+  /// Writes the serial number into the main image at the serial address and refreshes its view and sums.
+  void StampSerialNumber();
+  /// The byte drawn by the last Download command.
+  std::uint8_t DownloadRandom() const { return downloadRandom_; }
+
   // Programmer link: port list, programmer search and discovery (discovery_handlers.cpp).
   /// Fills the port list from "ConfigKvd.ini" beside the program, or from the system's serial ports.
   void LoadPortList();
@@ -212,6 +240,25 @@ class Station {
   void ChooseFileAndSave(Area area);
   void BindChannelPorts();
 
+  using ChannelStarter = void (*)(operations::OperationsEngine& engine, int channel);
+  /// How a broadcast chip command runs: its guards, when it reads the settings, the serial step and
+  /// whether it empties the receive buffers of the channels it starts.
+  struct ChipCommandRule {
+    bool needObject{true};
+    bool settingsFirst{false};
+    bool serialStep{false};
+    bool clearReceive{true};
+  };
+  /// The object-file guard (when asked) and the chip guard, with their boxes; true when both pass.
+  bool PassGuards(bool needObject);
+  /// The identified channels among the first FoundCount, in index order.
+  std::vector<int> BroadcastChannels();
+  void RunChipCommand(ChannelStarter start, ChipCommandRule rule);
+  /// A read on channel 0 alone.
+  void RunReadCommand(ChannelStarter start);
+  /// With on-line serial numbers: the next serial number, shown and stamped into the image.
+  void StepSerialNumber();
+
   StationPorts ports_;
   std::unique_ptr<link::ChannelArray> channels_;
   WindowReporter reporter_;
@@ -220,7 +267,8 @@ class Station {
   std::array<std::unique_ptr<platform::SerialPortListener>, link::kChannelCount> portListeners_;
   bool shown_{false};
   bool closed_{false};
-  int saveFilterIndex_{1};  // SaveDialog1 shows the operator's last choice
+  int saveFilterIndex_{1};
+  std::uint8_t downloadRandom_{0};  // SaveDialog1 shows the operator's last choice
 };
 
 }  // namespace tamselgp::app

@@ -4,9 +4,12 @@
 
 #include <memory>
 
+#include "chip/chip_table.h"
+
 #include "app/link_texts.h"
 #include "app/station.h"
 #include "sim/simulated_port.h"
+#include "sim/target_chip.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
@@ -40,6 +43,41 @@ class StationWithUnitsTest : public ::testing::Test {
     int count = 0;
     for (const std::string& line : station->Window.Info().Lines()) count += line.find(text) != std::string::npos;
     return count;
+  }
+
+  /// Selects the first chip table entry of `part` through the chip button and its dialog.
+  void SelectPart(const std::string& part) {
+    const std::vector<chip::ChipEntryPosition> entries = chip::FindChipEntries(part);
+    ASSERT_FALSE(entries.empty()) << part;
+    prompter.onDialog = [this, entry = entries.front()](platform::DialogId) {
+      station->ChipSelect.FormShow();
+      station->ChipSelect.ListBoxSeriesClick(static_cast<int>(entry.seriesPos));
+      station->ChipSelect.ListBoxChipsClick(static_cast<int>(entry.partPos));
+      station->ChipSelect.BitBtnOKClick(station->Chip);
+      return platform::DialogResult::Ok;
+    };
+    station->Activate(app::ControlId::DevButton);
+    prompter.onDialog = nullptr;
+  }
+
+  /// Loads a binary main file of `size` patterned bytes at the main flash's first address.
+  void LoadPattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + (i >> 8) + 3);
+    workDir.Write("object.bin", bytes);
+    station->LoadMainFile((workDir.path() / "object.bin").string(), app::LoadMode::First, station->Chip.MainFlashStart);
+    ASSERT_TRUE(station->State.ObjectLoaded);
+  }
+
+  /// The station's main image over the selected chip's main flash.
+  std::vector<std::uint8_t> MainArea() const {
+    const auto& image = station->Images.MainFlashImage;
+    return {image.begin() + station->Chip.MainFlashStart, image.begin() + station->Chip.MainFlashEnd + 1};
+  }
+
+  std::vector<std::uint8_t> ChipMain(int unit, std::size_t size) {
+    const auto area = rack->Unit(unit).Operations().Chip().Area(ChipArea::Main);
+    return {area.begin(), area.begin() + static_cast<std::ptrdiff_t>(size)};
   }
 
   testing::FakeClock clock;
@@ -147,6 +185,41 @@ TEST_F(StationWithUnitsTest, RescanFindsTheUnitsAgain) {
   EXPECT_EQ(station->State.FoundCount, 2);
   EXPECT_EQ(rack->Unit(1).Counters().identifyRequests, 2);
   EXPECT_EQ(rack->Port(1).Opens(), 2);
+}
+
+TEST_F(StationWithUnitsTest, AutoProgramsEveryFoundUnitWithTheLoadedImage) {
+  Start(std::vector<UnitBehaviour>(3));
+  Tick();
+  ASSERT_EQ(station->State.FoundCount, 3);
+  SelectPart("R7F701401xxxx");
+  LoadPattern(40 * 1024 + 100);
+  station->Activate(app::ControlId::SpdBtnAuto);
+  rack->DeliverAll();
+  const std::vector<std::uint8_t> image = MainArea();
+  for (int unit = 1; unit <= 3; ++unit) {
+    EXPECT_TRUE(ChipMain(unit, image.size()) == image) << "unit " << unit;
+    EXPECT_EQ(LinesContaining("编程器 " + std::to_string(unit) + " : Chip Verify Success!"), 1) << unit;
+  }
+  EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(StationWithUnitsTest, ABusyChannelIsSkippedAndDownloadStartsEvenThere) {
+  Start(std::vector<UnitBehaviour>(2));
+  Tick();
+  SelectPart("R7F701401xxxx");
+  LoadPattern(4 * 1024);
+  const int linesOf2 = LinesContaining("编程器 2 :");
+  station->Channel(1).Busy = 1;  // as if an operation were still running there
+  station->Activate(app::ControlId::SpdBtnProg);
+  rack->DeliverAll();
+  const std::vector<std::uint8_t> image = MainArea();
+  EXPECT_TRUE(ChipMain(1, image.size()) == image);
+  EXPECT_EQ(LinesContaining("编程器 2 :"), linesOf2) << "the busy channel got nothing";
+  EXPECT_EQ(ChipMain(2, 16), std::vector<std::uint8_t>(16, kErasedByte));
+
+  station->Activate(app::ControlId::SpdBtnDownLoad);
+  rack->DeliverAll();
+  EXPECT_EQ(LinesContaining("编程器 2 : Download Success!"), 1) << "a download does not look at the busy flag";
 }
 
 }  // namespace

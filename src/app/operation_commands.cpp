@@ -1,0 +1,157 @@
+// The operator's operation commands: the guards, the settings, the serial step and the choice of
+// channels. What happens on a channel after its starter is the operations engine's.
+#include <algorithm>
+
+#include "app/station.h"
+#include "operations/operation_handlers.h"
+
+namespace tamselgp::app {
+namespace ops = operations;
+
+namespace {
+
+constexpr std::string_view kLoadObjectFileText = "请加载目标文件！";
+constexpr std::string_view kSelectChipText = "请选择并确认芯片型号！";
+constexpr std::string_view kConnectDeviceText = "请刷新并连接设备！";
+
+}  // namespace
+
+bool Station::PassGuards(bool needObject) {
+  if (needObject && !State.ObjectLoaded) {
+    ports_.prompter.ShowMessage(std::string(kLoadObjectFileText), platform::MessageKind::Information);
+    return false;
+  }
+  if (!State.ChipSelected) {
+    ports_.prompter.ShowMessage(std::string(kSelectChipText), platform::MessageKind::Information);
+    return false;
+  }
+  return true;
+}
+
+std::vector<int> Station::BroadcastChannels() {
+  std::vector<int> chosen;
+  const int found = std::min<int>(State.FoundCount, link::kChannelCount);
+  for (int c = 0; c < found; ++c) {
+    if (Channel(c).Identified == 1) chosen.push_back(c);
+  }
+  return chosen;
+}
+
+void Station::StartChannelDownload(int channel) {
+  Channel(channel).RxCount = 0;
+  ops::StartDownload(engine_, channel);
+}
+
+void Station::SpdBtnDownLoadClick() {
+  downloadRandom_ = static_cast<std::uint8_t>(ports_.random.Below(256));
+  if (!CollectSettings() || !PassGuards(true)) return;
+  sources_.DownloadTag = downloadRandom_;
+  sources_.FoundCount = State.FoundCount;
+  sources_.ObjectFileName = State.ObjectFileName;
+  sources_.MainFileSum = State.MainFileSum;
+  for (int c : BroadcastChannels()) StartChannelDownload(c);
+}
+
+void Station::SpdBtnAutoClick() {
+  if (!PassGuards(true) || !CollectSettings()) return;
+  StepSerialNumber();
+  for (int c : BroadcastChannels()) {
+    link::ProgrammerChannel& channel = Channel(c);
+    if (channel.Busy) continue;
+    channel.RxCount = 0;
+    channel.AutoSequence = 1;
+    ops::StartAutoProgram(engine_, c);
+  }
+}
+
+void Station::RunChipCommand(ChannelStarter start, ChipCommandRule rule) {
+  if (rule.settingsFirst) {
+    if (!CollectSettings() || !PassGuards(rule.needObject)) return;
+  } else if (!PassGuards(rule.needObject) || !CollectSettings()) {
+    return;
+  }
+  if (rule.serialStep) StepSerialNumber();
+  for (int c : BroadcastChannels()) {
+    link::ProgrammerChannel& channel = Channel(c);
+    channel.AutoSequence = 0;  // a running automatic sequence stops after its current step
+    if (channel.Busy) continue;
+    if (rule.clearReceive) channel.RxCount = 0;
+    start(engine_, c);
+  }
+}
+
+void Station::RunReadCommand(ChannelStarter start) {
+  if (!PassGuards(false)) return;
+  if (Channel(0).Identified != 1) {
+    ports_.prompter.ShowMessage(std::string(kConnectDeviceText), platform::MessageKind::Warning);
+    return;
+  }
+  if (Channel(0).Busy || !CollectSettings()) return;
+  Channel(0).RxCount = 0;
+  Channel(0).AutoSequence = 0;
+  start(engine_, 0);
+}
+
+void Station::SpdBtnBlankChkClick() {
+  RunChipCommand(ops::StartBlankCheck, {.needObject = false, .settingsFirst = true});
+}
+void Station::SpdBtnEraseClick() {
+  RunChipCommand(ops::StartErase, {.needObject = false, .settingsFirst = true});
+}
+void Station::SpdBtnProgClick() {
+  RunChipCommand(ops::StartProgramMain, {.serialStep = true});
+}
+void Station::SpdBtnVerifyClick() {
+  RunChipCommand(ops::StartVerify, {});
+}
+void Station::WriteDataMem1Click() {
+  RunChipCommand(ops::StartProgramDataFlash, {});
+}
+void Station::DataFlashVerif1Click() {
+  RunChipCommand(ops::StartDataVerify, {});
+}
+void Station::ExtFlashProgram1Click() {
+  RunChipCommand(ops::StartProgramExt, {});
+}
+void Station::ExtFlashVerify1Click() {
+  RunChipCommand(ops::StartExtVerify, {});
+}
+void Station::WriteConfigOptionData1Click() {
+  RunChipCommand(ops::StartOptionWrite, {.clearReceive = false});
+}
+void Station::ReadConfigOptionData1Click() {
+  RunChipCommand(ops::StartOptionRead, {.needObject = false, .clearReceive = false});
+}
+void Station::ReadMainFlash1Click() {
+  RunReadCommand(ops::StartReadMain);
+}
+void Station::ReadE2xDataMemory1Click() {
+  RunReadCommand(ops::StartReadDataFlash);
+}
+void Station::ReadExtFlash1Click() {
+  RunReadCommand(ops::StartReadExt);
+}
+void Station::ReadChipCheckSum1Click() {
+  RunReadCommand(ops::StartReadChecksum);
+}
+
+void Station::StepSerialNumber() {
+  if (!Settings.OnlineSerial) return;
+  Settings.SerialNumber += Settings.SerialStep;
+  Window.SetText(ControlId::SNEdit, "0x" + ops::Hex8(Settings.SerialNumber));
+  StampSerialNumber();
+}
+
+void Station::StampSerialNumber() {
+  // Bytes that would fall beyond the main image are dropped.
+  image::ImageBytes& image = Images.MainFlashImage;
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    const std::uint64_t at = std::uint64_t{Settings.SerialAddress} + i;
+    if (at < image.size()) image[at] = static_cast<std::uint8_t>(Settings.SerialNumber >> (8 * i));
+  }
+  const std::uint32_t row = Settings.SerialAddress & ~std::uint32_t{15};
+  UpdateMainViewRows(row, row + 16);
+  ShowMainChecksums(Chip.MainFlashStart, Chip.MainFlashEnd);
+}
+
+}  // namespace tamselgp::app

@@ -1,0 +1,175 @@
+// The operator's operation commands on a station with fake ports: guards, settings, the serial step and
+// the choice of channels. What the units do with the requests is tested against simulated units.
+#include <gtest/gtest.h>
+
+#include "link_fixture.h"
+
+namespace tamselgp::app {
+namespace {
+
+using platform::MessageKind;
+
+constexpr std::string_view kPart = "R7F701401xxxx";
+
+class OperationCommandsTest : public testing::LinkFixture {
+ protected:
+  std::size_t Writes(int channel) const { return ports[channel].writes.size(); }
+};
+
+struct GuardCase {
+  ControlId command;
+  bool objectLoaded;
+  bool chipSelected;
+  bool channel0Identified;
+  std::string text;
+  MessageKind kind;
+};
+
+TEST_F(OperationCommandsTest, TheFirstFailingGuardShowsItsBoxAndNothingIsSent) {
+  const std::vector<GuardCase> cases = {
+      {ControlId::SpdBtnAuto, false, false, true, "请加载目标文件！", MessageKind::Information},
+      {ControlId::SpdBtnDownLoad, false, true, true, "请加载目标文件！", MessageKind::Information},
+      {ControlId::SpdBtnProg, true, false, true, "请选择并确认芯片型号！", MessageKind::Information},
+      {ControlId::SpdBtnBlankChk, false, false, true, "请选择并确认芯片型号！", MessageKind::Information},
+      {ControlId::SpdBtnCfg, false, true, true, "请加载目标文件！", MessageKind::Information},
+      {ControlId::ReadConfigOptionData1, false, false, true, "请选择并确认芯片型号！", MessageKind::Information},
+      {ControlId::ReadMainFlash1, false, false, false, "请选择并确认芯片型号！", MessageKind::Information},
+      {ControlId::ReadChipCheckSum1, false, true, false, "请刷新并连接设备！", MessageKind::Warning},
+  };
+  StartIdentified(2);
+  for (const GuardCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.command));
+    station->State.ObjectLoaded = c.objectLoaded;
+    station->State.ChipSelected = c.chipSelected;
+    station->Channel(0).Identified = c.channel0Identified ? 1 : 0;
+    prompter.messages.clear();
+    const std::size_t before0 = Writes(0), before1 = Writes(1);
+    EXPECT_TRUE(station->Activate(c.command));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, c.text);
+    EXPECT_EQ(prompter.messages[0].kind, c.kind);
+    EXPECT_EQ(Writes(0), before0);
+    EXPECT_EQ(Writes(1), before1);
+  }
+}
+
+TEST_F(OperationCommandsTest, ASerialEditWithoutANumberStopsTheCommandBeforeTheChipGuard) {
+  StartIdentified(1);
+  station->Window.SetText(ControlId::GainEdit, "0x02");
+  station->Window.SetText(ControlId::SNEdit, "12zz");
+  station->Activate(ControlId::SpdBtnBlankChk);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, "'12zz' is not a valid integer value");
+  EXPECT_EQ(station->Settings.SerialStep, 2) << "the edit read before the bad one keeps its value";
+
+  prompter.messages.clear();
+  station->Window.SetText(ControlId::SNEdit, "$1F");
+  station->Activate(ControlId::SpdBtnBlankChk);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, "请选择并确认芯片型号！");
+  EXPECT_EQ(station->Settings.SerialNumber, 0x1Fu);
+}
+
+TEST_F(OperationCommandsTest, SettingsAreReadAsTheControlsEncodeThem) {
+  StartIdentified(1);
+  station->Settings.InterfaceFlags = 0xE8;  // bit 5 belongs to the chip configuration, 3, 6, 7 to nobody
+  station->Settings.AreaFlags = 0xA0;
+  station->Settings.AreaSummary = 0x1F;
+  ASSERT_TRUE(station->CollectSettings());  // the window's defaults
+  const model::ProgramSettings& s = station->Settings;
+  EXPECT_EQ(s.PowerFlags, 0x16);
+  EXPECT_EQ(s.InterfaceFlags, 0x25);
+  EXPECT_EQ(s.AreaFlags, 0xAF);
+  EXPECT_EQ(s.AreaSummary, 0x1F);
+  EXPECT_EQ(s.PowerOnSettle, 10);
+  EXPECT_EQ(s.ChipInsertTicks, 17);
+  EXPECT_EQ(s.SerialAddress, 0x3F0u);
+  EXPECT_FALSE(s.OnlineSerial);
+
+  WindowModel& w = station->Window;
+  w.SetItemIndex(ControlId::RadioGroupRST, 1);
+  w.SetChecked(ControlId::CheckBoxPwrOff, false);
+  w.SetItemIndex(ControlId::RadioGroupVol, 0);
+  w.SetItemIndex(ControlId::RadioGroupPIF, 2);
+  w.SetChecked(ControlId::ChkBoxCrcEN, false);
+  w.SetChecked(ControlId::ChkBoxEePg, false);
+  w.SetChecked(ControlId::ChkBoxEpEr, false);
+  w.SetChecked(ControlId::ChkBoxPrgExF, false);
+  w.SetValue(ControlId::SpinEditPwrOff, 1999);
+  w.SetValue(ControlId::SpinEditRemove, 599);
+  w.SetChecked(ControlId::CheckBoxAutoDet, true);
+  w.SetChecked(ControlId::CheckBoxSN, true);
+  w.SetChecked(ControlId::CheckBoxOnlineSN, true);
+  w.SetChecked(ControlId::CheckBoxCtrl, true);
+  ASSERT_TRUE(station->CollectSettings());
+  EXPECT_EQ(s.PowerFlags, 0x85);
+  EXPECT_EQ(s.InterfaceFlags, 0x36);
+  EXPECT_EQ(s.AreaFlags, 0xA2);
+  EXPECT_EQ(s.AreaSummary, 0x1D) << "ext flash still involved by its erase, data flash no more";
+  EXPECT_FALSE(s.ProgramDataFlash);
+  EXPECT_FALSE(s.ProgramExtFlash);
+  EXPECT_EQ(s.PowerOffSettle, 199);
+  EXPECT_EQ(s.ChipRemoveTicks, 19);
+  EXPECT_EQ(s.AutoDetectMode, 5);
+  EXPECT_EQ(s.SerialFlags, 0x41);
+  EXPECT_TRUE(s.OnlineSerial);
+}
+
+TEST_F(OperationCommandsTest, ProgramStepsAndStampsTheSerialNumberOnce) {
+  StartIdentified(2);
+  SelectPart(std::string(kPart));
+  station->State.ObjectLoaded = true;
+  WindowModel& w = station->Window;
+  w.SetChecked(ControlId::CheckBoxSN, true);
+  w.SetChecked(ControlId::CheckBoxOnlineSN, true);
+  w.SetText(ControlId::SNEdit, "0x00000010");
+  w.SetText(ControlId::GainEdit, "0x01");
+  w.SetText(ControlId::AddrEdit, "0x100");
+  station->Activate(ControlId::SpdBtnProg);
+  EXPECT_EQ(w.Text(ControlId::SNEdit), "0x00000011");
+  const auto& image = station->Images.MainFlashImage;
+  EXPECT_EQ(image[0x100], 0x11);
+  EXPECT_EQ(image[0x101], 0x00);
+  EXPECT_EQ(image[0x103], 0x00);
+  EXPECT_EQ(image[0x104], 0xFF);
+  EXPECT_EQ(station->Channel(0).Busy, 1);
+  EXPECT_EQ(station->Channel(1).Busy, 1);
+}
+
+TEST_F(OperationCommandsTest, BroadcastCoversIdentifiedChannelsBelowFoundCountOnly) {
+  StartIdentified(3);
+  SelectPart(std::string(kPart));
+  station->Channel(1).Identified = 0;
+  station->State.FoundCount = 2;  // units answered on channels 0 and 2
+  station->Channel(0).AutoSequence = 1;
+  const std::size_t before[3] = {Writes(0), Writes(1), Writes(2)};
+  station->Activate(ControlId::ChipErase1);
+  EXPECT_EQ(Writes(0), before[0] + 1);
+  EXPECT_EQ(Writes(1), before[1]);
+  EXPECT_EQ(Writes(2), before[2]) << "channel 2 lies beyond the found count";
+  EXPECT_EQ(station->Channel(0).AutoSequence, 0);
+
+  station->Activate(ControlId::ReadMainFlash1);  // channel 0 is busy with the erase: nothing
+  EXPECT_EQ(Writes(0), before[0] + 1);
+  station->Channel(0).Busy = 0;
+  station->Activate(ControlId::ReadMainFlash1);
+  EXPECT_EQ(Writes(0), before[0] + 2);
+  EXPECT_EQ(Writes(2), before[2]);
+}
+
+TEST_F(OperationCommandsTest, DownloadDrawsItsTagAndCarriesTheFileName) {
+  StartIdentified(1);
+  SelectPart(std::string(kPart));
+  station->State.ObjectLoaded = true;
+  station->State.ObjectFileName = "object.hex";
+  random.values = {0x1A5};
+  station->Activate(ControlId::Downloading1);
+  EXPECT_EQ(station->DownloadRandom(), 0xA5);
+  EXPECT_EQ(station->Engine().Sources().DownloadTag, 0xA5);
+  EXPECT_EQ(station->Engine().Sources().ObjectFileName, "object.hex");
+  EXPECT_EQ(station->Engine().Sources().FoundCount, 1);
+  EXPECT_EQ(station->Channel(0).Busy, 1);
+}
+
+}  // namespace
+}  // namespace tamselgp::app
