@@ -95,6 +95,7 @@ bool Station::Activate(ControlId id) {
       {ControlId::ReadE2xDataMemory1, &Station::ReadE2xDataMemory1Click},
       {ControlId::ReadExtFlash1, &Station::ReadExtFlash1Click},
       {ControlId::ReadChipCheckSum1, &Station::ReadChipCheckSum1Click},
+      {ControlId::StartOffLineProgram1, &Station::StartOffLineProgram1Click},
   };
   auto handler = handlers.find(id);
   if (handler == handlers.end()) return false;

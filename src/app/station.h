@@ -165,6 +165,10 @@ class Station {
   void ReadE2xDataMemory1Click();
   void ReadExtFlash1Click();
   void ReadChipCheckSum1Click();
+  /// Reopens every channel's port and tells its unit to start programming on its own (offline_start.cpp).
+  void StartOffLineProgram1Click();
+  /// A key the window previews: Space and Enter run the Auto command (the key is not consumed).
+  void FormKeyPress(char key);
   /// Reads the settings controls into Settings (collect_settings.cpp); false, after the integer error
   /// box, when a serial edit holds no number (the fields read before it keep their new values).
   bool CollectSettings();

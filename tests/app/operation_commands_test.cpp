@@ -173,3 +173,48 @@ TEST_F(OperationCommandsTest, DownloadDrawsItsTagAndCarriesTheFileName) {
 
 }  // namespace
 }  // namespace tamselgp::app
+
+namespace tamselgp::app {
+namespace {
+
+class OffLineStartTest : public testing::LinkFixture {};
+
+TEST_F(OffLineStartTest, PortsReopenUnitsRestartAndChannelsAreNoLongerIdentified) {
+  StartIdentified(3);
+  SelectPart("R7F701401xxxx");
+  station->Channel(1).Busy = 1;
+  for (int c = 0; c < 3; ++c) ports[c].writes.clear();
+  const int opensBefore = ports[0].opens;
+  station->Activate(ControlId::StartOffLineProgram1);
+  EXPECT_EQ(sleeper.waits.back(), 50);
+  for (int c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(station->Channel(c).Identified, 0);
+    EXPECT_EQ(station->Channel(c).Busy, 0);
+    ASSERT_EQ(ports[c].writes.size(), 1u);
+    testing::Bytes in = ports[c].writes[0];
+    std::size_t inLength = in.size();
+    testing::Bytes out(in.size());
+    std::size_t outLength = 0;
+    ASSERT_EQ(link::DecodeFrame(in, inLength, out, outLength), 0);
+    EXPECT_EQ(out[0], link::kCmdRestart);
+  }
+  EXPECT_EQ(ports[0].opens, opensBefore + 1);
+  EXPECT_EQ(TextsSince(Lines().size() - 1).back(), "Start Off-Line Programming......");
+
+  station->Activate(ControlId::SpdBtnErase);  // nothing is identified any more
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(ports[c].writes.size(), 1u);
+}
+
+TEST_F(OffLineStartTest, SpaceAndEnterRunAutoOtherKeysNothing) {
+  StartIdentified(1);
+  for (char key : {'a', '\t', '0'}) station->FormKeyPress(key);
+  EXPECT_TRUE(prompter.messages.empty());
+  station->FormKeyPress(' ');
+  station->FormKeyPress('\r');
+  ASSERT_EQ(prompter.messages.size(), 2u);
+  EXPECT_EQ(prompter.messages[1].text, "请加载目标文件！");
+}
+
+}  // namespace
+}  // namespace tamselgp::app
