@@ -188,7 +188,9 @@ TEST_F(StationWithUnitsTest, RescanFindsTheUnitsAgain) {
 }
 
 TEST_F(StationWithUnitsTest, AutoProgramsEveryFoundUnitWithTheLoadedImage) {
-  Start(std::vector<UnitBehaviour>(3));
+  std::vector<UnitBehaviour> units(3);
+  units[1].notBlank = true;  // the sequence erases it first
+  Start(units);
   Tick();
   ASSERT_EQ(station->State.FoundCount, 3);
   SelectPart("R7F701401xxxx");
