@@ -11,6 +11,7 @@
 #include "sim/simulated_port.h"
 #include "sim/target_chip.h"
 #include "support/fake_platform.h"
+#include "support/station_fixture.h"
 #include "support/temp_dir.h"
 
 namespace tamselgp::sim {
@@ -45,20 +46,7 @@ class StationWithUnitsTest : public ::testing::Test {
     return count;
   }
 
-  /// Selects the first chip table entry of `part` through the chip button and its dialog.
-  void SelectPart(const std::string& part) {
-    const std::vector<chip::ChipEntryPosition> entries = chip::FindChipEntries(part);
-    ASSERT_FALSE(entries.empty()) << part;
-    prompter.onDialog = [this, entry = entries.front()](platform::DialogId) {
-      station->ChipSelect.FormShow();
-      station->ChipSelect.ListBoxSeriesClick(static_cast<int>(entry.seriesPos));
-      station->ChipSelect.ListBoxChipsClick(static_cast<int>(entry.partPos));
-      station->ChipSelect.BitBtnOKClick(station->Chip);
-      return platform::DialogResult::Ok;
-    };
-    station->Activate(app::ControlId::DevButton);
-    prompter.onDialog = nullptr;
-  }
+  void SelectPart(const std::string& part) { testing::SelectPartThroughDialog(*station, prompter, part); }
 
   /// Loads a binary main file of `size` patterned bytes at the main flash's first address.
   void LoadPattern(std::size_t size) {

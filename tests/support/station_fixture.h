@@ -14,6 +14,21 @@
 namespace tamselgp::testing {
 
 /// A station on test doubles, with its own program folder and working folder.
+/// Selects the first chip table entry of `part` through the chip button and its dialog.
+inline void SelectPartThroughDialog(app::Station& station, FakePrompter& prompter, const std::string& part) {
+  const std::vector<chip::ChipEntryPosition> entries = chip::FindChipEntries(part);
+  ASSERT_FALSE(entries.empty()) << part;
+  prompter.onDialog = [&station, entry = entries.front()](platform::DialogId) {
+    station.ChipSelect.FormShow();
+    station.ChipSelect.ListBoxSeriesClick(static_cast<int>(entry.seriesPos));
+    station.ChipSelect.ListBoxChipsClick(static_cast<int>(entry.partPos));
+    station.ChipSelect.BitBtnOKClick(station.Chip);
+    return platform::DialogResult::Ok;
+  };
+  station.Activate(app::ControlId::DevButton);
+  prompter.onDialog = nullptr;
+}
+
 class StationFixture : public ::testing::Test {
  protected:
   StationFixture() {
@@ -27,20 +42,7 @@ class StationFixture : public ::testing::Test {
 
   void Start(std::vector<std::string> arguments = {}) { station->FormShow(Context(std::move(arguments))); }
 
-  /// Selects the first chip table entry of `part` through the chip button and its dialog.
-  void SelectPart(const std::string& part) {
-    const std::vector<chip::ChipEntryPosition> entries = chip::FindChipEntries(part);
-    ASSERT_FALSE(entries.empty()) << part;
-    prompter.onDialog = [this, entry = entries.front()](platform::DialogId) {
-      station->ChipSelect.FormShow();
-      station->ChipSelect.ListBoxSeriesClick(static_cast<int>(entry.seriesPos));
-      station->ChipSelect.ListBoxChipsClick(static_cast<int>(entry.partPos));
-      station->ChipSelect.BitBtnOKClick(station->Chip);
-      return platform::DialogResult::Ok;
-    };
-    station->Activate(app::ControlId::DevButton);
-    prompter.onDialog = nullptr;
-  }
+  void SelectPart(const std::string& part) { SelectPartThroughDialog(*station, prompter, part); }
 
   FakeClock clock;
   FakePrompter prompter;
