@@ -44,7 +44,7 @@ std::optional<DownloadConfig> DownloadConfig::Unscramble(std::span<const std::ui
 }
 
 ParamView DownloadConfig::Param() const {
-  return ParamView(std::span<const std::uint8_t>(block_).subspan(kParamOffset, kParamBlockSize));
+  return ParamView(std::span<const std::uint8_t>(block_).subspan(kParamOffset, link::kDeviceParameterBlockSize));
 }
 
 std::span<const std::uint8_t> DownloadConfig::ChipConfig() const {

@@ -6,15 +6,6 @@
 namespace tamselgp::sim {
 namespace {
 
-constexpr std::size_t kOffMainStart = 20;
-constexpr std::size_t kOffMainEnd = 22;
-constexpr std::size_t kOffDataUnits = 24;
-constexpr std::size_t kOffExtUnits = 26;
-constexpr std::size_t kOffMainSum = 64;
-constexpr std::size_t kOffExtSum = 68;
-constexpr std::size_t kOffDataSum = 72;
-constexpr std::size_t kSizeUnit = 256;
-
 bool IsOptionWrite(std::span<const std::uint8_t> message) {
   return message.size() > 3 && message[0] == link::kCmdChip && Word16(message, 1) == link::kChipWriteOption;
 }
@@ -33,37 +24,40 @@ AreaRange ParamView::Range(ChipArea area) const {
   switch (area) {
     case ChipArea::Main: {
       // Addresses travel as bits 8 to 23; the end field names the last 256-byte page.
-      const std::size_t start = static_cast<std::size_t>(Word16(block_, kOffMainStart)) * kSizeUnit;
-      const std::size_t end = static_cast<std::size_t>(Word16(block_, kOffMainEnd)) * kSizeUnit + kSizeUnit - 1;
+      const std::size_t start =
+          static_cast<std::size_t>(Word16(block_, link::kParamMainStart)) * link::kAreaAddressUnit;
+      const std::size_t end = static_cast<std::size_t>(Word16(block_, link::kParamMainEnd)) * link::kAreaAddressUnit +
+                              link::kAreaAddressUnit - 1;
       return end < start ? AreaRange{start, 0} : AreaRange{start, end - start + 1};
     }
     case ChipArea::Ext:
-      return {0, static_cast<std::size_t>(Word16(block_, kOffExtUnits)) * kSizeUnit};
+      return {0, static_cast<std::size_t>(Word16(block_, link::kParamExtUnits)) * link::kAreaAddressUnit};
     case ChipArea::Data:
       break;
   }
-  return {0, static_cast<std::size_t>(Word16(block_, kOffDataUnits)) * kSizeUnit};
+  return {0, static_cast<std::size_t>(Word16(block_, link::kParamDataUnits)) * link::kAreaAddressUnit};
 }
 
 std::uint32_t ParamView::ImageSum(ChipArea area) const {
   switch (area) {
     case ChipArea::Main:
-      return Word32(block_, kOffMainSum);
+      return Word32(block_, link::kParamMainVerifySum);
     case ChipArea::Ext:
-      return Word32(block_, kOffExtSum);
+      return Word32(block_, link::kParamExtVerifySum);
     case ChipArea::Data:
       break;
   }
-  return Word32(block_, kOffDataSum);
+  return Word32(block_, link::kParamDataVerifySum);
 }
 
 std::optional<ParamView> RequestView::Param() const {
-  if (payload.size() < kParamBlockSize) return std::nullopt;
-  return ParamView(payload.first(kParamBlockSize));
+  if (payload.size() < link::kDeviceParameterBlockSize) return std::nullopt;
+  return ParamView(payload.first(link::kDeviceParameterBlockSize));
 }
 
 std::span<const std::uint8_t> RequestView::AfterParam() const {
-  return payload.size() < kParamBlockSize ? std::span<const std::uint8_t>{} : payload.subspan(kParamBlockSize);
+  return payload.size() < link::kDeviceParameterBlockSize ? std::span<const std::uint8_t>{}
+                                                          : payload.subspan(link::kDeviceParameterBlockSize);
 }
 
 std::optional<RequestView> ReadRequest(std::span<const std::uint8_t> message) {
@@ -76,9 +70,10 @@ std::optional<RequestView> ReadRequest(std::span<const std::uint8_t> message) {
 bool RequestCheckWordMatches(std::span<const std::uint8_t> message) {
   const std::size_t n = message.size();
   if (n < link::kMinimumMessageLength + link::kCheckWordLength) return false;
-  const std::size_t covered = IsOptionWrite(message) && n == kOptionWriteCheckedBytes + 1 + link::kCheckWordLength
-                                  ? kOptionWriteCheckedBytes
-                                  : n - link::kCheckWordLength;
+  const std::size_t covered =
+      IsOptionWrite(message) && n == link::kOptionWriteCheckedLength + 1 + link::kCheckWordLength
+          ? link::kOptionWriteCheckedLength
+          : n - link::kCheckWordLength;
   return link::CheckWord(message.first(covered)) == Word16(message, n - link::kCheckWordLength);
 }
 

@@ -9,13 +9,10 @@
 #include <optional>
 #include <span>
 
+#include "link/protocol.h"
 #include "sim/target_chip.h"
 
 namespace tamselgp::sim {
-
-inline constexpr std::size_t kParamBlockSize = 96;
-/// The option write request's check word leaves out the last configuration byte.
-inline constexpr std::size_t kOptionWriteCheckedBytes = 1127;
 
 std::uint16_t Word16(std::span<const std::uint8_t> bytes, std::size_t offset);
 std::uint32_t Word32(std::span<const std::uint8_t> bytes, std::size_t offset);
@@ -25,8 +22,8 @@ class ParamView {
  public:
   explicit ParamView(std::span<const std::uint8_t> block) : block_(block) {}
 
-  std::uint8_t InterfaceFlags() const { return block_[11]; }
-  std::uint8_t AreaSummary() const { return block_[13]; }
+  std::uint8_t InterfaceFlags() const { return block_[link::kParamInterfaceFlags]; }
+  std::uint8_t AreaSummary() const { return block_[link::kParamAreaSummary]; }
   /// Bit 4 of the interface flags: the 32-bit sums are byte sums instead of CRC-32.
   bool ByteSums() const { return (InterfaceFlags() & 0x10) != 0; }
   /// Bit 2 of the area summary: erasing clears the configuration area too.

@@ -11,8 +11,8 @@ namespace {
 constexpr std::uint8_t kPocketError = 0xC1;  // a request whose payload does not fit its command
 constexpr std::uint8_t kFlowError = 0xC3;    // a data block before any download configuration
 constexpr std::uint8_t kChipSumWrong = 0x34;
-constexpr std::size_t kProgramPayload = kParamBlockSize + link::kDataBlockLength;
-constexpr std::size_t kOptionWritePayload = kParamBlockSize + kChipConfigSize;
+constexpr std::size_t kProgramPayload = link::kDeviceParameterBlockSize + link::kDataBlockLength;
+constexpr std::size_t kOptionWritePayload = link::kDeviceParameterBlockSize + kChipConfigSize;
 constexpr std::array<ChipArea, 3> kAreas = {ChipArea::Main, ChipArea::Ext, ChipArea::Data};
 /// The flag bit of an area in blank check and verify replies.
 constexpr std::uint8_t AreaBit(ChipArea area) {
@@ -158,7 +158,7 @@ Bytes UnitOperations::Program(const RequestView& request, ChipArea area) {
 }
 
 Bytes UnitOperations::Read(const RequestView& request, ChipArea area) {
-  if (request.payload.size() != kParamBlockSize) return StatusReply(kPocketError);
+  if (request.payload.size() != link::kDeviceParameterBlockSize) return StatusReply(kPocketError);
   Bytes data(link::kDataBlockLength);
   chip_.Read(area, request.argument * link::kBlockUnit, data);
   return DataReply(data);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "link/protocol.h"
 #include "link/request_layout.h"
 
 namespace tamselgp::link {
@@ -10,7 +11,7 @@ namespace {
 
 /// Bits 8 to 23 of an address: the units take areas on 256-byte boundaries.
 std::uint16_t AddressField(std::uint32_t address) {
-  return static_cast<std::uint16_t>(address >> 8);
+  return static_cast<std::uint16_t>(address / kAreaAddressUnit);
 }
 
 void PutChipAndSettings(std::span<std::uint8_t> block, const RequestSources& sources) {
@@ -25,16 +26,16 @@ void PutChipAndSettings(std::span<std::uint8_t> block, const RequestSources& sou
   block[8] = settings.PowerOnSettle;
   block[9] = settings.PowerOffSettle;
   block[10] = settings.PowerFlags;
-  block[11] = settings.InterfaceFlags;
+  block[kParamInterfaceFlags] = settings.InterfaceFlags;
   block[12] = settings.AreaFlags;
-  block[13] = settings.AreaSummary;
+  block[kParamAreaSummary] = settings.AreaSummary;
   block[14] = chip.GroupCode;
   block[15] = chip.SpareByte;
   PutU16(block, 16, chip.MainFlashParam);
-  PutU16(block, 20, AddressField(chip.MainFlashStart));
-  PutU16(block, 22, AddressField(chip.MainFlashEnd));
-  PutU16(block, 24, chip.DataFlashParam);
-  PutU16(block, 26, chip.ExtFlashParam);
+  PutU16(block, kParamMainStart, AddressField(chip.MainFlashStart));
+  PutU16(block, kParamMainEnd, AddressField(chip.MainFlashEnd));
+  PutU16(block, kParamDataUnits, chip.DataFlashParam);
+  PutU16(block, kParamExtUnits, chip.ExtFlashParam);
   PutU16(block, 28, chip.ChipWordA);
   PutU16(block, 30, chip.ChipWordB);
 }
@@ -49,9 +50,9 @@ void PutSums(std::span<std::uint8_t> block, const RequestSources& sources) {
   PutU16(block, 42, sums.ExtBinarySum);
   PutU16(block, 44, sources.Config.ConfigMakerSum);
   PutU16(block, 46, sources.Config.ConfigBinarySum);
-  PutU32(block, 64, sums.MainVerifySum);
-  PutU32(block, 68, sums.ExtVerifySum);
-  PutU32(block, 72, sums.DataVerifySum);
+  PutU32(block, kParamMainVerifySum, sums.MainVerifySum);
+  PutU32(block, kParamExtVerifySum, sums.ExtVerifySum);
+  PutU32(block, kParamDataVerifySum, sums.DataVerifySum);
 }
 
 void PutAreasAndPresets(std::span<std::uint8_t> block, const RequestSources& sources) {

@@ -8,9 +8,6 @@
 
 namespace tamselgp::link {
 
-/// The 96 bytes that tell a unit the selected chip, the operator's settings and the sums of what it is to
-/// program; carried by every chip command, program and read request and by the download configuration.
-inline constexpr std::size_t kDeviceParameterBlockSize = 96;
 /// Where the block stands in a request: offset 8 everywhere but in the download configuration (12).
 inline constexpr std::size_t kParameterBlockOffset = 8;
 

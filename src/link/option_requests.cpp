@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kConfigOffset = kParameterBlockOffset + kDeviceParameterBlockSize;  // 104
 constexpr std::uint16_t kOptionPayloadLength = kDeviceParameterBlockSize + chip::kConfigBlockSize;
 constexpr std::size_t kOptionCheckOffset = kConfigOffset + chip::kConfigBlockSize;  // 1128
-constexpr std::size_t kOptionCheckedLength = kOptionCheckOffset - 1;                // what the units check
+static_assert(kOptionWriteCheckedLength == kOptionCheckOffset - 1, "the units check all but the last byte");
 }  // namespace
 
 std::size_t FillOptionWriteRequest(std::span<std::uint8_t> message, const RequestSources& sources) {
@@ -23,7 +23,7 @@ std::size_t FillOptionWriteRequest(std::span<std::uint8_t> message, const Reques
   FillDeviceParameterBlock(message.subspan(kParameterBlockOffset), sources);
   const auto& config = sources.Config.Bytes;
   std::copy(config.begin(), config.end(), message.begin() + kConfigOffset);
-  PutU16(message, kOptionCheckOffset, CheckWord(message.first(kOptionCheckedLength)));
+  PutU16(message, kOptionCheckOffset, CheckWord(message.first(kOptionWriteCheckedLength)));
   return kOptionWriteLength;
 }
 

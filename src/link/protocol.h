@@ -110,6 +110,22 @@ inline constexpr std::uint16_t kChipReadOption = 0x0055;
 
 /// Image transfers count in 1 KiB blocks; every data, program or read request moves four of them.
 inline constexpr std::size_t kBlockUnit = 1024;
+
+// The device parameter block: the 96 bytes that tell a unit the chip, the settings and the sums of what it
+// is to program. The fields a unit reads to find its areas and judge a verification:
+inline constexpr std::size_t kDeviceParameterBlockSize = 96;
+inline constexpr std::size_t kParamInterfaceFlags = 11;  // bit 4: byte sums instead of CRC-32
+inline constexpr std::size_t kParamAreaSummary = 13;
+inline constexpr std::size_t kParamMainStart = 20;  // 16-bit area fields count kAreaAddressUnit bytes
+inline constexpr std::size_t kParamMainEnd = 22;
+inline constexpr std::size_t kParamDataUnits = 24;
+inline constexpr std::size_t kParamExtUnits = 26;
+inline constexpr std::size_t kParamMainVerifySum = 64;
+inline constexpr std::size_t kParamExtVerifySum = 68;
+inline constexpr std::size_t kParamDataVerifySum = 72;
+inline constexpr std::size_t kAreaAddressUnit = 256;
+/// The option write request's check word covers its first 1,127 bytes only, as the units check it.
+inline constexpr std::size_t kOptionWriteCheckedLength = 1127;
 inline constexpr std::uint16_t kBlocksPerRequest = kDataBlockLength / kBlockUnit;
 /// The download configuration payload travels scrambled: each little-endian 16-bit word of it is XORed with
 /// (key XOR kScrambleMask), the key being the request's argument. One constant of the protocol, shared with
