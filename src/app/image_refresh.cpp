@@ -89,6 +89,19 @@ void Station::RefreshImageViews() {
   if (Chip.ExtFlashUnits > 0) RefreshExtArea();
 }
 
+void Station::OnAreaRead(link::TransferArea area) {
+  switch (area) {
+    case link::TransferArea::Main:
+      // A chip's content read back is an object like a loaded file: it can be saved or programmed.
+      State.ObjectLoaded = true;
+      return RefreshImageViews();
+    case link::TransferArea::Ext:
+      return RefreshExtArea();
+    case link::TransferArea::Data:
+      return RefreshDataArea();
+  }
+}
+
 void Station::RefreshDataArea() {
   if (Chip.DataFlashKB == 0) return;
   ShowDataChecksums();

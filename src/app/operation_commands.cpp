@@ -13,6 +13,7 @@ namespace {
 constexpr std::string_view kLoadObjectFileText = "请加载目标文件！";
 constexpr std::string_view kSelectChipText = "请选择并确认芯片型号！";
 constexpr std::string_view kConnectDeviceText = "请刷新并连接设备！";
+constexpr std::uint32_t kSerialNumberBytes = 4;  // the serial number is stamped as four bytes, least significant first
 
 }  // namespace
 
@@ -53,8 +54,7 @@ void Station::SpdBtnDownLoadClick() {
 }
 
 void Station::SpdBtnAutoClick() {
-  if (!PassGuards(true) || !CollectSettings()) return;
-  StepSerialNumber();
+  if (!PassGuards(true) || !CollectSettings() || !StepSerialNumber()) return;
   for (int c : BroadcastChannels()) {
     link::ProgrammerChannel& channel = Channel(c);
     if (channel.Busy) continue;
@@ -70,7 +70,7 @@ void Station::RunChipCommand(ChannelStarter start, ChipCommandRule rule) {
   } else if (!PassGuards(rule.needObject) || !CollectSettings()) {
     return;
   }
-  if (rule.serialStep) StepSerialNumber();
+  if (rule.serialStep && !StepSerialNumber()) return;
   for (int c : BroadcastChannels()) {
     link::ProgrammerChannel& channel = Channel(c);
     channel.AutoSequence = 0;  // a running automatic sequence stops after its current step
@@ -135,17 +135,24 @@ void Station::ReadChipCheckSum1Click() {
   RunReadCommand(ops::StartReadChecksum);
 }
 
-void Station::StepSerialNumber() {
-  if (!Settings.OnlineSerial) return;
+bool Station::StepSerialNumber() {
+  if (!Settings.OnlineSerial) return true;
+  if (std::uint64_t{Settings.SerialAddress} + kSerialNumberBytes > Images.MainFlashImage.size()) {
+    // A serial number cut short would program chips that all carry part of one number: refuse instead.
+    ports_.prompter.ShowMessage("Serial number address 0x" + ops::Hex8(Settings.SerialAddress) +
+                                    " is outside the main flash image: nothing was programmed.",
+                                platform::MessageKind::Error);
+    return false;
+  }
   Settings.SerialNumber += Settings.SerialStep;
   Window.SetText(ControlId::SNEdit, "0x" + ops::Hex8(Settings.SerialNumber));
   StampSerialNumber();
+  return true;
 }
 
 void Station::StampSerialNumber() {
-  // Bytes that would fall beyond the main image are dropped.
   image::ImageBytes& image = Images.MainFlashImage;
-  for (std::uint32_t i = 0; i < 4; ++i) {
+  for (std::uint32_t i = 0; i < kSerialNumberBytes; ++i) {
     const std::uint64_t at = std::uint64_t{Settings.SerialAddress} + i;
     if (at < image.size()) image[at] = static_cast<std::uint8_t>(Settings.SerialNumber >> (8 * i));
   }

@@ -10,7 +10,7 @@ Station::Station(StationPorts ports)
       OffsetDialog(Chip, ports.prompter),
       ports_(ports),
       channels_(std::make_unique<link::ChannelArray>()),
-      reporter_(Window),
+      reporter_(Window, [this](link::TransferArea area) { OnAreaRead(area); }),
       sources_{Chip, Config, Settings, Images, Sums, ports.random, 0, 0, 0, {}, 0},
       engine_(*channels_, sources_, Images, reporter_) {
   for (int i = 0; i < link::kChannelCount; ++i) {
@@ -96,6 +96,7 @@ bool Station::Activate(ControlId id) {
       {ControlId::ReadExtFlash1, &Station::ReadExtFlash1Click},
       {ControlId::ReadChipCheckSum1, &Station::ReadChipCheckSum1Click},
       {ControlId::StartOffLineProgram1, &Station::StartOffLineProgram1Click},
+      {ControlId::DoFirmwareUpgrade1, &Station::DoFirmwareUpgrade1Click},
   };
   auto handler = handlers.find(id);
   if (handler == handlers.end()) return false;

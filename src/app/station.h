@@ -132,6 +132,9 @@ class Station {
   void RefreshImageViews();
   void RefreshDataArea();
   void RefreshExtArea();
+  /// A read from a chip has filled the area's image: its sums and view are redrawn, and a main flash
+  /// read counts as a loaded object.
+  void OnAreaRead(link::TransferArea area);
   void ShowMainView(std::uint32_t start, std::uint32_t end);
   /// Redraws the main-view rows holding the addresses first..last.
   void UpdateMainViewRows(std::uint32_t first, std::uint32_t last);
@@ -167,6 +170,8 @@ class Station {
   void ReadChipCheckSum1Click();
   /// Reopens every channel's port and tells its unit to start programming on its own (offline_start.cpp).
   void StartOffLineProgram1Click();
+  /// Upgrades the firmware of the found units, or says that none is connected (offline_start.cpp).
+  void DoFirmwareUpgrade1Click();
   /// A key the window previews: Space and Enter run the Auto command (the key is not consumed).
   void FormKeyPress(char key);
   /// Reads the settings controls into Settings (collect_settings.cpp); false, after the integer error
@@ -188,6 +193,9 @@ class Station {
   void SendIdentifyRequest(int channel);
   void DiscoverReply(int channel, std::size_t frameLength);
   void Timer2Timer();
+  /// The 30 ms supervision tick (supervision.cpp): gauges and reply watchdogs of the channels, and in
+  /// download-only mode, once every found unit holds the download, the result file and the end of the run.
+  void Timer1Timer();
 
   // Programmer link: the events of the channels' serial ports (receive_handlers.cpp). Frames of identified
   // units go to the engine, the others to discovery.
@@ -204,6 +212,7 @@ class Station {
   void CheckFirmwareFile(const std::filesystem::path& workingDir);
   void HandleCommandLine(const std::vector<std::string>& arguments);
   void CloseAllPorts();
+  void WriteResultFile();
   void ApplyChip();
 
   /// Where one area's three sums go.
@@ -260,8 +269,9 @@ class Station {
   void RunChipCommand(ChannelStarter start, ChipCommandRule rule);
   /// A read on channel 0 alone.
   void RunReadCommand(ChannelStarter start);
-  /// With on-line serial numbers: the next serial number, shown and stamped into the image.
-  void StepSerialNumber();
+  /// With on-line serial numbers: the next serial number, shown and stamped into the image. False, after
+  /// an error box naming the address, when its four bytes do not all lie inside the main image.
+  bool StepSerialNumber();
 
   StationPorts ports_;
   std::unique_ptr<link::ChannelArray> channels_;
@@ -272,6 +282,8 @@ class Station {
   bool shown_{false};
   bool closed_{false};
   int saveFilterIndex_{1};
+  bool resultWritten_{false};
+  bool resultFailureReported_{false};
   std::uint8_t downloadRandom_{0};  // SaveDialog1 shows the operator's last choice
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "app/window_model.h"
 #include "operations/channel_reporter.h"
 
@@ -8,7 +11,9 @@ namespace tamselgp::app {
 /// The operations engine's reporting, shown in the main window: pane lines and the channels' gauges.
 class WindowReporter final : public operations::ChannelReporter {
  public:
-  explicit WindowReporter(WindowModel& window) : window_(window) {}
+  /// `areaRead` is told of every area a read from a chip has filled.
+  WindowReporter(WindowModel& window, std::function<void(link::TransferArea)> areaRead)
+      : window_(window), areaRead_(std::move(areaRead)) {}
 
   void AppendInfo(std::string_view line) override { window_.Info().AppendInfo(line); }
   void AppendPlain(std::string_view line) override { window_.Info().AppendLine(line); }
@@ -16,9 +21,12 @@ class WindowReporter final : public operations::ChannelReporter {
   void SetGaugeProgress(int gauge, int position) override { window_.SetGaugeProgress(gauge, position); }
   void SetGaugeColour(int gauge, GaugeColour colour) override { window_.SetGaugeColour(gauge, colour); }
   int GaugeMaximum(int gauge) const override { return window_.Gauge(gauge).maximum; }
+  int GaugeProgress(int gauge) const override { return window_.Gauge(gauge).position; }
+  void AreaRead(link::TransferArea area) override { areaRead_(area); }
 
  private:
   WindowModel& window_;
+  std::function<void(link::TransferArea)> areaRead_;
 };
 
 }  // namespace tamselgp::app

@@ -23,6 +23,7 @@ class ChannelReporter {
   virtual void SetGaugeProgress(int gauge, int position) = 0;
   virtual void SetGaugeColour(int gauge, GaugeColour colour) = 0;
   virtual int GaugeMaximum(int gauge) const = 0;
+  virtual int GaugeProgress(int gauge) const = 0;
   /// A read of the area from a chip has filled its image: the owner of the views refreshes them (and, for
   /// the main flash, counts the image as loaded). Nothing by default.
   virtual void AreaRead(link::TransferArea /*area*/) {}

@@ -69,7 +69,8 @@ void EvaluateVerify(OperationsEngine& engine, int channel) {
   if (flags == 0) {
     engine.ChannelLine("Chip Verify Success!", channel);
     // In automatic mode the line is the last word: the channel stays busy until supervision frees it.
-    if (!Auto(engine, channel)) engine.EndOperation(channel, false);
+    if (Auto(engine, channel)) return engine.SettleSequence(channel);
+    engine.EndOperation(channel, false);
     return;
   }
   engine.EndOperation(channel, true);

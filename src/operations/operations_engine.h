@@ -66,6 +66,15 @@ class OperationsEngine {
   /// A request that could not be built (a block outside its image) ends the operation as failed.
   void RequireSent(int channel, std::size_t frameLength);
 
+  /// One 30 ms supervision tick over all ten channels: the gauge of a busy channel with timed progress
+  /// moves on by one, and the reply watchdog of each busy channel counts down by one. A channel whose
+  /// watchdog reaches 0 while it awaits a reply gets "命令执行操作超时！" and ends as failed (the loads of
+  /// 300, 500 and 1000 ticks are 9, 15 and 30 s); a channel kept busy by a passed automatic sequence awaits
+  /// no reply and is only released, its outcome unchanged.
+  void SupervisionTick();
+  /// The automatic sequence of the channel has passed: the channel stays busy but awaits no reply.
+  void SettleSequence(int channel);
+
  private:
   link::ChannelArray& channels_;
   link::RequestSources& sources_;
@@ -73,6 +82,9 @@ class OperationsEngine {
   ChannelReporter& reporter_;
   std::array<std::size_t, link::kChannelCount> replyLengths_{};
   std::uint8_t downloadOkCount_{0};
+  std::array<bool, link::kChannelCount> sequenceSettled_{};
+
+  void CountDownWatchdog(int channel);
 };
 
 /// A reply with no operation pending: the channel's operation ends as passed, without a line.

@@ -28,6 +28,7 @@ void OperationsEngine::BeginOperation(int value, bool blockProgress, int channel
   link::ProgrammerChannel& ch = Channel(channel);
   ch.BlockCounter = 0;
   ch.Busy = 1;
+  sequenceSettled_.at(channel) = false;
   ch.ReplyWatchdog = link::kWatchdogOnStart;
   ch.TimedProgress = blockProgress ? 0 : 1;
   ch.BlockTotal = blockProgress ? static_cast<std::uint16_t>(value) : Chip().MainFlashKB;

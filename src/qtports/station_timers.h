@@ -15,9 +15,9 @@ struct StationTimer {
   void (app::Station::*tick)();
 };
 
-/// The timers that run on QTimer. Timer1 (30 ms, WindowModel::Timer1Enabled) joins with one line here
-/// when the station has its tick.
+/// The timers that run on QTimer.
 inline constexpr std::array kStationTimers{
+    StationTimer{30, &app::WindowModel::Timer1Enabled, &app::Station::Timer1Timer},
     StationTimer{100, &app::WindowModel::Timer2Enabled, &app::Station::Timer2Timer},
 };
 
@@ -33,6 +33,7 @@ class StationTimers final : private app::WindowModelListener {
 
   /// Whether the QTimer of the timer that calls `tick` is running.
   bool Running(void (app::Station::*tick)()) const;
+  bool Timer1Active() const { return Running(&app::Station::Timer1Timer); }
   bool Timer2Active() const { return Running(&app::Station::Timer2Timer); }
 
  private:

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 #include "ui/edit_text.h"
 #include "ui/hex_view_model.h"
+#include "ui/key_preview.h"
 #include "ui/qt_text.h"
 
 #include <QAction>
@@ -62,6 +63,7 @@ MainWindow::MainWindow(app::Station& station, std::function<void()> onFirstShow)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   BuildMenus();
+  new KeyPreview(*this, [this](char key) { station_.FormKeyPress(key); });
 
   auto* client = new QWidget(this);
   client->setFixedSize(kClientWidth, kClientHeight - kStatusBarHeight);
@@ -156,6 +158,9 @@ QWidget* MainWindow::BuildToolbar(QWidget* parent) {
     button->setText(Q(ControlDefOf(id).caption));
     button->setToolTip(Q(ControlDefOf(id).hint));
     button->setAutoRaise(true);
+    // Toolbar buttons take no focus: Space or Enter on a focused Auto button would run it twice, once
+    // by the window's key preview and once as a click.
+    button->setFocusPolicy(Qt::NoFocus);
     Place(button, x, 3, 52, kToolbarHeight - 6);
     x += 54;
     connect(button, &QToolButton::clicked, this, [this, id] { Operate(id); });

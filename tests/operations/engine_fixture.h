@@ -46,6 +46,10 @@ class RecordingReporter final : public operations::ChannelReporter {
     const auto found = gauges.find(gauge);
     return found == gauges.end() ? 0 : found->second.maximum;
   }
+  int GaugeProgress(int gauge) const override {
+    const auto found = gauges.find(gauge);
+    return found == gauges.end() ? 0 : found->second.position;
+  }
   void AreaRead(link::TransferArea area) override { areasRead.push_back(area); }
 };
 

@@ -1,0 +1,36 @@
+// The 30 ms supervision tick: the channels' gauges and watchdogs, and the end of an unattended
+// download-only run.
+
+#include <filesystem>
+
+#include "app/station.h"
+#include "fileio/atomic_file.h"
+
+namespace tamselgp::app {
+namespace {
+
+constexpr std::string_view kResultFileText = "Download Success\r\n";
+
+}  // namespace
+
+void Station::Timer1Timer() {
+  engine_.SupervisionTick();
+  if (!State.DownloadOnlyMode || resultWritten_) return;
+  const std::uint8_t downloaded = engine_.DownloadOkCount();
+  if (downloaded == 0 || downloaded != State.FoundCount) return;
+  WriteResultFile();
+}
+
+void Station::WriteResultFile() {
+  std::string error;
+  if (!fileio::WriteFileAtomically(std::filesystem::path(State.AppDir) / kResultFileName, kResultFileText, &error)) {
+    // The supervising process waits for this file: say why once, and try again on every later tick.
+    if (!resultFailureReported_) AppendInfo("Download Success, but " + error + "; retrying.");
+    resultFailureReported_ = true;
+    return;
+  }
+  resultWritten_ = true;
+  SpdBtnExitClick();
+}
+
+}  // namespace tamselgp::app

@@ -1,0 +1,46 @@
+// What the 30 ms supervision tick does for the channels: gauges of operations without block progress move
+// on by themselves, and each busy channel's reply watchdog counts down.
+
+#include <algorithm>
+
+#include "operations/operations_engine.h"
+
+namespace tamselgp::operations {
+namespace {
+
+constexpr std::string_view kTimeoutLine = "命令执行操作超时！";
+
+}  // namespace
+
+void OperationsEngine::SupervisionTick() {
+  for (int channel = 0; channel < link::kChannelCount; ++channel) {
+    const link::ProgrammerChannel& ch = Channel(channel);
+    if (ch.Busy && ch.TimedProgress) {
+      reporter_.SetGaugeProgress(ch.Gauge,
+                                 std::min(reporter_.GaugeProgress(ch.Gauge) + 1, reporter_.GaugeMaximum(ch.Gauge)));
+    }
+  }
+  for (int channel = 0; channel < link::kChannelCount; ++channel) CountDownWatchdog(channel);
+}
+
+void OperationsEngine::CountDownWatchdog(int channel) {
+  link::ProgrammerChannel& ch = Channel(channel);
+  if (!ch.Busy) return;
+  if (ch.ReplyWatchdog > 0) --ch.ReplyWatchdog;
+  if (ch.ReplyWatchdog > 0) return;
+  if (sequenceSettled_.at(channel)) {
+    // A passed automatic sequence awaits no reply: its channel is released, its outcome left as shown.
+    ch.Busy = 0;
+    ch.PendingCommand = link::PendingCode::Idle;
+    sequenceSettled_.at(channel) = false;
+    return;
+  }
+  ChannelLine(kTimeoutLine, channel);
+  EndOperation(channel, true);
+}
+
+void OperationsEngine::SettleSequence(int channel) {
+  sequenceSettled_.at(channel) = true;
+}
+
+}  // namespace tamselgp::operations
