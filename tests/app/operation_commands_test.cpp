@@ -136,6 +136,51 @@ TEST_F(OperationCommandsTest, ProgramStepsAndStampsTheSerialNumberOnce) {
   EXPECT_EQ(station->Channel(1).Busy, 1);
 }
 
+TEST_F(OperationCommandsTest, ASerialNumberThatWouldNotFitTheMainImageRefusesTheCommand) {
+  StartIdentified(1);
+  SelectPart(std::string(kPart));
+  station->State.ObjectLoaded = true;
+  WindowModel& w = station->Window;
+  w.SetChecked(ControlId::CheckBoxSN, true);
+  w.SetChecked(ControlId::CheckBoxOnlineSN, true);
+  w.SetText(ControlId::SNEdit, "0x00000010");
+  w.SetText(ControlId::GainEdit, "1");
+  const auto& image = station->Images.MainFlashImage;
+  ASSERT_EQ(image.size(), 0x800000u);
+  constexpr std::uint32_t lastFit = 0x7FFFFC;
+  const std::size_t identifyWrites = Writes(0);
+  for (ControlId command : {ControlId::SpdBtnProg, ControlId::SpdBtnAuto}) {
+    prompter.messages.clear();
+    w.SetText(ControlId::AddrEdit, "0x7FFFFD");
+    station->Activate(command);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_NE(prompter.messages[0].text.find("0x007FFFFD"), std::string::npos) << prompter.messages[0].text;
+    EXPECT_EQ(w.Text(ControlId::SNEdit), "0x00000010") << "the serial number did not advance";
+    EXPECT_EQ(image[lastFit + 1], 0xFF);
+    EXPECT_EQ(Writes(0), identifyWrites) << "nothing was sent";
+  }
+  w.SetText(ControlId::AddrEdit, "0x7FFFFC");
+  station->Activate(ControlId::SpdBtnProg);
+  EXPECT_EQ(w.Text(ControlId::SNEdit), "0x00000011");
+  EXPECT_EQ(image[lastFit], 0x11);
+  EXPECT_EQ(Writes(0), identifyWrites + 1);
+}
+
+TEST_F(OperationCommandsTest, FirmwareUpgradeWithoutAFirmwareFileOrUnitSaysNoDeviceIsConnected) {
+  StartIdentified(2);
+  const std::size_t identifyWrites = Writes(0);
+  // Two units but no firmware file; then a firmware file but no unit.
+  for (bool firmwareReady : {false, true}) {
+    station->State.FirmwareReady = firmwareReady;
+    if (firmwareReady) station->State.FoundCount = 0;
+    prompter.messages.clear();
+    station->Activate(ControlId::DoFirmwareUpgrade1);
+    ASSERT_EQ(prompter.messages.size(), 1u) << firmwareReady;
+    EXPECT_EQ(prompter.messages[0].text, "No Device is Connected!");
+    EXPECT_EQ(Writes(0), identifyWrites);
+  }
+}
+
 TEST_F(OperationCommandsTest, BroadcastCoversIdentifiedChannelsBelowFoundCountOnly) {
   StartIdentified(3);
   SelectPart(std::string(kPart));

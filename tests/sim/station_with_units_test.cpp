@@ -2,7 +2,11 @@
 // end to end, with the units' faults.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
 
 #include "chip/chip_table.h"
 
@@ -67,6 +71,18 @@ class StationWithUnitsTest : public ::testing::Test {
     const auto area = rack->Unit(unit).Operations().Chip().Area(ChipArea::Main);
     return {area.begin(), area.begin() + static_cast<std::ptrdiff_t>(size)};
   }
+
+  /// Runs Timer1 ticks until the condition holds; the number of ticks it took, or -1 after `limit`.
+  int TicksUntil(const std::function<bool()>& condition, int limit = 5000) {
+    for (int ticks = 0; ticks <= limit; ++ticks) {
+      if (condition()) return ticks;
+      station->Timer1Timer();
+      rack->DeliverAll();
+    }
+    return -1;
+  }
+
+  std::filesystem::path ResultFile() const { return appDir.path() / "ResDW.Txt"; }
 
   testing::FakeClock clock;
   testing::FakePrompter prompter;
@@ -210,6 +226,117 @@ TEST_F(StationWithUnitsTest, ABusyChannelIsSkippedAndDownloadStartsEvenThere) {
   station->Activate(app::ControlId::SpdBtnDownLoad);
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("编程器 2 : Download Success!"), 1) << "a download does not look at the busy flag";
+}
+
+TEST_F(StationWithUnitsTest, DownloadOnlyRunWritesTheResultFileOnceEveryUnitHoldsTheDownload) {
+  Start(std::vector<UnitBehaviour>(2));
+  Tick();
+  ASSERT_EQ(station->State.FoundCount, 2);
+  station->State.DownloadOnlyMode = true;
+  SelectPart("R7F701401xxxx");
+  LoadPattern(8 * 1024);
+  station->Timer1Timer();
+  EXPECT_FALSE(std::filesystem::exists(ResultFile())) << "no download yet";
+
+  station->Activate(app::ControlId::SpdBtnDownLoad);
+  rack->DeliverAll();
+  ASSERT_EQ(station->Engine().DownloadOkCount(), 2);
+  EXPECT_FALSE(station->Window.CloseRequested());
+  station->Timer1Timer();
+  std::ifstream file(ResultFile(), std::ios::binary);
+  std::stringstream content;
+  content << file.rdbuf();
+  EXPECT_EQ(content.str(), "Download Success\r\n");
+  EXPECT_TRUE(station->Window.CloseRequested());
+}
+
+TEST_F(StationWithUnitsTest, DownloadOnlyRunWithAFailedUnitWritesNothingAndStaysOpen) {
+  std::vector<UnitBehaviour> units(2);
+  ASSERT_TRUE(ApplyFault("status=download-block:0x45", units[1]));
+  Start(units);
+  Tick();
+  station->State.DownloadOnlyMode = true;
+  SelectPart("R7F701401xxxx");
+  LoadPattern(8 * 1024);
+  station->Activate(app::ControlId::SpdBtnDownLoad);
+  rack->DeliverAll();
+  EXPECT_EQ(station->Engine().DownloadOkCount(), 1);
+  EXPECT_EQ(TicksUntil([&] { return station->Window.CloseRequested(); }, 100), -1);
+  EXPECT_FALSE(std::filesystem::exists(ResultFile()));
+}
+
+TEST_F(StationWithUnitsTest, AResultFileThatCannotBeWrittenIsReportedOnceAndRetried) {
+  Start(std::vector<UnitBehaviour>(1));
+  Tick();
+  station->State.DownloadOnlyMode = true;
+  SelectPart("R7F701401xxxx");
+  LoadPattern(4 * 1024);
+  std::filesystem::create_directory(ResultFile());  // a folder in the file's place: no file can go there
+  station->Activate(app::ControlId::SpdBtnDownLoad);
+  rack->DeliverAll();
+  for (int tick = 0; tick < 3; ++tick) station->Timer1Timer();
+  EXPECT_EQ(LinesContaining("ResDW.Txt"), 1);
+  EXPECT_FALSE(station->Window.CloseRequested());
+
+  std::filesystem::remove(ResultFile());
+  station->Timer1Timer();
+  EXPECT_TRUE(std::filesystem::is_regular_file(ResultFile()));
+  EXPECT_TRUE(station->Window.CloseRequested());
+}
+
+TEST_F(StationWithUnitsTest, ALostReplyTimesOutAfterFifteenSecondsOfTicksAndTheOthersPass) {
+  std::vector<UnitBehaviour> units(2);
+  units[0].lostReplyOp = UnitOp::BlankCheck;
+  Start(units);
+  Tick();
+  SelectPart("R7F701401xxxx");
+  station->Activate(app::ControlId::SpdBtnBlankChk);
+  rack->DeliverAll();
+  EXPECT_EQ(LinesContaining("编程器 2 : Current Chip is blank!"), 1);
+  ASSERT_EQ(station->Channel(0).Busy, 1);
+  EXPECT_EQ(TicksUntil([&] { return station->Channel(0).Busy == 0; }), link::kWatchdogOnStart);
+  EXPECT_EQ(LinesContaining("编程器 1 : 命令执行操作超时！"), 1);
+  EXPECT_EQ(station->Window.Gauge(0).colour, operations::GaugeColour::Red);
+  EXPECT_EQ(LinesContaining("编程器 2 : 命令执行操作超时！"), 0);
+}
+
+TEST_F(StationWithUnitsTest, AfterAPassedAutoTheChannelIsReleasedWithoutAFailureAndAutoRunsAgain) {
+  Start(std::vector<UnitBehaviour>(1));
+  Tick();
+  SelectPart("R7F701401xxxx");
+  LoadPattern(8 * 1024);
+  station->Activate(app::ControlId::SpdBtnAuto);
+  rack->DeliverAll();
+  ASSERT_EQ(LinesContaining("Chip Verify Success!"), 1);
+  ASSERT_EQ(station->Channel(0).Busy, 1);
+  station->Activate(app::ControlId::SpdBtnAuto);
+  rack->DeliverAll();
+  EXPECT_EQ(LinesContaining("Chip Verify Success!"), 1) << "the busy channel is skipped";
+
+  EXPECT_EQ(TicksUntil([&] { return station->Channel(0).Busy == 0; }), link::kWatchdogOnReceive);
+  EXPECT_EQ(LinesContaining("超时"), 0);
+  EXPECT_EQ(station->Window.Gauge(0).colour, operations::GaugeColour::Blue);
+  station->Activate(app::ControlId::SpdBtnAuto);
+  rack->DeliverAll();
+  EXPECT_EQ(LinesContaining("Chip Verify Success!"), 2);
+}
+
+TEST_F(StationWithUnitsTest, ReadingTheMainFlashFillsTheImageAndCountsAsALoadedObject) {
+  std::vector<UnitBehaviour> units(1);
+  units[0].notBlank = true;
+  Start(units);
+  Tick();
+  SelectPart("R7F701401xxxx");
+  ASSERT_FALSE(station->State.ObjectLoaded);
+  const std::uint32_t blankSum = station->Sums.MainVerifySum;
+  station->Activate(app::ControlId::ReadMainFlash1);
+  rack->DeliverAll();
+  EXPECT_EQ(LinesContaining("编程器 1 : Main Data has bee read out!"), 1);
+  EXPECT_TRUE(station->State.ObjectLoaded);
+  const std::vector<std::uint8_t> image = MainArea();
+  EXPECT_TRUE(ChipMain(1, image.size()) == image);
+  EXPECT_EQ(image[0], 0x12);
+  EXPECT_NE(station->Sums.MainVerifySum, blankSum) << "the sums were recomputed over what was read";
 }
 
 }  // namespace

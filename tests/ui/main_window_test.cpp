@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -111,6 +114,33 @@ TEST_F(MainWindowTest, OperatorClicksReachTheStation) {
   Widget<QLineEdit>(ControlId::SNEdit)->selectAll();
   QTest::keyClicks(Widget<QLineEdit>(ControlId::SNEdit), "0x10");
   EXPECT_EQ(station->Window.Text(ControlId::SNEdit), "0x10");
+}
+
+TEST_F(MainWindowTest, SpaceAndEnterRunAutoAndStillReachTheFocusedEdit) {
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kDeadlineMs));
+  Widget<QCheckBox>(ControlId::CheckBoxSN)->click();
+  auto* edit = Widget<QLineEdit>(ControlId::SNEdit);
+  edit->setFocus();
+  edit->setText("0x10");
+  auto autoRuns = [&] {
+    // Without an object file the Auto command answers with its first guard's box.
+    return std::count_if(prompter.messages.begin(), prompter.messages.end(),
+                         [](const auto& message) { return message.text == "请加载目标文件！"; });
+  };
+  QTest::keyClick(edit, Qt::Key_Space);
+  EXPECT_EQ(autoRuns(), 1);
+  EXPECT_EQ(station->Window.Text(ControlId::SNEdit), "0x10 ") << "the edit typed the blank too";
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(autoRuns(), 2);
+  QTest::keyClick(edit, Qt::Key_A);
+  EXPECT_EQ(autoRuns(), 2);
+
+  // A held key repeats: one press is one Auto command.
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+  QApplication::sendEvent(edit, &repeat);
+  EXPECT_EQ(autoRuns(), 2);
 }
 
 TEST_F(MainWindowTest, ExitCommandClosesTheWindowAndItsPorts) {

@@ -50,5 +50,17 @@ TEST_F(StationTimersTest, Timer2TicksTheStationAndStopsWhenItsTickSwitchesItOff)
   EXPECT_FALSE(station->Window.Timer2Enabled());
 }
 
+TEST_F(StationTimersTest, Timer1RunsFromCreationAndTicksTheChannelsWatchdogs) {
+  Start();
+  StationTimers timers(*station);
+  EXPECT_TRUE(timers.Timer1Active());
+  link::ProgrammerChannel& channel = station->Channel(3);
+  channel.Busy = 1;
+  channel.ReplyWatchdog = 3;  // three ticks, 90 ms, from a time-out
+  EXPECT_TRUE(QTest::qWaitFor([&] { return channel.Busy == 0; }, kDeadlineMs));
+  const std::vector<std::string>& lines = station->Window.Info().Lines();
+  EXPECT_NE(lines.back().find("编程器 4 : 命令执行操作超时！"), std::string::npos) << lines.back();
+}
+
 }  // namespace
 }  // namespace tamselgp::qtports

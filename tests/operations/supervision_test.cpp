@@ -1,0 +1,95 @@
+// The supervision tick: timed gauges and the reply watchdog of each channel.
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+
+namespace tamselgp::operations {
+namespace {
+
+using testing::Bytes;
+using testing::Reply;
+
+class SupervisionTest : public testing::EngineFixture {
+ protected:
+  void SetUp() override { UseChip(16); }  // four program blocks
+
+  void Ticks(int count) {
+    for (int i = 0; i < count; ++i) engine.SupervisionTick();
+  }
+  std::size_t TimeoutLines(int channel) const {
+    std::size_t count = 0;
+    for (const std::string& line : Lines(channel)) count += line == "命令执行操作超时！";
+    return count;
+  }
+};
+
+TEST_F(SupervisionTest, OnlyBusyChannelsWithTimedProgressMoveTheirGauge) {
+  StartBlankCheck(engine, 0);   // timed progress
+  StartProgramMain(engine, 1);  // block progress
+  const int blankStart = Gauge(0).position;
+  const int programStart = Gauge(1).position;
+  Ticks(3);
+  EXPECT_EQ(Gauge(0).position, blankStart + 3);
+  EXPECT_EQ(Gauge(1).position, programStart);
+  EXPECT_EQ(Gauge(2).position, 0);  // idle
+
+  // Kept alive by its watchdog, the timed gauge stops at its maximum.
+  for (int i = 0; i < Gauge(0).maximum; ++i) {
+    Ch(0).ReplyWatchdog = link::kWatchdogOnStart;
+    engine.SupervisionTick();
+  }
+  EXPECT_EQ(Gauge(0).position, Gauge(0).maximum);
+  EXPECT_EQ(Ch(0).Busy, 1);
+}
+
+TEST_F(SupervisionTest, ALostReplyTimesOutWhenTheWatchdogRunsDown) {
+  StartBlankCheck(engine, 0);
+  StartProgramMain(engine, 1);
+  Ticks(100);
+  Ack(1);  // each accepted block reloads the watchdog
+  Ticks(link::kWatchdogOnStart - 101);
+  EXPECT_EQ(Ch(0).Busy, 1);
+  EXPECT_EQ(TimeoutLines(0), 0u);
+  Ticks(1);  // 500 ticks of 30 ms: 15 s without a reply
+  EXPECT_EQ(Lines(0).back(), "命令执行操作超时！");
+  EXPECT_EQ(Ch(0).Busy, 0);
+  EXPECT_EQ(Ch(0).PendingCommand, link::PendingCode::Idle);
+  EXPECT_EQ(Gauge(0).colour, GaugeColour::Red);
+  EXPECT_EQ(Gauge(0).position, Gauge(0).maximum);
+  EXPECT_EQ(Ch(1).Busy, 1);  // its watchdog was reloaded by the block reply
+
+  Ticks(99);
+  EXPECT_EQ(Ch(1).Busy, 1);
+  Ticks(1);
+  EXPECT_EQ(TimeoutLines(0), 1u);  // an ended channel is not timed out again
+  EXPECT_EQ(TimeoutLines(1), 1u);
+  EXPECT_EQ(Ch(1).Busy, 0);
+}
+
+TEST_F(SupervisionTest, APassedAutomaticSequenceIsReleasedButNeverFailed) {
+  Ch(0).AutoSequence = 1;
+  StartAutoProgram(engine, 0);
+  Feed(0, Reply({0, 0, 0}));  // blank
+  for (int block = 0; block < 4; ++block) Ack(0);
+  Feed(0, Reply({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));  // verified
+  ASSERT_EQ(Lines(0).back(), "Chip Verify Success!");
+  ASSERT_EQ(Ch(0).Busy, 1);
+
+  Ch(0).ReplyWatchdog = link::kWatchdogOnReceive;  // as the receive event of the verify reply leaves it
+  Ticks(link::kWatchdogOnReceive - 1);
+  EXPECT_EQ(Ch(0).Busy, 1);  // still busy: further commands skip it
+  Ticks(1);
+  EXPECT_EQ(Ch(0).Busy, 0);
+  EXPECT_EQ(Ch(0).PendingCommand, link::PendingCode::Idle);
+  EXPECT_EQ(TimeoutLines(0), 0u);
+  EXPECT_EQ(Lines(0).back(), "Chip Verify Success!");
+  EXPECT_EQ(Gauge(0).colour, GaugeColour::Blue);
+
+  // The next sequence on the channel is supervised again.
+  StartBlankCheck(engine, 0);
+  Ticks(link::kWatchdogOnStart);
+  EXPECT_EQ(TimeoutLines(0), 1u);
+}
+
+}  // namespace
+}  // namespace tamselgp::operations
