@@ -14,7 +14,7 @@ ControlDef ToolButton(C id, std::string_view name, std::string_view caption, std
 }
 
 ControlDef Item(C id, std::string_view name, M menu, std::string_view caption, std::string_view shortcut = {},
-                 bool visible = true) {
+                bool visible = true) {
   return {.id = id,
           .name = name,
           .kind = K::MenuItem,
@@ -29,7 +29,7 @@ ControlDef Check(C id, std::string_view name, std::string_view caption, bool che
 }
 
 ControlDef Spin(C id, std::string_view name, std::string_view caption, int value, int minimum, int maximum, int step,
-                 bool enabled = true, bool visible = true) {
+                bool enabled = true, bool visible = true) {
   return {.id = id,
           .name = name,
           .kind = K::SpinEdit,
@@ -43,7 +43,7 @@ ControlDef Spin(C id, std::string_view name, std::string_view caption, int value
 }
 
 ControlDef Edit(C id, std::string_view name, std::string_view caption, std::string_view text, int maxLength,
-                 bool enabled = true, bool visible = true) {
+                bool enabled = true, bool visible = true) {
   return {.id = id,
           .name = name,
           .kind = K::Edit,

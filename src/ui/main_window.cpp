@@ -33,9 +33,9 @@
 namespace tamselgp::ui {
 namespace {
 
+using app::ControlDefOf;
 using app::ControlId;
 using app::ControlKind;
-using app::ControlDefOf;
 
 constexpr int kClientWidth = 910;
 constexpr int kClientHeight = 590;

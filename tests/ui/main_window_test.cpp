@@ -2,10 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
-#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -17,6 +16,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 #include "support/station_fixture.h"
 #include "ui/main_window.h"
