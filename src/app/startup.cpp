@@ -3,6 +3,7 @@
 
 #include "app/gauge_layout.h"
 #include "app/station.h"
+#include "log/log_config_file.h"
 #include "text/ascii_text.h"
 
 namespace tamselgp::app {
@@ -24,6 +25,7 @@ void Station::FormShow(const StartupContext& context) {
   ports_.random.SeedFromClock();
   PrepareWindow();
   DeleteStaleResultFile();
+  log::LoadLogConfig(LogConfigFile(), LogConfig);
   InitLinkState();
   State.MainFileSum = 0;
   State.DataFileSum = 0;

@@ -2,11 +2,15 @@
 
 #include <map>
 
+#include "log/log_config_file.h"
+#include "log/log_writer.h"
+
 namespace tamselgp::app {
 
 Station::Station(StationPorts ports)
     : Window(ports.clock),
       ChipConfig(Config, Chip, Settings, ports.prompter),
+      LogConfig(ports.prompter),
       OffsetDialog(Chip, ports.prompter),
       ports_(ports),
       channels_(std::make_unique<link::ChannelArray>()),
@@ -31,6 +35,22 @@ void Station::About1Click() {
 
 void Station::ConfigLogFile1Click() {
   ports_.prompter.ShowDialog(platform::DialogId::LogConfig);
+  // However the dialog was closed, its configuration is kept for the next run.
+  LogConfig.FormClose(LogConfigFile());
+}
+
+std::filesystem::path Station::LogConfigFile() const {
+  return std::filesystem::path(State.AppDir) / log::kLogConfigFileName;
+}
+
+void Station::WriteLog() {
+  const log::LogWriteOutcome outcome =
+      log::WriteLogFile(LogConfig.Config(), Window.Info().Lines(), State.AppDir, ports_.clock);
+  if (outcome.resaveConfig) LogConfig.FormClose(LogConfigFile());
+  if (outcome.message.empty()) return;
+  // An unattended run must end: no box waits for an operator who is not there.
+  if (State.CommandLineMode) return AppendInfo(outcome.message);
+  ports_.prompter.ShowMessage(outcome.message, platform::MessageKind::Error);
 }
 
 void Station::ClearInformation1Click() {
@@ -112,6 +132,7 @@ void Station::FormClose() {
   if (closed_) return;
   closed_ = true;
   CloseAllPorts();
+  if (shown_) WriteLog();  // a window never shown has no account to keep
 }
 
 }  // namespace tamselgp::app

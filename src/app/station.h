@@ -27,6 +27,7 @@
 #include "image/record_sink.h"
 #include "link/programmer_channel.h"
 #include "link/request_sources.h"
+#include "log/log_config_dialog.h"
 #include "model/program_settings.h"
 #include "operations/operations_engine.h"
 #include "platform/clock.h"
@@ -72,6 +73,7 @@ class Station {
   WindowModel Window;
   chip::ChipSelectDialog ChipSelect;
   chip::ChipConfigDialog ChipConfig;
+  log::LogConfigDialog LogConfig;  // TLogCfgForm: its controls hold the log configuration
   image::ImageSums Sums;
   BinOffsetDialog OffsetDialog;  // TFormOfsAddr
 
@@ -212,6 +214,9 @@ class Station {
   void CheckFirmwareFile(const std::filesystem::path& workingDir);
   void HandleCommandLine(const std::vector<std::string>& arguments);
   void CloseAllPorts();
+  std::filesystem::path LogConfigFile() const;
+  /// The shutdown's log file; a failure is shown in a box, or in the pane in command-line mode.
+  void WriteLog();
   void WriteResultFile();
   void ApplyChip();
 

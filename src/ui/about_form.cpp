@@ -1,12 +1,10 @@
 #include "ui/about_form.h"
 
-#include <QDialogButtonBox>
 #include <QFont>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tamselgp::ui {
 namespace {
@@ -47,15 +45,6 @@ AboutForm::AboutForm(QWidget* parent) : StationDialog(parent) {
   ok->setGeometry(151, 190, 80, 28);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-PlaceholderDialog::PlaceholderDialog(QWidget* parent, const QString& caption) : StationDialog(parent) {
-  setWindowTitle(caption);
-  auto* layout = new QVBoxLayout(this);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, [this] { Cancel(); });
 }
 
 }  // namespace tamselgp::ui

@@ -11,11 +11,4 @@ class AboutForm final : public StationDialog {
   explicit AboutForm(QWidget* parent);
 };
 
-/// A dialog whose content arrives with its own feature; it already carries its caption.
-class PlaceholderDialog final : public StationDialog {
-  Q_OBJECT
- public:
-  PlaceholderDialog(QWidget* parent, const QString& caption);
-};
-
 }  // namespace tamselgp::ui

@@ -18,6 +18,7 @@
 #include "ui/bin_offset_form.h"
 #include "ui/chip_config_form.h"
 #include "ui/chip_select_form.h"
+#include "ui/log_config_form.h"
 #include "ui/main_window.h"
 #include "ui/qt_prompter.h"
 #include "ui/shutdown_signals.h"
@@ -73,11 +74,11 @@ int main(int argc, char* argv[]) {
   ui::AboutForm about(&window);
   ui::ChipConfigForm chipConfig(&window, station.ChipConfig);
   ui::BinOffsetForm binOffset(&window, station.OffsetDialog);
-  ui::PlaceholderDialog logConfig(&window, "Config Log File.");
+  ui::LogConfigForm logConfig(&window, station.LogConfig);
   ui::ChipSelectForm chipSelect(&window, station.ChipSelect, station.Chip);
   prompter.SetDialog(platform::DialogId::About, [&about] { return about.RunModal(); });
   prompter.SetDialog(platform::DialogId::BinOffset, [&binOffset] { return binOffset.Show(); });
-  prompter.SetDialog(platform::DialogId::LogConfig, [&logConfig] { return logConfig.RunModal(); });
+  prompter.SetDialog(platform::DialogId::LogConfig, [&logConfig] { return logConfig.Show(); });
   prompter.SetDialog(platform::DialogId::ChipSelect, [&chipSelect] { return chipSelect.Show(); });
   prompter.SetDialog(platform::DialogId::ChipConfig, [&chipConfig] { return chipConfig.Show(); });
 

@@ -127,5 +127,36 @@ TEST_F(StartupTest, InformationLinesAreMirroredAsTheyAreAppended) {
   EXPECT_EQ(mirror.str(), kGreeting + "\n" + kFirmwareMissingLine + "\n");
 }
 
+TEST_F(StartupTest, LogConfigurationIsLoadedAtStartAndSavedWheneverItsDialogCloses) {
+  appDir.Write("GenLogX.cfg", "[ConfigLog]\nEnLog\nCustomer\nCusDef2\nSpcFile=line.log\n[EndCfg]\n");
+  Start();
+  EXPECT_EQ(station->LogConfig.Config().customerMode, log::CustomerFileMode::Append);
+  EXPECT_EQ(station->LogConfig.Config().customerFileName, "line.log");
+
+  // The operator switches the log off and leaves by the close box: the switch is kept all the same.
+  prompter.onDialog = [&](platform::DialogId) {
+    station->LogConfig.CheckBoxLogClick(false);
+    return platform::DialogResult::Closed;
+  };
+  station->Activate(ControlId::ConfigLogFile1);
+  EXPECT_EQ(testing::ReadFile(appDir.path() / "GenLogX.cfg"),
+            "[ConfigLog]\r\nDnLog\r\nCustomer\r\nCusDef2\r\nSpcFile=line.log\r\n[EndCfg]\r\n");
+}
+
+TEST_F(StartupTest, ShutdownWritesThePaneToTheLogAfterClosingThePorts) {
+  Start();
+  for (int i = 0; i < 7; ++i) station->AppendInfo("line " + std::to_string(i));
+  ports[0].open = true;
+  station->FormClose();
+  EXPECT_FALSE(ports[0].open);
+  const std::filesystem::path folder = appDir.path() / "RuzodiLogS";
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  const auto log = std::filesystem::directory_iterator(folder)->path();
+  EXPECT_EQ(log.filename().string(), "Ruzodi_" + std::string("2026_12_13_18_37_04.log"));
+  std::string expected;
+  for (const std::string& line : station->Window.Info().Lines()) expected += line + "\r\n";
+  EXPECT_EQ(testing::ReadFile(log), expected);
+}
+
 }  // namespace
 }  // namespace tamselgp::app

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 
 #include "chip/chip_table.h"
 
@@ -243,10 +241,7 @@ TEST_F(StationWithUnitsTest, DownloadOnlyRunWritesTheResultFileOnceEveryUnitHold
   ASSERT_EQ(station->Engine().DownloadOkCount(), 2);
   EXPECT_FALSE(station->Window.CloseRequested());
   station->Timer1Timer();
-  std::ifstream file(ResultFile(), std::ios::binary);
-  std::stringstream content;
-  content << file.rdbuf();
-  EXPECT_EQ(content.str(), "Download Success\r\n");
+  EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
   EXPECT_TRUE(station->Window.CloseRequested());
 }
 

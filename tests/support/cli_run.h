@@ -19,11 +19,6 @@ struct CliRun {
   std::string err;
 };
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 /// The text in single quotes for the shell (paths here hold no single quote).
 inline std::string ShellQuoted(const std::filesystem::path& path) {
   return "'" + path.string() + "'";

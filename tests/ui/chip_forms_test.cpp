@@ -16,6 +16,7 @@
 #include "ui/bin_offset_form.h"
 #include "ui/chip_config_form.h"
 #include "ui/chip_select_form.h"
+#include "ui/log_config_form.h"
 #include "ui/qt_test_app.h"
 
 namespace tamselgp::ui {
@@ -171,6 +172,37 @@ TEST(BinOffsetFormTest, ShowsTheMainAreaStartAndOkStoresTheTypedOffset) {
   EXPECT_EQ(form.windowTitle(), "设置BIN文件偏移地址");
   EXPECT_EQ(descriptor.BinLoadOffset, 0x8000u);
   EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST(LogConfigFormTest, ControlsFollowTheModelAndOkRefusesACustomerLogWithoutAName) {
+  testing::QtTestApp();
+  testing::FakePrompter prompter;
+  log::LogConfigDialog model(prompter);
+  LogConfigForm form(nullptr, model);
+  bool refusedWhileOpen = false;
+  const auto result = WhileShown(form, [&](LogConfigForm& f) {
+    auto* name = f.findChild<QLineEdit*>("EditLogName");
+    auto* modes = f.findChild<QGroupBox*>("RadioGrpMod");
+    EXPECT_FALSE(name->isEnabled());
+    EXPECT_FALSE(modes->isEnabled());
+    f.findChild<QGroupBox*>("RadioGrpCreat")->findChildren<QAbstractButton*>().at(1)->click();  // customer
+    EXPECT_TRUE(name->isEnabled());
+    EXPECT_TRUE(modes->isEnabled());
+    modes->findChildren<QAbstractButton*>().at(2)->click();
+    EXPECT_EQ(model.Config().customerMode, log::CustomerFileMode::Append);
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Delete);
+    EXPECT_EQ(model.Config().customerFileName, "");
+    auto* ok = f.findChild<QPushButton*>("OK");
+    ok->click();
+    refusedWhileOpen = f.isVisible() && prompter.messages.size() == 1;
+    name->setText("");
+    QTest::keyClicks(name, "line.log");
+    ok->click();
+  });
+  EXPECT_TRUE(refusedWhileOpen);
+  EXPECT_EQ(result, platform::DialogResult::Ok);
+  EXPECT_EQ(model.Config().customerFileName, "line.log");
 }
 
 }  // namespace

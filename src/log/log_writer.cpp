@@ -1,0 +1,87 @@
+#include "log/log_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <system_error>
+
+#include "fileio/atomic_file.h"
+#include "fileio/regular_file.h"
+
+namespace tamselgp::log {
+namespace {
+
+constexpr std::string_view kFolderName = "RuzodiLogS";
+constexpr std::size_t kAutoLogMinLines = 7;
+constexpr std::string_view kAutoLogError = "Write Log File error!";
+constexpr std::string_view kAppendHeader = "Quorix Log File!";
+
+bool WriteLines(fileio::AtomicFile& file, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (!file.Write(line) || !file.Write("\r\n")) return false;
+  }
+  return true;
+}
+
+/// Copies the existing log into `file` in pieces, so a log of any length costs a fixed buffer.
+bool CopyExisting(const std::filesystem::path& path, fileio::AtomicFile& file) {
+  fileio::RegularFile existing = fileio::OpenRegularFile(path);
+  if (!existing.file) return false;
+  std::array<char, 64 * 1024> buffer{};
+  while (true) {
+    const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), existing.file.get());
+    if (count > 0 && !file.Write(buffer.data(), count)) return false;
+    if (count < buffer.size()) return std::ferror(existing.file.get()) == 0;
+  }
+}
+
+std::string WriteAutoLog(const std::vector<std::string>& lines, const std::string& appDir, platform::Clock& clock) {
+  if (lines.size() < kAutoLogMinLines) return {};
+  const std::filesystem::path folder = LogFolder(appDir);
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  fileio::AtomicFile file(folder / AutoLogFileName(clock.ShortDate(), clock.LongTime()));
+  if (!WriteLines(file, lines) || !file.Commit()) return std::string(kAutoLogError);
+  return {};
+}
+
+LogWriteOutcome WriteCustomerLog(const LogConfig& config, const std::vector<std::string>& lines) {
+  if (config.customerFileName.empty()) return {};
+  const std::filesystem::path path(config.customerFileName);
+  fileio::AtomicFile file(path);
+  if (config.customerMode != CustomerFileMode::Append) {
+    if (!WriteLines(file, lines) || !file.Commit()) return {file.Error(), false};
+    return {};
+  }
+  std::error_code ignored;
+  const bool exists = std::filesystem::exists(path, ignored);
+  const bool written = (exists ? CopyExisting(path, file) : file.Write(std::string(kAppendHeader) + "\r\n")) &&
+                       WriteLines(file, lines) && file.Commit();
+  // An appending log fails silently; the dialog's configuration is written once more.
+  return {std::string(), !written};
+}
+
+}  // namespace
+
+std::filesystem::path LogFolder(const std::string& appDir) {
+  const bool drive = appDir.size() >= 3 && std::isalpha(static_cast<unsigned char>(appDir[0])) && appDir[1] == ':' &&
+                     (appDir[2] == '\\' || appDir[2] == '/');
+  return std::filesystem::path((drive ? appDir.substr(0, 3) : appDir) + std::string(kFolderName));
+}
+
+std::string AutoLogFileName(std::string_view shortDate, std::string_view longTime) {
+  std::string stamp = std::string(shortDate) + "_" + std::string(longTime);
+  std::replace_if(
+      stamp.begin(), stamp.end(), [](char c) { return c == '-' || c == '/' || c == ':' || c == ' '; }, '_');
+  return "Ruzodi_" + stamp + ".log";
+}
+
+LogWriteOutcome WriteLogFile(const LogConfig& config, const std::vector<std::string>& lines, const std::string& appDir,
+                             platform::Clock& clock) {
+  if (!config.enabled) return {};
+  if (config.creation == LogCreation::Automatic) return {WriteAutoLog(lines, appDir, clock), false};
+  return WriteCustomerLog(config, lines);
+}
+
+}  // namespace tamselgp::log
