@@ -18,7 +18,7 @@ constexpr ControlId kDataFlashControls[] = {
 }  // namespace
 
 void Station::DevButtonClick() {
-  if (ports_.prompter.ShowDialog(platform::DialogId::ChipSelect) != platform::DialogResult::Ok) return;
+  if (prompter_.ShowDialog(platform::DialogId::ChipSelect) != platform::DialogResult::Ok) return;
   UseSelectedChip();
 }
 
@@ -61,7 +61,7 @@ void Station::RadioGroupPIFClick() {
 
 void Station::ButtonCfgClick() {
   if (chip::IsRAChip(Chip.SeriesCode)) return;
-  ports_.prompter.ShowDialog(platform::DialogId::ChipConfig);
+  prompter_.ShowDialog(platform::DialogId::ChipConfig);
   if (Config.ConfigChanged) chip::RecomputeConfigSums(Config);
 }
 

@@ -50,7 +50,7 @@ bool Station::CollectSettings() {
   // The edits last: one that holds no number stops the command, and what was read before it stays.
   const auto number = [&](ControlId id) -> std::optional<std::uint32_t> {
     const std::optional<std::uint32_t> value = text::ParseNumberText(w.Text(id));
-    if (!value) ports_.prompter.ShowMessage(text::InvalidIntegerText(w.Text(id)), platform::MessageKind::Error);
+    if (!value) prompter_.ShowMessage(text::InvalidIntegerText(w.Text(id)), platform::MessageKind::Error);
     return value;
   };
   const std::optional<std::uint32_t> step = number(ControlId::GainEdit);

@@ -24,20 +24,20 @@ image::RecordSink Station::SinkInto(std::span<std::uint8_t> mainTarget, std::uin
 }
 
 std::optional<std::string> Station::ChooseObjectFile() {
-  const std::optional<platform::FileChoice> choice = ports_.prompter.ChooseOpenFile(ObjectFileDialog());
+  const std::optional<platform::FileChoice> choice = prompter_.ChooseOpenFile(ObjectFileDialog());
   if (!choice) return std::nullopt;
   return choice->path;
 }
 
 bool Station::AskLineError(int line, int code) {
-  return ports_.prompter.ConfirmOkAbort(image::LineErrorText(line, code), platform::MessageKind::Error);
+  return prompter_.ConfirmOkAbort(image::LineErrorText(line, code), platform::MessageKind::Error);
 }
 
 void Station::ReadRecords(ObjectFormat format, const std::string& path, image::RecordSink& sink) {
   const auto reader = format == ObjectFormat::IntelHex ? image::ReadHexFile : image::ReadSRecordFile;
   const image::ReadFailure failure =
       reader(path, sink, [this](int line, int code) { return AskLineError(line, code); });
-  if (failure) ports_.prompter.ShowMessage(*failure, platform::MessageKind::Error);
+  if (failure) prompter_.ShowMessage(*failure, platform::MessageKind::Error);
   Settings.ProgramDataFlash = Settings.ProgramDataFlash || sink.dataMet;
   Settings.ProgramExtFlash = Settings.ProgramExtFlash || sink.extMet;
 }
@@ -66,7 +66,7 @@ void Station::LoadMainFile(const std::string& path, LoadMode mode, std::optional
 
 std::optional<std::uint32_t> Station::AskBinOffset(const std::string& path) {
   if (ObjectFormatOf(path) != ObjectFormat::Binary) return std::nullopt;
-  ports_.prompter.ShowDialog(platform::DialogId::BinOffset);
+  prompter_.ShowDialog(platform::DialogId::BinOffset);
   return Chip.BinLoadOffset;
 }
 

@@ -44,7 +44,7 @@ namespace tamselgp::app {
 
 void Station::DoFirmwareUpgrade1Click() {
   if (!State.FirmwareReady || State.FoundCount == 0) {
-    ports_.prompter.ShowMessage("No Device is Connected!", platform::MessageKind::Plain);
+    prompter_.ShowMessage("No Device is Connected!", platform::MessageKind::Plain);
     return;
   }
   // Only a firmware file that start-up accepted makes FirmwareReady true; the upgrade itself starts here.

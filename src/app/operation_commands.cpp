@@ -19,11 +19,11 @@ constexpr std::uint32_t kSerialNumberBytes = 4;  // the serial number is stamped
 
 bool Station::PassGuards(bool needObject) {
   if (needObject && !State.ObjectLoaded) {
-    ports_.prompter.ShowMessage(std::string(kLoadObjectFileText), platform::MessageKind::Information);
+    prompter_.ShowMessage(std::string(kLoadObjectFileText), platform::MessageKind::Information);
     return false;
   }
   if (!State.ChipSelected) {
-    ports_.prompter.ShowMessage(std::string(kSelectChipText), platform::MessageKind::Information);
+    prompter_.ShowMessage(std::string(kSelectChipText), platform::MessageKind::Information);
     return false;
   }
   return true;
@@ -83,7 +83,7 @@ void Station::RunChipCommand(ChannelStarter start, ChipCommandRule rule) {
 void Station::RunReadCommand(ChannelStarter start) {
   if (!PassGuards(false)) return;
   if (Channel(0).Identified != 1) {
-    ports_.prompter.ShowMessage(std::string(kConnectDeviceText), platform::MessageKind::Warning);
+    prompter_.ShowMessage(std::string(kConnectDeviceText), platform::MessageKind::Warning);
     return;
   }
   if (Channel(0).Busy || !CollectSettings()) return;
@@ -139,9 +139,9 @@ bool Station::StepSerialNumber() {
   if (!Settings.OnlineSerial) return true;
   if (std::uint64_t{Settings.SerialAddress} + kSerialNumberBytes > Images.MainFlashImage.size()) {
     // A serial number cut short would program chips that all carry part of one number: refuse instead.
-    ports_.prompter.ShowMessage("Serial number address 0x" + ops::Hex8(Settings.SerialAddress) +
-                                    " is outside the main flash image: nothing was programmed.",
-                                platform::MessageKind::Error);
+    prompter_.ShowMessage("Serial number address 0x" + ops::Hex8(Settings.SerialAddress) +
+                              " is outside the main flash image: nothing was programmed.",
+                          platform::MessageKind::Error);
     return false;
   }
   Settings.SerialNumber += Settings.SerialStep;

@@ -42,13 +42,13 @@ bool Station::SaveArea(Area area, const std::string& path, SaveFormat format) {
       break;
   }
   // A save that did not reach the disk must not pass for a saved image.
-  if (!saved) ports_.prompter.ShowMessage("Cannot write file \"" + path + "\".", platform::MessageKind::Error);
+  if (!saved) prompter_.ShowMessage("Cannot write file \"" + path + "\".", platform::MessageKind::Error);
   return saved;
 }
 
 void Station::ChooseFileAndSave(Area area) {
   if (!State.ObjectLoaded) return;
-  const std::optional<platform::FileChoice> choice = ports_.prompter.ChooseSaveFile(ImageSaveDialog(saveFilterIndex_));
+  const std::optional<platform::FileChoice> choice = prompter_.ChooseSaveFile(ImageSaveDialog(saveFilterIndex_));
   if (!choice) return;
   saveFilterIndex_ = choice->filterIndex;
   const std::optional<SaveFormat> format = SaveFormatOfEntry(choice->filterIndex);

@@ -21,6 +21,8 @@ std::string WithTrailingSeparator(std::string folder) {
 void Station::FormShow(const StartupContext& context) {
   if (shown_) return;
   shown_ = true;
+  // Known from the first step on, so that even the boxes of start-up reach the pane of an unattended run.
+  echoBoxes_ = !context.arguments.empty();
   State.AppDir = WithTrailingSeparator(context.appDir);
   ports_.random.SeedFromClock();
   PrepareWindow();
@@ -83,7 +85,7 @@ void Station::CheckFirmwareFile(const std::filesystem::path& workingDir) {
   if (std::filesystem::exists(workingDir / kFirmwareFileName, error)) return;
   State.FirmwareReady = false;
   AppendInfo("File of \"Kelvane.FWR\" is not Found!");
-  ports_.prompter.ShowMessage("文件\"Kelvane.FWR\"没有找到，请确认！", platform::MessageKind::Plain);
+  prompter_.ShowMessage("文件\"Kelvane.FWR\"没有找到，请确认！", platform::MessageKind::Plain);
 }
 
 void Station::HandleCommandLine(const std::vector<std::string>& arguments) {

@@ -8,10 +8,14 @@
 namespace tamselgp::app {
 
 Station::Station(StationPorts ports)
-    : Window(ports.clock),
-      ChipConfig(Config, Chip, Settings, ports.prompter),
-      LogConfig(ports.prompter),
-      OffsetDialog(Chip, ports.prompter),
+    : prompter_(ports.prompter,
+                [this](const std::string& text) {
+                  if (echoBoxes_) AppendInfo(text);
+                }),
+      Window(ports.clock),
+      ChipConfig(Config, Chip, Settings, prompter_),
+      LogConfig(prompter_),
+      OffsetDialog(Chip, prompter_),
       ports_(ports),
       channels_(std::make_unique<link::ChannelArray>()),
       reporter_(Window, [this](link::TransferArea area) { OnAreaRead(area); }),
@@ -30,11 +34,11 @@ void Station::SpdBtnExitClick() {
 }
 
 void Station::About1Click() {
-  ports_.prompter.ShowDialog(platform::DialogId::About);
+  prompter_.ShowDialog(platform::DialogId::About);
 }
 
 void Station::ConfigLogFile1Click() {
-  ports_.prompter.ShowDialog(platform::DialogId::LogConfig);
+  prompter_.ShowDialog(platform::DialogId::LogConfig);
   // However the dialog was closed, its configuration is kept for the next run.
   LogConfig.FormClose(LogConfigFile());
 }
@@ -49,8 +53,8 @@ void Station::WriteLog() {
   if (outcome.resaveConfig) LogConfig.FormClose(LogConfigFile());
   if (outcome.message.empty()) return;
   // An unattended run must end: no box waits for an operator who is not there.
-  if (State.CommandLineMode) return AppendInfo(outcome.message);
-  ports_.prompter.ShowMessage(outcome.message, platform::MessageKind::Error);
+  if (echoBoxes_) return AppendInfo(outcome.message);
+  prompter_.ShowMessage(outcome.message, platform::MessageKind::Error);
 }
 
 void Station::ClearInformation1Click() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/bin_offset_dialog.h"
+#include "app/echoing_prompter.h"
 #include "app/image_operations.h"
 #include "app/object_format.h"
 #include "app/shared_state.h"
@@ -62,6 +63,9 @@ inline constexpr std::string_view kFirmwareFileName = "Kelvane.FWR";
 /// The station core: the main window's handlers over the shared state, the settings, the chip, the
 /// images and the ten channels. All of it runs on one thread, driven by the window view or a test.
 class Station {
+  // First of all members: the dialogs below speak through it.
+  EchoingPrompter prompter_;
+
  public:
   explicit Station(StationPorts ports);
 
@@ -285,6 +289,7 @@ class Station {
   operations::OperationsEngine engine_;
   std::array<std::unique_ptr<platform::SerialPortListener>, link::kChannelCount> portListeners_;
   bool shown_{false};
+  bool echoBoxes_{false};  // a command-line run: every box's text also goes to the pane
   bool closed_{false};
   int saveFilterIndex_{1};
   bool resultWritten_{false};

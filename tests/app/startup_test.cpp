@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "support/station_fixture.h"
@@ -156,6 +157,18 @@ TEST_F(StartupTest, ShutdownWritesThePaneToTheLogAfterClosingThePorts) {
   std::string expected;
   for (const std::string& line : station->Window.Info().Lines()) expected += line + "\r\n";
   EXPECT_EQ(testing::ReadFile(log), expected);
+}
+
+TEST_F(StartupTest, InACommandLineRunEveryBoxAlsoGoesToThePane) {
+  Start({(workDir.path() / "gone.pqx").string(), "OFF"});
+  const std::string box = "文件\"Kelvane.FWR\"没有找到，请确认！";
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, box);
+  const auto& lines = station->Window.Info().Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "> 2026/12/13 18:37:04 " + box), lines.end());
+
+  station->Activate(ControlId::DoFirmwareUpgrade1);
+  EXPECT_EQ(lines.back(), "> 2026/12/13 18:37:04 No Device is Connected!");
 }
 
 }  // namespace
