@@ -4,13 +4,17 @@
 // simulator dumps when it ends must hold what the station's images hold, byte for byte.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -89,6 +93,20 @@ Bytes ReadPrefix(const std::filesystem::path& path, std::size_t size) {
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   return bytes;
+}
+
+/// Runs the event loop until `done` holds; false when the deadline passes first. Unlike QTest::qWaitFor,
+/// which sleeps 10 ms between its looks, the loop keeps serving the ports, so each of the thousands of
+/// request and reply exchanges goes on at once.
+bool WaitFor(const std::function<bool()>& done, int deadlineMs) {
+  const QDeadlineTimer deadline(deadlineMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QEventLoop loop;
+    QTimer::singleShot(1, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
 }
 
 bool AllBlank(const Bytes& bytes, std::size_t from) {
@@ -170,7 +188,7 @@ TEST_F(AutoTenUnitsTest, F5ProgramsEveryUnitWithTheLoadedFile) {
   window->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kDeadlineMs));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return station->State.FoundCount == kUnits; }, kDeadlineMs)) << Pane();
+  ASSERT_TRUE(WaitFor([&] { return station->State.FoundCount == kUnits; }, kDeadlineMs)) << Pane();
 
   testing::SelectPartThroughDialog(*station, prompter, kPart);
   ASSERT_EQ(station->Chip.MainFlashEnd - station->Chip.MainFlashStart + 1, kMainBytes);
@@ -182,7 +200,7 @@ TEST_F(AutoTenUnitsTest, F5ProgramsEveryUnitWithTheLoadedFile) {
   ASSERT_TRUE(StationMainArea() == expectedMain) << "the station did not load the file srec_cat wrote";
 
   QTest::keyClick(window.get(), Qt::Key_F5);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ChannelsSaying("Chip Verify Success!") == kUnits; }, kProgrammingDeadlineMs))
+  ASSERT_TRUE(WaitFor([&] { return ChannelsSaying("Chip Verify Success!") == kUnits; }, kProgrammingDeadlineMs))
       << Pane();
   EXPECT_EQ(ChannelsSaying("Current Chip is blank!"), kUnits);
   EXPECT_TRUE(prompter.messages.empty());
