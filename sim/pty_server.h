@@ -1,7 +1,7 @@
 #pragma once
 
 // Simulated units on pseudo-terminals: each unit owns a pty whose slave path a station opens as its serial
-// port. One thread serves all of them with poll(); delays and wire-rate pacing are scheduled per unit.
+// port. One thread serves all of them with ppoll(); delays and wire-rate pacing are scheduled per unit.
 
 #include <time.h>
 
