@@ -3,10 +3,13 @@
 // when it ends. Exit codes: 0 served and (with --dump) dumped, 1 a set-up or dump failure, 2 bad usage.
 #include <unistd.h>
 
+#include <charconv>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,11 +32,14 @@ void OnStopSignal(int) {
 
 constexpr const char* kUsage =
     "usage: tamselgp-sim --units N [--dir DIR] [--seed S] [--dump DIR] [--fault UNIT:NAME[=VALUE]]...\n"
+    "  N: 1..32; S: 0..4294967295 (default 1)\n"
     "  faults: boot, wrong-identity, silent, noise, garbage-frame, chunked, bad-check, hangup-after=K,\n"
     "          delay=MS, wire-rate, chips-every=MS, status=OP:CODE, lost-reply=OP, not-blank,\n"
     "          verify-mismatch=main|ext|data, notice-fail; UNIT is 1..N or all\n"
     "  OP: download, download-block, restart, offline, blank-check, erase, program, verify, verify-area,\n"
     "      read, checksums, option-write, option-read\n";
+
+constexpr std::uint32_t kMaxUnits = 32;
 
 struct Options {
   int units{0};
@@ -43,17 +49,29 @@ struct Options {
   std::filesystem::path dump;  // empty: no dump
 };
 
+/// The whole text as a decimal number no larger than `max`; nothing for anything else ("4x", "-1", "").
+std::optional<std::uint32_t> Decimal(std::string_view text, std::uint32_t max) {
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > max) return std::nullopt;
+  return value;
+}
+
 bool ParseOptions(int argc, char* argv[], Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (i + 1 >= argc) return false;
     const char* value = argv[++i];
     if (arg == "--units") {
-      options.units = std::atoi(value);
+      const auto units = Decimal(value, kMaxUnits);
+      if (!units) return false;
+      options.units = static_cast<int>(*units);
     } else if (arg == "--dir") {
       options.dir = value;
     } else if (arg == "--seed") {
-      options.seed = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10));
+      const auto seed = Decimal(value, std::numeric_limits<std::uint32_t>::max());
+      if (!seed) return false;
+      options.seed = *seed;
     } else if (arg == "--dump") {
       options.dump = value;
     } else if (arg == "--fault") {
@@ -62,7 +80,7 @@ bool ParseOptions(int argc, char* argv[], Options& options) {
       return false;
     }
   }
-  return options.units >= 1 && options.units <= 32;
+  return options.units >= 1;
 }
 
 /// The station's connection settings: a free first line, the section, the count and one line per unit.

@@ -13,15 +13,12 @@
 #include <cstdio>
 
 #include "link/protocol.h"
-#include "platform/serial_port.h"
 
 namespace tamselgp::sim {
 namespace {
 
 using namespace std::chrono;
 
-/// Time one byte takes on the unit's line.
-constexpr auto kByteTime = nanoseconds(1'000'000'000LL * platform::kBitsPerByte / platform::kBaudRate);
 /// Gap between the chunks of a chunked reply, so that the station reads them separately.
 constexpr auto kChunkGap = milliseconds(2);
 /// How long a unit that drops its line waits at most for the station to read its last answer.
@@ -71,17 +68,24 @@ std::vector<std::string> PtyServer::Paths() const {
 
 void PtyServer::Serve(int stopFd) {
   for (;;) {
+    const auto now = Clock::now();
     std::vector<pollfd> fds = {{stopFd, POLLIN, 0}};
     std::vector<Unit*> polled;
     for (Unit& unit : units_) {
       if (unit.dropped) continue;
-      fds.push_back({unit.master, POLLIN, 0});
+      // A write that is due waits for room in the pty, not for a timer: poll wakes as soon as it fits.
+      const bool due = !unit.pending.empty() && unit.pending.front().due <= now;
+      fds.push_back({unit.master, static_cast<short>(POLLIN | (due ? POLLOUT : 0)), 0});
       polled.push_back(&unit);
     }
-    if (poll(fds.data(), fds.size(), PollTimeoutMs()) < 0 && errno != EINTR) return;
+    const timespec timeout = PollTimeout(now);
+    if (ppoll(fds.data(), fds.size(), &timeout, nullptr) < 0 && errno != EINTR) return;
     if (fds[0].revents != 0) return;
+    // What woke the loop was there when it woke, whichever unit is served first: each unit is hardware of
+    // its own, so the time one spends on its request does not delay the line of the next.
+    const auto woke = Clock::now();
     for (std::size_t i = 0; i < polled.size(); ++i) {
-      if (fds[i + 1].revents & POLLIN) ReadFrom(*polled[i]);
+      if (fds[i + 1].revents & POLLIN) ReadFrom(*polled[i], woke);
     }
     for (Unit& unit : units_) {
       ReportChips(unit);
@@ -90,23 +94,25 @@ void PtyServer::Serve(int stopFd) {
   }
 }
 
-void PtyServer::ReadFrom(Unit& unit) {
+void PtyServer::ReadFrom(Unit& unit, Clock::time_point woke) {
   std::array<std::uint8_t, 4096> buffer{};
   const ssize_t n = read(unit.master, buffer.data(), buffer.size());
   if (n <= 0) return;
-  auto writes = unit.logic->Receive(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
-  Schedule(unit, std::move(writes), Clock::now() + milliseconds(unit.logic->Behaviour().replyDelayMs));
+  const auto count = static_cast<std::size_t>(n);
+  auto writes = unit.logic->Receive(std::span<const std::uint8_t>(buffer.data(), count));
+  // A paced unit has a request only once the request has crossed its line.
+  const UnitBehaviour& behaviour = unit.logic->Behaviour();
+  const Clock::time_point received = behaviour.wireRate ? unit.line.Arrived(woke, count) : Clock::now();
+  Schedule(unit, std::move(writes), received + milliseconds(behaviour.replyDelayMs));
 }
 
 void PtyServer::Schedule(Unit& unit, std::vector<Bytes> writes, Clock::time_point start) {
   const UnitBehaviour& behaviour = unit.logic->Behaviour();
   Clock::time_point due = start;
   for (Bytes& bytes : writes) {
-    if (behaviour.wireRate) {
-      due = std::max(due, unit.wireFree);
-      unit.wireFree = due + kByteTime * static_cast<long>(bytes.size());
-    }
-    unit.pending.push_back({due, std::move(bytes)});
+    // Paced bytes reach the station once the last of them has crossed the line.
+    const Clock::time_point at = behaviour.wireRate ? unit.line.Sent(due, bytes.size()) : due;
+    unit.pending.push_back({at, std::move(bytes)});
     if (behaviour.chunked) due += kChunkGap;
   }
 }
@@ -157,19 +163,23 @@ void PtyServer::DropLine(Unit& unit) {
   unit.pending.clear();
 }
 
-int PtyServer::PollTimeoutMs() const {
-  const auto now = Clock::now();
+timespec PtyServer::PollTimeout(Clock::time_point now) const {
   auto next = now + milliseconds(100);
   for (const Unit& unit : units_) {
     if (unit.dropped) continue;
-    if (!unit.pending.empty()) next = std::min(next, unit.pending.front().due);
+    // Writes already due are waited for by their pty's room (POLLOUT); the timer wakes for the next one
+    // to fall due, to the nanosecond, so paced and delayed writes leave on time.
+    for (const Write& write : unit.pending) {
+      if (write.due > now) {
+        next = std::min(next, write.due);
+        break;
+      }
+    }
     if (unit.nextChip != Clock::time_point{}) next = std::min(next, unit.nextChip);
     if (unit.logic->LineDropped()) next = std::min(next, now + milliseconds(5));
   }
-  // At least a millisecond: a write the pty could not take yet is retried without spinning, and paced
-  // writes keep their average rate because their due times are absolute.
-  const auto wait = duration_cast<milliseconds>(next - now).count();
-  return static_cast<int>(std::max<long long>(wait, 1));
+  const auto wait = std::max(duration_cast<nanoseconds>(next - now), nanoseconds(0)).count();
+  return {static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
 }
 
 }  // namespace tamselgp::sim

@@ -1,7 +1,9 @@
 #pragma once
 
 // Simulated units on pseudo-terminals: each unit owns a pty whose slave path a station opens as its serial
-// port. One thread serves all of them with poll(); delays and wire-rate pacing are scheduled per unit.
+// port. One thread serves all of them with ppoll(); delays and wire-rate pacing are scheduled per unit.
+
+#include <time.h>
 
 #include <chrono>
 #include <deque>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/line_pacing.h"
 #include "sim/simulated_unit.h"
 
 namespace tamselgp::sim {
@@ -42,20 +45,22 @@ class PtyServer {
     std::string path;
     std::unique_ptr<SimulatedUnit> logic;
     std::deque<Write> pending;
-    Clock::time_point wireFree{};
+    LinePacing line;  // with the wire-rate fault
     Clock::time_point nextChip{};
     bool lastAnswerQueued{false};  // the station's side has been seen holding the last answer
     Clock::time_point dropDeadline{};
     bool dropped{false};
   };
 
-  void ReadFrom(Unit& unit);
+  /// Reads what the station wrote to the unit, which was there at `woke`, and schedules the answers.
+  void ReadFrom(Unit& unit, Clock::time_point woke);
   void Schedule(Unit& unit, std::vector<Bytes> writes, Clock::time_point start);
   void Flush(Unit& unit);
   void DropLine(Unit& unit);
   bool LastAnswerTaken(Unit& unit);
   void ReportChips(Unit& unit);
-  int PollTimeoutMs() const;
+  /// How long to wait for the next timed event: a write falling due, a chip report, a line to drop.
+  timespec PollTimeout(Clock::time_point now) const;
 
   std::vector<Unit> units_;
 };

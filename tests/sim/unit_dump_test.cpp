@@ -3,15 +3,12 @@
 #include "sim/unit_dump.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "sim/request_view.h"
+#include "sim_on_pty.h"
 #include "support/temp_dir.h"
 #include "unit_requests.h"
 
@@ -50,34 +47,9 @@ TEST(UnitDumpTest, MissingFolderIsAnError) {
 
 /// Runs tamselgp-sim with `args`, waits for its "ready" line, stops it with SIGTERM; its exit code.
 int RunAndStop(const std::vector<std::string>& args) {
-  const char* binDir = std::getenv("TAMSELGP_BIN_DIR");
-  if (binDir == nullptr) return -2;
-  const std::string program = std::string(binDir) + "/tamselgp-sim";
-  int out[2];
-  if (pipe(out) != 0) return -3;
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  std::string seen;
-  char buffer[256];
-  while (seen.find("ready: ") == std::string::npos && seen.size() < 64 * 1024) {
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    seen.append(buffer, static_cast<std::size_t>(n));
-  }
-  kill(child, SIGTERM);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  SimOnPty sim;
+  sim.Start(args);
+  return sim.Stop();
 }
 
 TEST(UnitDumpTest, SimulatorDumpsEveryUnitWhenStopped) {
