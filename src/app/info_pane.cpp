@@ -24,10 +24,16 @@ void InfoPane::AppendLine(std::string_view line) {
     mirror_->flush();
   }
   if (observer_) observer_(&lines_.back());
+  if (lines_.size() >= kShownLines + kSpillBatch) {
+    const auto batchEnd = lines_.begin() + static_cast<std::ptrdiff_t>(kSpillBatch);
+    spill_.Add({lines_.begin(), batchEnd});
+    lines_.erase(lines_.begin(), batchEnd);
+  }
 }
 
 void InfoPane::Clear() {
   lines_.clear();
+  spill_.Clear();
   if (observer_) observer_(nullptr);
 }
 

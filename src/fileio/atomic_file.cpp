@@ -1,5 +1,7 @@
 #include "fileio/atomic_file.h"
 
+#include <array>
+
 #include <cerrno>
 #include <random>
 #include <utility>
@@ -79,6 +81,15 @@ bool AtomicFile::Write(const void* data, std::size_t size) {
   if (file_ == nullptr || !error_.empty()) return false;
   if (size == 0 || std::fwrite(data, 1, size, file_) == size) return true;
   return Fail(LastError().message());
+}
+
+bool AtomicFile::WriteFrom(std::FILE* source) {
+  std::array<char, 64 * 1024> buffer{};
+  while (true) {
+    const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), source);
+    if (count > 0 && !Write(buffer.data(), count)) return false;
+    if (count < buffer.size()) return std::ferror(source) == 0 || Fail("the source could not be read");
+  }
 }
 
 bool AtomicFile::Commit() {

@@ -33,6 +33,9 @@ class AtomicFile {
   /// Appends the bytes. False once any write failed; every later write and the commit then fail too.
   bool Write(const void* data, std::size_t size);
   bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+  /// Appends everything `source` holds from its current position on, in pieces, so a source of any
+  /// length costs a fixed buffer. False when reading the source or writing failed.
+  bool WriteFrom(std::FILE* source);
 
   /// Flushes and syncs the temporary file, closes it and renames it over the target. False when this
   /// or any earlier step failed: the target is then as it was and the temporary file is gone.

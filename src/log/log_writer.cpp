@@ -1,9 +1,7 @@
 #include "log/log_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <cstdio>
 #include <system_error>
 
 #include "fileio/atomic_file.h"
@@ -17,27 +15,21 @@ constexpr std::size_t kAutoLogMinLines = 7;
 constexpr std::string_view kAutoLogError = "Write Log File error!";
 constexpr std::string_view kAppendHeader = "Quorix Log File!";
 
-bool WriteLines(fileio::AtomicFile& file, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
+bool WriteLines(fileio::AtomicFile& file, const LogLines& lines) {
+  if (lines.spilled && !lines.spilled->CopyTo(file)) return false;
+  for (const std::string& line : lines.recent) {
     if (!file.Write(line) || !file.Write("\r\n")) return false;
   }
   return true;
 }
 
-/// Copies the existing log into `file` in pieces, so a log of any length costs a fixed buffer.
 bool CopyExisting(const std::filesystem::path& path, fileio::AtomicFile& file) {
   fileio::RegularFile existing = fileio::OpenRegularFile(path);
-  if (!existing.file) return false;
-  std::array<char, 64 * 1024> buffer{};
-  while (true) {
-    const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), existing.file.get());
-    if (count > 0 && !file.Write(buffer.data(), count)) return false;
-    if (count < buffer.size()) return std::ferror(existing.file.get()) == 0;
-  }
+  return existing.file && file.WriteFrom(existing.file.get());
 }
 
-std::string WriteAutoLog(const std::vector<std::string>& lines, const std::string& appDir, platform::Clock& clock) {
-  if (lines.size() < kAutoLogMinLines) return {};
+std::string WriteAutoLog(const LogLines& lines, const std::string& appDir, platform::Clock& clock) {
+  if (lines.Count() < kAutoLogMinLines) return {};
   const std::filesystem::path folder = LogFolder(appDir);
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
@@ -46,7 +38,7 @@ std::string WriteAutoLog(const std::vector<std::string>& lines, const std::strin
   return {};
 }
 
-LogWriteOutcome WriteCustomerLog(const LogConfig& config, const std::vector<std::string>& lines) {
+LogWriteOutcome WriteCustomerLog(const LogConfig& config, const LogLines& lines) {
   if (config.customerFileName.empty()) return {};
   const std::filesystem::path path(config.customerFileName);
   fileio::AtomicFile file(path);
@@ -77,7 +69,7 @@ std::string AutoLogFileName(std::string_view shortDate, std::string_view longTim
   return "Ruzodi_" + stamp + ".log";
 }
 
-LogWriteOutcome WriteLogFile(const LogConfig& config, const std::vector<std::string>& lines, const std::string& appDir,
+LogWriteOutcome WriteLogFile(const LogConfig& config, const LogLines& lines, const std::string& appDir,
                              platform::Clock& clock) {
   if (!config.enabled) return {};
   if (config.creation == LogCreation::Automatic) return {WriteAutoLog(lines, appDir, clock), false};

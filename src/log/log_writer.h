@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log/line_spill.h"
 #include "log/log_config.h"
 #include "platform/clock.h"
 
@@ -25,11 +26,11 @@ struct LogWriteOutcome {
   bool resaveConfig{false};  // an appending customer log failed: the configuration is written again
 };
 
-/// Writes the pane's lines (CR LF after each) as the configuration says: nothing when the log is off; an
+/// Writes the lines (CR LF after each) as the configuration says: nothing when the log is off; an
 /// automatic log, only for more than six lines, in a new file named by the clock; a customer log
 /// replacing the named file (modes 0 and 1) or appended to it (mode 2, a new file beginning with
 /// "Quorix Log File!"). Every file is completed beside its place and renamed into it.
-LogWriteOutcome WriteLogFile(const LogConfig& config, const std::vector<std::string>& lines, const std::string& appDir,
+LogWriteOutcome WriteLogFile(const LogConfig& config, const LogLines& lines, const std::string& appDir,
                              platform::Clock& clock);
 
 }  // namespace tamselgp::log

@@ -270,6 +270,8 @@ void MainWindow::BuildRightColumn(QWidget* page) {
     menu.addAction(actions_[Index(ControlId::ClearInformation1)]);
     menu.exec(infoMemo_->mapToGlobal(at));
   });
+  // As bounded as the pane it shows: the oldest lines leave the widget as the model lets them go.
+  infoMemo_->setMaximumBlockCount(static_cast<int>(app::InfoPane::kShownLines + app::InfoPane::kSpillBatch));
   for (const std::string& line : model_.Info().Lines()) infoMemo_->appendPlainText(QString::fromStdString(line));
 
   for (int gauge = 0; gauge < app::kGaugeCount; ++gauge) {

@@ -171,5 +171,25 @@ TEST_F(StartupTest, InACommandLineRunEveryBoxAlsoGoesToThePane) {
   EXPECT_EQ(lines.back(), "> 2026/12/13 18:37:04 No Device is Connected!");
 }
 
+TEST_F(StartupTest, ThePaneStaysBoundedAndTheLogStillGetsEveryLine) {
+  Start();
+  const std::size_t total = 3 * InfoPane::kShownLines;
+  std::size_t highest = 0;
+  for (std::size_t i = 0; i < total; ++i) {
+    station->AppendInfo("babble " + std::to_string(i));
+    highest = std::max(highest, station->Window.Info().Lines().size());
+  }
+  EXPECT_LT(highest, InfoPane::kShownLines + InfoPane::kSpillBatch);
+  EXPECT_EQ(station->Window.Info().Lines().back(), "> 2026/12/13 18:37:04 babble " + std::to_string(total - 1));
+  station->FormClose();
+  const auto log = std::filesystem::directory_iterator(appDir.path() / "RuzodiLogS")->path();
+  const std::string text = testing::ReadFile(log);
+  EXPECT_EQ(text.rfind(kGreeting + "\r\n", 0), 0u) << "the first line of the run leads the log";
+  std::size_t lines = 0;
+  for (std::size_t at = text.find("babble "); at != std::string::npos; at = text.find("babble ", at + 1)) ++lines;
+  EXPECT_EQ(lines, total);
+  EXPECT_NE(text.find("babble " + std::to_string(total - 1) + "\r\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tamselgp::app

@@ -14,6 +14,10 @@ std::vector<std::string> PaneLines(int count) {
   return lines;
 }
 
+LogLines Lines(const std::vector<std::string>& lines) {
+  return {nullptr, lines};
+}
+
 std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
@@ -43,53 +47,67 @@ TEST_F(LogWriterTest, FolderAndFileNameOfTheAutomaticLog) {
 
 TEST_F(LogWriterTest, AnAutomaticLogNeedsMoreThanSixLines) {
   LogConfig config;
-  EXPECT_TRUE(WriteLogFile(config, PaneLines(6), AppDir(), clock).message.empty());
+  EXPECT_TRUE(WriteLogFile(config, Lines(PaneLines(6)), AppDir(), clock).message.empty());
   EXPECT_FALSE(std::filesystem::exists(AutoLog()));
-  EXPECT_TRUE(WriteLogFile(config, PaneLines(7), AppDir(), clock).message.empty());
+  EXPECT_TRUE(WriteLogFile(config, Lines(PaneLines(7)), AppDir(), clock).message.empty());
   EXPECT_EQ(testing::ReadFile(AutoLog()), Joined(PaneLines(7)));
 
   config.enabled = false;
   std::filesystem::remove(AutoLog());
-  WriteLogFile(config, PaneLines(20), AppDir(), clock);
+  WriteLogFile(config, Lines(PaneLines(20)), AppDir(), clock);
   EXPECT_FALSE(std::filesystem::exists(AutoLog()));
 }
 
 TEST_F(LogWriterTest, CustomerModesReplaceOrAppend) {
   const std::filesystem::path named = dir.path() / "line.log";
   LogConfig config{true, LogCreation::Customer, CustomerFileMode::Append, named.string()};
-  ASSERT_TRUE(WriteLogFile(config, PaneLines(2), AppDir(), clock).message.empty());
+  ASSERT_TRUE(WriteLogFile(config, Lines(PaneLines(2)), AppDir(), clock).message.empty());
   EXPECT_EQ(testing::ReadFile(named), "Quorix Log File!\r\n" + Joined(PaneLines(2)))
       << "a new appended log opens with its header";
-  WriteLogFile(config, PaneLines(3), AppDir(), clock);
+  WriteLogFile(config, Lines(PaneLines(3)), AppDir(), clock);
   EXPECT_EQ(testing::ReadFile(named), "Quorix Log File!\r\n" + Joined(PaneLines(2)) + Joined(PaneLines(3)));
 
   for (CustomerFileMode mode : {CustomerFileMode::NewFile, CustomerFileMode::Overwrite}) {
     config.customerMode = mode;
-    WriteLogFile(config, PaneLines(1), AppDir(), clock);
+    WriteLogFile(config, Lines(PaneLines(1)), AppDir(), clock);
     EXPECT_EQ(testing::ReadFile(named), Joined(PaneLines(1)));
   }
   config.customerFileName.clear();
-  EXPECT_TRUE(WriteLogFile(config, PaneLines(9), AppDir(), clock).message.empty());
+  EXPECT_TRUE(WriteLogFile(config, Lines(PaneLines(9)), AppDir(), clock).message.empty());
   EXPECT_FALSE(std::filesystem::exists(AutoLog()));
 }
 
 TEST_F(LogWriterTest, FailuresAreReportedAsEachModeSays) {
   dir.Write("RuzodiLogS", "a file where the log folder should be");
-  LogWriteOutcome outcome = WriteLogFile(LogConfig{}, PaneLines(7), AppDir(), clock);
+  LogWriteOutcome outcome = WriteLogFile(LogConfig{}, Lines(PaneLines(7)), AppDir(), clock);
   EXPECT_EQ(outcome.message, "Write Log File error!");
   EXPECT_FALSE(outcome.resaveConfig);
 
   const std::filesystem::path folder = dir.path() / "a folder";
   std::filesystem::create_directory(folder);
   LogConfig config{true, LogCreation::Customer, CustomerFileMode::Overwrite, folder.string()};
-  outcome = WriteLogFile(config, PaneLines(1), AppDir(), clock);
+  outcome = WriteLogFile(config, Lines(PaneLines(1)), AppDir(), clock);
   EXPECT_NE(outcome.message.find("a folder"), std::string::npos) << outcome.message;
 
   config.customerMode = CustomerFileMode::Append;
-  outcome = WriteLogFile(config, PaneLines(1), AppDir(), clock);
+  outcome = WriteLogFile(config, Lines(PaneLines(1)), AppDir(), clock);
   EXPECT_TRUE(outcome.message.empty()) << "an appending log fails silently";
   EXPECT_TRUE(outcome.resaveConfig);
   EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+TEST_F(LogWriterTest, LinesThatLeftThePaneComeFirstAndCountTowardTheMinimum) {
+  LineSpill spill;
+  const std::vector<std::string> older = PaneLines(4);
+  spill.Add(older);
+  const std::vector<std::string> recent = {"> now 1", "> now 2", "> now 3"};
+  ASSERT_TRUE(WriteLogFile(LogConfig{}, {&spill, recent}, AppDir(), clock).message.empty());
+  EXPECT_EQ(testing::ReadFile(AutoLog()), Joined(older) + Joined(recent));
+
+  spill.Clear();
+  std::filesystem::remove(AutoLog());
+  WriteLogFile(LogConfig{}, {&spill, recent}, AppDir(), clock);
+  EXPECT_FALSE(std::filesystem::exists(AutoLog())) << "a cleared spill holds nothing for the log";
 }
 
 }  // namespace
