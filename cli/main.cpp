@@ -2,6 +2,7 @@
 //   chips [--part NAME]   the chip table with each entry's flash sizes and windows, as CSV
 //   checksum ...          object files loaded as the window loads them, and the checksum lines
 //   convert ...           object files loaded, and one image area saved as binary, HEX or S-records
+//   project info FILE     what a project file holds, as opening it would restore it
 // Exit codes: exit_codes.h.
 #include <array>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "chips_command.h"
 #include "exit_codes.h"
 #include "image_commands.h"
+#include "project_command.h"
 
 namespace {
 
@@ -24,10 +26,11 @@ struct Subcommand {
   int (*run)(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 };
 
-constexpr std::array<Subcommand, 3> kSubcommands{{
+constexpr std::array<Subcommand, 4> kSubcommands{{
     {"chips", tamselgp::cli::RunChipsCommand},
     {"checksum", tamselgp::cli::RunChecksumCommand},
     {"convert", tamselgp::cli::RunConvertCommand},
+    {"project", tamselgp::cli::RunProjectCommand},
 }};
 
 void PrintUsage(std::ostream& err) {
@@ -38,6 +41,7 @@ void PrintUsage(std::ostream& err) {
          "                        load object files as the window does and print the file and checksum lines\n"
          "  convert --chip PART [--area main|data|ext] [--offset N] IN... -o OUT.bin|.hex|.mot\n"
          "                        load object files and save one area as binary, Intel HEX or S-records\n"
+         "  project info FILE.PQX print what the project holds (chip, areas, settings, checksums); 1 unless sound\n"
          "exit codes: 0 done, 1 failure, 2 usage error, 3 bad record lines (results still given)\n";
 }
 

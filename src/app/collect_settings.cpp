@@ -1,7 +1,11 @@
-// Reading the window's settings controls into the programming settings, before every command.
+// The window's settings controls and the programming settings: read before every command, written back
+// when a project is opened.
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "app/station.h"
+#include "text/hex_text.h"
 #include "text/number_text.h"
 
 namespace tamselgp::app {
@@ -14,6 +18,18 @@ constexpr std::uint8_t Bit(bool on, int bit) {
 constexpr std::uint8_t kInterfaceKeptBits = 0x20;  // the security mode, owned by the chip configuration
 constexpr std::uint8_t kAreaKeptBits = 0xF0;       // owned by the chip selection and configuration
 constexpr std::uint8_t kSummaryAreaBits = 0x03;
+
+constexpr bool BitSet(std::uint8_t flags, int bit) {
+  return (flags >> bit & 1) != 0;
+}
+
+/// A radio group takes an item past its last as its last; a list shows no entry for an index it lacks.
+int RadioItem(ControlId id, int index) {
+  return std::min(index, static_cast<int>(ControlDefOf(id).items.size()) - 1);
+}
+int ListEntry(ControlId id, int index) {
+  return index < static_cast<int>(ControlDefOf(id).items.size()) ? index : -1;
+}
 
 }  // namespace
 
@@ -63,6 +79,35 @@ bool Station::CollectSettings() {
   if (!address) return false;
   s.SerialAddress = *address;
   return true;
+}
+
+void Station::ApplySettings() {
+  WindowModel& w = Window;
+  const model::ProgramSettings& s = Settings;
+  w.SetItemIndex(ControlId::RadioGroupRST, RadioItem(ControlId::RadioGroupRST, s.PowerFlags & 0x03));
+  w.SetChecked(ControlId::CheckBoxPwrOff, !BitSet(s.PowerFlags, 7));
+  w.SetItemIndex(ControlId::RadioGroupVol, BitSet(s.PowerFlags, 4) ? 1 : 0);
+  w.SetItemIndex(ControlId::RadioGroupPIF, RadioItem(ControlId::RadioGroupPIF, s.InterfaceFlags & 0x03));
+  w.SetChecked(ControlId::ChkBoxCrcEN, !BitSet(s.InterfaceFlags, 4));
+  w.SetChecked(ControlId::ChkBoxEePg, BitSet(s.AreaFlags, 0));
+  w.SetChecked(ControlId::ChkBoxEpEr, BitSet(s.AreaFlags, 2));
+  w.SetChecked(ControlId::ChkBoxErsExF, BitSet(s.AreaFlags, 1));
+  w.SetChecked(ControlId::ChkBoxPrgExF, BitSet(s.AreaFlags, 3));
+  w.SetValue(ControlId::SpinEditPwrOn, s.PowerOnSettle * 10);
+  w.SetValue(ControlId::SpinEditPwrOff, s.PowerOffSettle * 10);
+  w.SetItemIndex(ControlId::ComboBoxClk, ListEntry(ControlId::ComboBoxClk, s.ClockIndex));
+  w.SetItemIndex(ControlId::ComboBoxCPU, ListEntry(ControlId::ComboBoxCPU, s.CpuClockIndex));
+  w.SetChecked(ControlId::CheckBoxAutoDet, s.AutoDetectMode != 0);
+  w.SetValue(ControlId::SpinEditInsert, s.ChipInsertTicks * 30);
+  w.SetValue(ControlId::SpinEditRemove, s.ChipRemoveTicks * 30);
+  w.PutText(ControlId::SNEdit, "0x" + text::HexText(s.SerialNumber, 8));
+  w.PutText(ControlId::AddrEdit, "0x" + text::HexText(s.SerialAddress, 8));
+  w.PutText(ControlId::GainEdit, "0x" + text::HexText(s.SerialStep, 2));
+  w.SetValue(ControlId::SpinEditNum,
+             static_cast<int>(std::min<std::uint32_t>(s.QuantityLimit, std::numeric_limits<int>::max())));
+  // A check box the program changes runs its handler, as one the operator clicks.
+  if (w.SetChecked(ControlId::CheckBoxSN, BitSet(s.SerialFlags, 0))) CheckBoxSNClick();
+  if (w.SetChecked(ControlId::CheckBoxCtrl, BitSet(s.SerialFlags, 6))) CheckBoxCtrlClick();
 }
 
 }  // namespace tamselgp::app

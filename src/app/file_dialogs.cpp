@@ -13,7 +13,8 @@ platform::FileDialogRequest ObjectFileDialog() {
                       {"All Binary Files (*.Bin)", "*.BIN"},
                       {"All Object Files (*.Hex,*.Bin,*.S?\?)", "*.Hex;*.Bin;*.S19;*.S28;*.MOT"}},
           .filterIndex = kObjectFilterEntry,
-          .defaultExtension = "*.HEX;*.MOT;*.S19"};
+          .defaultExtension = "*.HEX;*.MOT;*.S19",
+          .title = {}};
 }
 
 platform::FileDialogRequest ImageSaveDialog(int filterIndex) {
@@ -21,7 +22,8 @@ platform::FileDialogRequest ImageSaveDialog(int filterIndex) {
                       {"Save as Hexidecimal Files(*.HEX)", "*.HEX"},
                       {"Save as Motor Record Files(*.MOT)", "*.MOT"}},
           .filterIndex = filterIndex,
-          .defaultExtension = "*.bin"};
+          .defaultExtension = "*.bin",
+          .title = {}};
 }
 
 std::optional<SaveFormat> SaveFormatOfEntry(int filterIndex) {
@@ -48,6 +50,24 @@ std::string WithFormatExtension(const std::string& path, SaveFormat format) {
       break;
   }
   return path + ".bin";
+}
+
+platform::FileDialogRequest ProjectOpenDialog() {
+  return {.filters = {{"Tamselxx Project Files(*.PQX)", "*.PQX"}},
+          .filterIndex = 1,
+          .defaultExtension = "*.PQX",
+          .title = "Open TamselGPxx Project File"};
+}
+
+platform::FileDialogRequest ProjectSaveDialog() {
+  return {.filters = {{"Tamselxx Project File(*.PQX)", "*.PQX"}},
+          .filterIndex = 1,
+          .defaultExtension = "PQX",
+          .title = "Save to TamselGPxx Project File"};
+}
+
+std::string WithProjectExtension(const std::string& path) {
+  return ExtensionOf(path).empty() ? path + ".PQX" : path;
 }
 
 std::string FileNameOf(const std::string& path) {

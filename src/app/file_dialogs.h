@@ -20,6 +20,12 @@ std::optional<SaveFormat> SaveFormatOfEntry(int filterIndex);
 /// The name a saved file gets: as typed, or with the format's extension when the operator typed none.
 std::string WithFormatExtension(const std::string& path, SaveFormat format);
 
+/// The project file choices: OpenDialog2 and SaveDialog2.
+platform::FileDialogRequest ProjectOpenDialog();
+platform::FileDialogRequest ProjectSaveDialog();
+/// The name a saved project gets: as typed, or with ".PQX" when the operator typed no extension.
+std::string WithProjectExtension(const std::string& path);
+
 /// The extension of a file name: from its last "." on, "" when it has none.
 std::string ExtensionOf(const std::string& path);
 /// The file name without its folder.

@@ -43,13 +43,17 @@ void Station::StartChannelDownload(int channel) {
   ops::StartDownload(engine_, channel);
 }
 
+void Station::FillDownloadFields(link::RequestSources& sources) const {
+  sources.DownloadTag = downloadRandom_;
+  sources.FoundCount = State.FoundCount;
+  sources.ObjectFileName = State.ObjectFileName;
+  sources.MainFileSum = State.MainFileSum;
+}
+
 void Station::SpdBtnDownLoadClick() {
   downloadRandom_ = static_cast<std::uint8_t>(ports_.random.Below(256));
   if (!CollectSettings() || !PassGuards(true)) return;
-  sources_.DownloadTag = downloadRandom_;
-  sources_.FoundCount = State.FoundCount;
-  sources_.ObjectFileName = State.ObjectFileName;
-  sources_.MainFileSum = State.MainFileSum;
+  FillDownloadFields(sources_);
   for (int c : BroadcastChannels()) StartChannelDownload(c);
 }
 

@@ -25,6 +25,8 @@ struct SharedState {
   std::uint32_t ExtFileSum{0};
   std::uint32_t FileStartAddress{0};  // first and last address of the last main object file
   std::uint32_t FileEndAddress{0};
+  std::uint8_t ProjectFlags{0};  // of the last opened project, written into every saved one; bit 3 on-line serial
+  std::string ProjectModelName;  // the model name the last opened project carried
 };
 
 }  // namespace tamselgp::app

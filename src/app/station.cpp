@@ -121,6 +121,9 @@ bool Station::Activate(ControlId id) {
       {ControlId::ReadChipCheckSum1, &Station::ReadChipCheckSum1Click},
       {ControlId::StartOffLineProgram1, &Station::StartOffLineProgram1Click},
       {ControlId::DoFirmwareUpgrade1, &Station::DoFirmwareUpgrade1Click},
+      {ControlId::SpdBtnOpnPrj, &Station::LoadProjectFile1Click},
+      {ControlId::OpenProjectFile1, &Station::LoadProjectFile1Click},
+      {ControlId::SaveAsProjectFile1, &Station::SavetoProject1Click},
   };
   auto handler = handlers.find(id);
   if (handler == handlers.end()) return false;

@@ -24,6 +24,7 @@
 #include "image/image_areas.h"
 #include "image/image_sums.h"
 #include "image/memory_images.h"
+#include "image/project_file.h"
 #include "image/record_reader.h"
 #include "image/record_sink.h"
 #include "link/programmer_channel.h"
@@ -190,6 +191,22 @@ class Station {
   /// The byte drawn by the last Download command.
   std::uint8_t DownloadRandom() const { return downloadRandom_; }
 
+  // Projects (project_commands.cpp).
+  /// Asks for a project file and opens it.
+  void LoadProjectFile1Click();
+  /// The guards (chip chosen, object loaded), the save dialog, the settings, then SaveProject.
+  void SavetoProject1Click();
+  /// Writes the current chip, settings, checksums and images as a project (model code 15) and reports it;
+  /// false, after the error box, when the file could not be written (it then keeps its old content).
+  bool SaveProject(const std::string& path);
+  /// Opens a project and applies it to the chip, the images, the settings and the window. A project that
+  /// is missing, unreadable or damaged changes nothing but the pane (and its box); false then.
+  bool OpenProject(const std::string& path);
+  /// Writes Settings back into the settings controls (collect_settings.cpp): CollectSettings' inverse.
+  void ApplySettings();
+  /// The configuration block of the last opened project.
+  image::ProjectConfigBytes ProjectConfigCopy{};
+
   // Programmer link: port list, programmer search and discovery (discovery_handlers.cpp).
   /// Fills the port list from "ConfigKvd.ini" beside the program, or from the system's serial ports.
   void LoadPortList();
@@ -281,6 +298,20 @@ class Station {
   /// With on-line serial numbers: the next serial number, shown and stamped into the image. False, after
   /// an error box naming the address, when its four bytes do not all lie inside the main image.
   bool StepSerialNumber();
+  /// What a download configuration carries besides chip, settings and images: the tag byte of the last
+  /// Download command, the units found, the object file name and the main file sum.
+  void FillDownloadFields(link::RequestSources& sources) const;
+
+  image::ProjectHeader ProjectHeaderOfState() const;
+  /// A read's message in the pane, with its reason for a failure, and in a box unless in command-line mode.
+  void ReportProjectRead(const image::ProjectRead& read);
+  /// A file error box; in command-line mode the text goes to the pane as well.
+  void ProjectFileError(const std::string& text);
+  /// Takes over a sound project's header, configuration block and image bytes at once.
+  void TakeProject(const image::ProjectContent& content);
+  /// The open flow after a sound read: size step, chip change, the stored configuration, the views, the controls.
+  void ApplyOpenedProject();
+  void ApplyProjectConfig();
 
   StationPorts ports_;
   std::unique_ptr<link::ChannelArray> channels_;

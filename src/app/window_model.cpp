@@ -62,6 +62,10 @@ bool WindowModel::SetText(ControlId id, const std::string& text) {
   return Change(id, &ControlState::text, text);
 }
 
+bool WindowModel::PutText(ControlId id, const std::string& text) {
+  return Change(id, &ControlState::text, text);
+}
+
 bool WindowModel::SetChecked(ControlId id, bool checked) {
   return Change(id, &ControlState::checked, checked);
 }

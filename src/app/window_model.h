@@ -72,6 +72,9 @@ class WindowModel {
 
   /// Each setter tells the listeners only when the state really changes; it returns whether it did.
   bool SetText(ControlId id, const std::string& text);
+  /// The text as the program puts it: an edit's length limit holds for what the operator types, not for
+  /// this (a serial step of 0x270F shows as "0x270F" in its four-character edit).
+  bool PutText(ControlId id, const std::string& text);
   bool SetChecked(ControlId id, bool checked);
   bool SetItemIndex(ControlId id, int index);
   bool SetValue(ControlId id, int value);

@@ -24,6 +24,7 @@ struct FileDialogRequest {
   std::vector<FileFilter> filters;
   int filterIndex{1};            // the entry shown first
   std::string defaultExtension;  // e.g. "*.bin"
+  std::string title;             // the dialog's caption; empty for the platform's own
 };
 
 /// The operator's choice in a file dialog: the path and the filter entry selected when choosing.

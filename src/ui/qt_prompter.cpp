@@ -36,6 +36,7 @@ std::optional<platform::FileChoice> RunFileDialog(QWidget* parent, const platfor
                                                   QFileDialog::AcceptMode mode) {
   QFileDialog dialog(parent);
   dialog.setAcceptMode(mode);
+  if (!request.title.empty()) dialog.setWindowTitle(QString::fromStdString(request.title));
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   QStringList filters;
   for (const platform::FileFilter& filter : request.filters) filters << QtFilter(filter);

@@ -1,5 +1,6 @@
 // tamselgp-cli's exit codes, one row per invocation: 0 done, 1 failure (unknown part, unreadable input,
-// unwritable output or standard output), 2 usage (nothing read or written), 3 bad record lines.
+// a project that is not sound, unwritable output or standard output), 2 usage (nothing read or written),
+// 3 bad record lines.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +70,14 @@ TEST_F(ExitCodesTest, EveryCodeOfEveryCommand) {
       {"convert" + Image("--offset 4294967296 " + In("fw.bin") + " -o " + Out("a.bin")), 2, "'4294967296'"},
       {"convert" + Image("--offset '' " + In("fw.bin") + " -o " + Out("a.bin")), 2, "'' is not a valid integer"},
       {"convert" + Image("--area flash " + In("ok.hex") + " -o " + Out("a.bin")), 2, "'flash'"},
+
+      {"project info " + In("ok.hex"), 1, "Not Valid Quorix Project File!"},
+      {"project info " + In("missing.PQX"), 1, "missing.PQX"},
+      {"project info " + ShellQuoted(dir.path()), 1, "cannot open"},
+      {"project", 2, "usage"},
+      {"project info", 2, "usage"},
+      {"project show " + In("ok.hex"), 2, "usage"},
+      {"project info " + In("ok.hex") + " " + In("ok.hex"), 2, "usage"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments + (c.stdoutTo ? std::string(" >") + c.stdoutTo : ""));

@@ -1,0 +1,156 @@
+// The project commands: saving the station's state as a project, and the open flow that brings one back.
+#include <algorithm>
+#include <system_error>
+
+#include "app/file_dialogs.h"
+#include "app/station.h"
+#include "chip/chip_size_rules.h"
+#include "link/project_config.h"
+
+namespace tamselgp::app {
+namespace {
+
+constexpr std::string_view kNoChipText = "未选择并确认芯片型号！";
+constexpr std::string_view kNoObjectText = "未加载目标文件！";
+constexpr std::uint8_t kOnlineSerialFlag = 0x08;
+constexpr int kFileNamePanel = 2;
+
+}  // namespace
+
+void Station::LoadProjectFile1Click() {
+  if (const std::optional<platform::FileChoice> choice = ports_.prompter.ChooseOpenFile(ProjectOpenDialog())) {
+    OpenProject(choice->path);
+  }
+}
+
+void Station::SavetoProject1Click() {
+  if (!State.ChipSelected) {
+    ports_.prompter.ShowMessage(std::string(kNoChipText), platform::MessageKind::Information);
+    return;
+  }
+  if (!State.ObjectLoaded) {
+    ports_.prompter.ShowMessage(std::string(kNoObjectText), platform::MessageKind::Information);
+    return;
+  }
+  const std::optional<platform::FileChoice> choice = ports_.prompter.ChooseSaveFile(ProjectSaveDialog());
+  if (!choice || !CollectSettings()) return;
+  SaveProject(WithProjectExtension(choice->path));
+}
+
+image::ProjectHeader Station::ProjectHeaderOfState() const {
+  image::ProjectHeader header;
+  header.ModelCode = image::kStationModelCode;
+  header.ChipName = Chip.SelectedChipName;
+  header.ObjectFileName = State.ObjectFileName;
+  header.QuantityLimit = Settings.QuantityLimit;
+  header.SerialStep = Settings.SerialStep;
+  header.FamilyCode = Chip.FamilyCode;
+  header.SeriesCode = Chip.SeriesCode;
+  header.ChipIndex = Chip.ChipIndex;
+  header.MainBytes = std::uint32_t{Chip.MainFlashKB} * 1024;
+  header.DataFlashKB = Chip.DataFlashKB;
+  header.ExtFlashUnits = Chip.ExtFlashUnits;
+  header.MainFlashStart = Chip.MainFlashStart;
+  header.DataFlashStart = Chip.DataFlashStart;
+  header.ExtFlashStart = Chip.ExtFlashStart;
+  header.ProjectFlags = State.ProjectFlags;
+  header.Sums = Sums;
+  header.ConfigBinarySum = Config.ConfigBinarySum;
+  header.ConfigMakerSum = Config.ConfigMakerSum;
+  return header;
+}
+
+bool Station::SaveProject(const std::string& path) {
+  link::RequestSources sources = sources_;
+  FillDownloadFields(sources);  // the block a download to unit 0 would send now
+  const std::string error =
+      image::WriteProject(path, ProjectHeaderOfState(), link::ProjectConfigBlock(sources), Images, ports_.random);
+  if (!error.empty()) {
+    ports_.prompter.ShowMessage(error, platform::MessageKind::Error);
+    return false;
+  }
+  const std::string created = "Created Project File : " + path;
+  ports_.prompter.ShowMessage(created, platform::MessageKind::Information);
+  AppendInfo(created);
+  return true;
+}
+
+bool Station::OpenProject(const std::string& path) {
+  AppendInfo("Load Quorix Project file of \"" + path + "\" at " + ports_.clock.ShortDate());
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing)) return false;
+  const image::ProjectRead read = image::ReadProject(path);
+  if (!read.openError.empty()) {
+    ProjectFileError("Cannot open file \"" + path + "\". " + read.openError);
+    return false;
+  }
+  ReportProjectRead(read);
+  if (!read.content) return false;
+  TakeProject(*read.content);
+  ApplyOpenedProject();
+  return true;
+}
+
+void Station::ProjectFileError(const std::string& text) {
+  ports_.prompter.ShowMessage(text, platform::MessageKind::Error);
+  if (State.CommandLineMode) AppendInfo(text);
+}
+
+void Station::ReportProjectRead(const image::ProjectRead& read) {
+  const std::string message(image::ProjectResultMessage(read.result));
+  AppendInfo(message);
+  if (read.result != image::kProjectOk) Window.Info().AppendLine("   > " + read.detail + ".");
+  if (State.CommandLineMode) return;
+  const bool sound = read.result == image::kProjectOk;
+  ports_.prompter.ShowMessage(message, sound ? platform::MessageKind::Information : platform::MessageKind::Error);
+}
+
+void Station::TakeProject(const image::ProjectContent& content) {
+  const image::ProjectHeader& h = content.Header;
+  State.ProjectModelName = h.ModelName;
+  Chip.SelectedChipName = h.ChipName;
+  State.ObjectFileName = h.ObjectFileName;
+  Settings.QuantityLimit = h.QuantityLimit;
+  Settings.SerialStep = h.SerialStep;
+  Chip.SeriesCode = h.SeriesCode;  // the family byte is not taken: it is the same for every chip
+  Chip.ChipIndex = h.ChipIndex;
+  Chip.MainFlashKB = static_cast<std::uint16_t>(h.MainBytes / 1024);
+  Chip.DataFlashKB = h.DataFlashKB;
+  Chip.ExtFlashUnits = h.ExtFlashUnits;
+  Chip.MainFlashStart = h.MainFlashStart;
+  Chip.MainFlashEnd = h.MainFlashStart + h.MainBytes - 1;
+  Chip.DataFlashStart = h.DataFlashStart;
+  Chip.DataFlashEnd = h.DataFlashStart + std::uint32_t{h.DataFlashKB} * 1024 - 1;
+  Chip.ExtFlashStart = h.ExtFlashStart;
+  Chip.ExtFlashEnd = h.ExtFlashStart + std::uint32_t{h.ExtFlashUnits} * 256 - 1;
+  State.ProjectFlags = h.ProjectFlags;
+  Sums = h.Sums;
+  Config.ConfigBinarySum = h.ConfigBinarySum;
+  Config.ConfigMakerSum = h.ConfigMakerSum;
+  ProjectConfigCopy = content.Config;
+  // The reader checked that both runs fit their images.
+  std::copy(content.Main.begin(), content.Main.end(), Images.MainFlashImage.begin() + content.MainIndex);
+  std::copy(content.Data.begin(), content.Data.end(), Images.DataFlashImage.begin());
+}
+
+void Station::ApplyProjectConfig() {
+  link::ApplyProjectConfig(ProjectConfigCopy, {Chip, Config, Settings, Sums, sources_.ProjectOptionByte});
+}
+
+void Station::ApplyOpenedProject() {
+  Chip.SpareByte = 0;
+  chip::SizeChip(Chip, Chip.SelectedChipName);
+  ShowChipName(Chip.SelectedChipName);  // the chip change runs when the name differs from the one shown
+  ApplyProjectConfig();                 // the project's values over the chip's defaults
+  Settings.OnlineSerial = (State.ProjectFlags & kOnlineSerialFlag) != 0;
+  State.FileStartAddress = Chip.MainFlashStart;
+  State.FileEndAddress = Chip.MainFlashEnd;
+  State.ObjectLoaded = true;
+  Window.SetText(ControlId::ProductEdit, State.ObjectFileName);
+  Window.SetStatusText(kFileNamePanel, State.ObjectFileName);
+  ApplyProjectConfig();
+  RefreshImageViews();
+  ApplySettings();
+}
+
+}  // namespace tamselgp::app

@@ -1,0 +1,505 @@
+// The project commands on a station with test doubles: a 2 MiB chip saved and opened again, damaged and
+// hostile files that must leave the station as it was, the order of the open flow and the save guards.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <tuple>
+
+#include "chip/chip_config_block.h"
+#include "image/project_file.h"
+#include "link/download_requests.h"
+#include "link/project_config.h"
+#include "link_fixture.h"
+#include "support/cli_run.h"
+#include "support/station_fixture.h"
+
+namespace tamselgp::app {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr const char* kPart = "R7F7010063xxx";   // RH850/F1L: 2048 KiB main, 32 KiB data, 32 KiB ext
+constexpr const char* kOther = "R7F701401xxxx";  // RH850/D1X: 256 KiB main
+constexpr const char* kStamp = "> 2026/12/13 18:37:04 ";
+constexpr const char* kCorrupted = "Project File Data Has Been Corrupted!";
+constexpr std::size_t kMainBytes = 2048 * 1024;
+constexpr std::size_t kDataTagAt = 4462 + 1 + kMainBytes + 2048;  // after the main run: one key per KiB
+constexpr std::size_t kSumAt = kDataTagAt + 3 + 2 + 1 + 32;
+
+constexpr ControlId kSettingsControls[] = {
+    ControlId::RadioGroupRST, ControlId::CheckBoxPwrOff,  ControlId::RadioGroupVol,  ControlId::RadioGroupPIF,
+    ControlId::ChkBoxCrcEN,   ControlId::ChkBoxEePg,      ControlId::ChkBoxEpEr,     ControlId::ChkBoxErsExF,
+    ControlId::ChkBoxPrgExF,  ControlId::SpinEditPwrOn,   ControlId::SpinEditPwrOff, ControlId::ComboBoxClk,
+    ControlId::ComboBoxCPU,   ControlId::CheckBoxAutoDet, ControlId::SpinEditInsert, ControlId::SpinEditRemove,
+    ControlId::SNEdit,        ControlId::AddrEdit,        ControlId::SpinEditNum,    ControlId::CheckBoxSN,
+    ControlId::CheckBoxCtrl,  ControlId::CheckBoxOnlineSN};
+
+using Fields = std::vector<std::uint64_t>;
+
+Fields ChipFields(const chip::ChipDescriptor& c) {
+  return {c.FamilyCode,   c.SeriesCode,     c.ChipIndex,      c.MainFlashKB,    c.DataFlashKB,    c.ChipWordA,
+          c.ChipWordB,    c.DataFlashStart, c.DataFlashEnd,   c.MainFlashStart, c.MainFlashEnd,   c.ExtFlashStart,
+          c.ExtFlashEnd,  c.ExtFlashUnits,  c.MainFlashParam, c.DataFlashParam, c.ExtFlashParam,  c.PresetByteA,
+          c.PresetByteB,  c.PresetWord,     c.GroupCode,      c.SpareByte,      c.ProtectionByte, c.OptionWordCount,
+          c.IdCodeLength, c.MainImageBase,  c.BinLoadOffset,  c.Fixed3V};
+}
+
+Fields SettingFields(const model::ProgramSettings& s) {
+  return {s.PowerFlags,   s.InterfaceFlags, s.AreaFlags,      s.AreaSummary,     s.PowerOnSettle,   s.PowerOffSettle,
+          s.ClockIndex,   s.CpuClockIndex,  s.AutoDetectMode, s.ChipInsertTicks, s.ChipRemoveTicks, s.SerialFlags,
+          s.SerialLength, s.SerialStep,     s.SerialNumber,   s.SerialAddress,   s.OnlineSerial,    s.QuantityLimit};
+}
+
+Fields SumFields(const image::ImageSums& s, const chip::ChipConfigBlock& config) {
+  return {s.MainVerifySum, s.MainBinarySum,       s.MainMakerSum,        s.DataVerifySum,
+          s.DataBinarySum, s.DataMakerSum,        s.ExtVerifySum,        s.ExtBinarySum,
+          s.ExtMakerSum,   config.ConfigMakerSum, config.ConfigBinarySum};
+}
+
+using ControlFields = std::tuple<std::string, bool, int, int, bool>;
+std::vector<ControlFields> SettingsControls(const WindowModel& w) {
+  std::vector<ControlFields> states;
+  for (ControlId id : kSettingsControls) {
+    const ControlState& c = w.Control(id);
+    states.emplace_back(c.text, c.checked, c.index, c.value, c.enabled);
+  }
+  return states;
+}
+
+/// Everything of the station a project can change.
+struct Snapshot {
+  std::string chipName;
+  std::string fileName;
+  bool objectLoaded;
+  std::uint8_t projectFlags;
+  Fields chip;
+  Fields settings;
+  Fields sums;
+  std::array<std::uint8_t, chip::kConfigBlockSize> config;
+  image::ImageBytes main;
+  image::ImageBytes data;
+  std::vector<ControlFields> controls;
+  std::string chipShown;
+};
+
+Snapshot Take(const Station& s) {
+  return {s.Chip.SelectedChipName,     s.State.ObjectFileName,
+          s.State.ObjectLoaded,        s.State.ProjectFlags,
+          ChipFields(s.Chip),          SettingFields(s.Settings),
+          SumFields(s.Sums, s.Config), s.Config.Bytes,
+          s.Images.MainFlashImage,     s.Images.DataFlashImage,
+          SettingsControls(s.Window),  s.Window.Text(ControlId::MCUNameEdit)};
+}
+
+void ExpectSame(const Snapshot& was, const Snapshot& is) {
+  EXPECT_EQ(is.chipName, was.chipName);
+  EXPECT_EQ(is.fileName, was.fileName);
+  EXPECT_EQ(is.objectLoaded, was.objectLoaded);
+  EXPECT_EQ(is.projectFlags, was.projectFlags);
+  EXPECT_EQ(is.chip, was.chip);
+  EXPECT_EQ(is.settings, was.settings);
+  EXPECT_EQ(is.sums, was.sums);
+  EXPECT_TRUE(is.config == was.config);
+  EXPECT_TRUE(is.main == was.main) << "the main image changed";
+  EXPECT_TRUE(is.data == was.data) << "the data image changed";
+  EXPECT_EQ(is.controls, was.controls);
+  EXPECT_EQ(is.chipShown, was.chipShown);
+}
+
+Bytes FileBytes(const std::filesystem::path& path) {
+  const std::string text = testing::ReadFile(path);
+  return Bytes(text.begin(), text.end());
+}
+
+void PutU32(Bytes& file, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+/// Stores the byte sum of everything before the sum field: a file made to pass the sum.
+void Resum(Bytes& file) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < kSumAt; ++i) sum += file[i];
+  PutU32(file, kSumAt, sum);
+}
+
+class ProjectCommandsTest : public testing::StationFixture {
+ protected:
+  ProjectCommandsTest() {
+    std::mt19937 engine(11);
+    random.values.resize(997);  // a prime length: two saves never draw the same bytes
+    for (auto& v : random.values) v = engine();
+    Start();
+    prompter.messages.clear();  // the start-up box about the missing firmware file
+  }
+
+  /// A 2 MiB chip with every byte of its areas, its names, settings, configuration and sums set.
+  void MakeProjectState() {
+    SelectPart(kPart);
+    Station& s = *station;
+    for (std::size_t i = 0; i < kMainBytes; ++i) {
+      s.Images.MainFlashImage[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+    }
+    // Only the first DataFlashKB bytes of the data image travel (bytes, not KiB).
+    for (std::size_t i = 0; i < s.Chip.DataFlashKB; ++i)
+      s.Images.DataFlashImage[i] = static_cast<std::uint8_t>(0xA0 + i);
+    s.State.ObjectLoaded = true;
+    s.State.ObjectFileName = "app-v1.hex";
+    s.Chip.ProtectionByte = 0x7F;  // the chip's default is 0xFF
+    s.Settings.InterfaceFlags |= 0x20;
+    s.Settings.AreaFlags |= 0x20;
+    for (std::size_t i = 0; i < chip::kConfigBlockSize; ++i) s.Config.Bytes[i] = static_cast<std::uint8_t>(i * 5);
+    chip::RecomputeConfigSums(s.Config);
+    WindowModel& w = s.Window;
+    w.SetChecked(ControlId::ChkBoxCrcEN, false);
+    s.RefreshImageViews();  // the sums, and the area boxes by what the images hold
+    w.SetItemIndex(ControlId::RadioGroupRST, 0);
+    w.SetChecked(ControlId::CheckBoxPwrOff, false);
+    w.SetItemIndex(ControlId::RadioGroupVol, 0);
+    w.SetItemIndex(ControlId::RadioGroupPIF, 2);
+    w.SetChecked(ControlId::ChkBoxEpEr, false);
+    w.SetChecked(ControlId::ChkBoxPrgExF, true);
+    w.SetValue(ControlId::SpinEditPwrOn, 250);
+    w.SetValue(ControlId::SpinEditPwrOff, 1230);
+    w.SetItemIndex(ControlId::ComboBoxClk, 5);
+    w.SetItemIndex(ControlId::ComboBoxCPU, 3);
+    w.SetChecked(ControlId::CheckBoxAutoDet, true);
+    w.SetValue(ControlId::SpinEditInsert, 600);
+    w.SetValue(ControlId::SpinEditRemove, 1500);
+    w.SetChecked(ControlId::CheckBoxSN, true);
+    s.CheckBoxSNClick();
+    w.SetText(ControlId::SNEdit, "0x12345678");
+    w.SetText(ControlId::AddrEdit, "0x00001000");
+    w.SetText(ControlId::GainEdit, "9999");  // a step of 0x270F, typed in decimal
+    w.SetChecked(ControlId::CheckBoxCtrl, true);
+    s.CheckBoxCtrlClick();
+    w.SetValue(ControlId::SpinEditNum, 1230);
+  }
+
+  std::filesystem::path Save(const std::string& name) {
+    const auto path = workDir.path() / name;
+    prompter.Choose(path.string(), 1);
+    station->Activate(ControlId::SaveAsProjectFile1);
+    return path;
+  }
+
+  /// Another chip, blank images and other settings: what an open has to replace.
+  void ChangeState() {
+    SelectPart(kOther);
+    image::ClearImages(station->Images);
+    WindowModel& w = station->Window;
+    w.SetItemIndex(ControlId::ComboBoxClk, 1);
+    w.SetValue(ControlId::SpinEditPwrOn, 100);
+    w.SetText(ControlId::SNEdit, "0x00000001");
+    w.SetChecked(ControlId::CheckBoxAutoDet, false);
+    w.SetChecked(ControlId::CheckBoxSN, false);
+    station->CheckBoxSNClick();
+    w.SetChecked(ControlId::CheckBoxCtrl, false);
+    station->CheckBoxCtrlClick();
+    station->RefreshImageViews();
+    prompter.messages.clear();
+  }
+
+  void Open(const std::filesystem::path& path) {
+    prompter.Choose(path.string(), 1);
+    station->Activate(ControlId::SpdBtnOpnPrj);
+  }
+
+  std::vector<std::string> LinesSince(std::size_t from) const {
+    const auto& lines = station->Window.Info().Lines();
+    return {lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end()};
+  }
+  std::size_t LineCount() const { return station->Window.Info().Lines().size(); }
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& m : prompter.messages) texts.push_back(m.text);
+    return texts;
+  }
+  std::filesystem::path WriteBytes(const std::string& name, const Bytes& bytes) {
+    return workDir.Write(name, std::string(bytes.begin(), bytes.end()));
+  }
+};
+
+TEST_F(ProjectCommandsTest, SavedTwoMiBProjectOpensWithEverythingRestored) {
+  MakeProjectState();
+  const auto path = Save("line1.PQX");
+  ASSERT_EQ(BoxTexts(), std::vector<std::string>{"Created Project File : " + path.string()});
+  EXPECT_EQ(LinesSince(LineCount() - 1).front(), kStamp + std::string("Created Project File : ") + path.string());
+  const platform::FileDialogRequest& dialog = prompter.fileRequests.back();
+  EXPECT_EQ(dialog.title, "Save to TamselGPxx Project File");
+  EXPECT_EQ(dialog.filters.front().description, "Tamselxx Project File(*.PQX)");
+  const Snapshot saved = Take(*station);
+
+  ChangeState();
+  const std::size_t before = LineCount();
+  Open(path);
+
+  EXPECT_EQ(prompter.fileRequests.back().title, "Open TamselGPxx Project File");
+  EXPECT_EQ(prompter.fileRequests.back().filters.front().description, "Tamselxx Project Files(*.PQX)");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Project File Open Success!"});
+  const std::vector<std::string> lines = LinesSince(before);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], kStamp + std::string("Load Quorix Project file of \"") + path.string() + "\" at 2026/12/13");
+  EXPECT_EQ(lines[1], kStamp + std::string("Project File Open Success!"));
+  EXPECT_EQ(lines[2], kStamp + std::string("Chip of \"") + kPart + "\" is Selected!");  // the names differed
+  ExpectSame(saved, Take(*station));
+  EXPECT_EQ(station->Window.Text(ControlId::GainEdit), "0x270F");
+  EXPECT_EQ(station->Window.Text(ControlId::ProductEdit), "app-v1.hex");
+  EXPECT_EQ(station->Window.StatusText(2), "app-v1.hex");
+  EXPECT_EQ(station->State.FileEndAddress, 0x1FFFFFu);
+  EXPECT_EQ(station->State.ProjectModelName, "TamselGP8700");
+  // The controls read back give the settings that were saved.
+  ASSERT_TRUE(station->CollectSettings());
+  EXPECT_EQ(SettingFields(station->Settings), saved.settings);
+}
+
+TEST_F(ProjectCommandsTest, TwoSavesOfOneStateDifferAsFilesAndReadAlike) {
+  MakeProjectState();
+  const Bytes first = FileBytes(Save("a.PQX"));
+  const Bytes second = FileBytes(Save("b.PQX"));
+  EXPECT_NE(first, second);
+  const image::ProjectRead a = image::ParseProject(first);
+  const image::ProjectRead b = image::ParseProject(second);
+  ASSERT_TRUE(a.content && b.content);
+  EXPECT_TRUE(a.content->Main == b.content->Main);
+  EXPECT_EQ(a.content->Data, b.content->Data);
+  EXPECT_EQ(a.content->Header.ChipName, b.content->Header.ChipName);
+  EXPECT_EQ(a.content->Header.Sums.MainVerifySum, b.content->Header.Sums.MainVerifySum);
+  // The configuration blocks carry random bytes of their own; what the apply step takes is the same.
+  chip::ChipDescriptor chipA, chipB;
+  chip::ChipConfigBlock configA, configB;
+  model::ProgramSettings settingsA, settingsB;
+  image::ImageSums sumsA, sumsB;
+  std::uint8_t optionA = 0, optionB = 0;
+  link::ApplyProjectConfig(a.content->Config, {chipA, configA, settingsA, sumsA, optionA});
+  link::ApplyProjectConfig(b.content->Config, {chipB, configB, settingsB, sumsB, optionB});
+  EXPECT_EQ(ChipFields(chipA), ChipFields(chipB));
+  EXPECT_EQ(SettingFields(settingsA), SettingFields(settingsB));
+  EXPECT_EQ(SumFields(sumsA, configA), SumFields(sumsB, configB));
+  EXPECT_TRUE(configA.Bytes == configB.Bytes);
+}
+
+// Damage anywhere from the model code through the sum: the open is refused and the station keeps its
+// chip, images, settings and controls (the reader stages the whole project before anything is taken).
+TEST_F(ProjectCommandsTest, DamagedProjectLeavesTheStationAsItWas) {
+  MakeProjectState();
+  const Bytes sound = FileBytes(Save("sound.PQX"));
+  ASSERT_EQ(sound.size(), kSumAt + 4 + 256);
+  ChangeState();
+  station->Images.MainFlashImage[0x100] = 0x42;  // something of the station's own, not blank
+  const Snapshot before = Take(*station);
+
+  struct Case {
+    const char* name;
+    std::size_t at;
+  };
+  const std::vector<Case> cases = {
+      {"model code", 7},
+      {"chip name", 24},
+      {"file name", 44},
+      {"quantity", 156},
+      {"series code", 163},
+      {"main size", 259},
+      {"data KiB", 262},
+      {"ext units", 264},
+      {"main start", 280},
+      {"flags", 304},
+      {"main maker sum", 310},
+      {"main verify sum", 338},
+      {"pad", 454},
+      {"configuration tag", 2403},
+      {"configuration key", 2406},
+      {"configuration byte", 2906},
+      {"main tag", 4455},
+      {"start index", 4458},
+      {"main key", 4462},
+      {"main byte of the last KiB", 4463 + 2047 * 1025 + 1000},
+      {"key after the last KiB", 4462 + 2048 * 1025},
+      {"data tag", kDataTagAt},
+      {"data count", kDataTagAt + 3},
+      {"data byte", kDataTagAt + 6},
+      {"sum", kSumAt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = sound;
+    file[c.at] ^= 0x01;
+    prompter.messages.clear();
+    const std::size_t lines = LineCount();
+    EXPECT_FALSE(station->OpenProject(WriteBytes("damaged.PQX", file).string()));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCorrupted});
+    EXPECT_EQ(LinesSince(lines).at(1), kStamp + std::string(kCorrupted));
+    ExpectSame(before, Take(*station));
+  }
+  // The trailing filler is not read.
+  Bytes filler = sound;
+  filler[kSumAt + 4 + 100] ^= 0x01;
+  EXPECT_TRUE(station->OpenProject(WriteBytes("filler.PQX", filler).string()));
+}
+
+TEST_F(ProjectCommandsTest, NotAProjectShortAndHostileFilesChangeNothing) {
+  MakeProjectState();
+  const Bytes sound = FileBytes(Save("sound.PQX"));
+  ChangeState();
+  const Snapshot before = Take(*station);
+
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* message;
+    const char* reason;  // in the pane line after the message
+  };
+  std::vector<Case> cases;
+  Bytes magic = sound;
+  magic[0] = 'q';
+  cases.push_back({"wrong magic", magic, "Not Valid Quorix Project File!", "Quorix"});
+  for (std::size_t length : {std::size_t{0}, std::size_t{200}, std::size_t{5000}, std::size_t{1'000'000}, kSumAt + 2}) {
+    cases.push_back({"short", Bytes(sound.begin(), sound.begin() + length),
+                     length == 0 ? "Not Valid Quorix Project File!" : kCorrupted, ""});
+  }
+  Bytes hugeMain = sound;
+  PutU32(hugeMain, 258, 0xFFFFFFFF);
+  Resum(hugeMain);
+  cases.push_back({"main size 4 GiB", hugeMain, kCorrupted, "larger than the 8388608-byte image"});
+  Bytes hugeData = sound;
+  hugeData[262] = 0xFF;
+  hugeData[263] = 0xFF;
+  Resum(hugeData);
+  cases.push_back({"data 65535 KiB", hugeData, kCorrupted, "larger than the 262144-byte image"});
+  Bytes farIndex = sound;
+  PutU32(farIndex, 4458, 0x00700000);  // 7 MiB + 2 MiB runs past the 8 MiB image
+  Resum(farIndex);
+  cases.push_back({"start index", farIndex, kCorrupted, "runs past the 8388608-byte main image"});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.file.size()));
+    prompter.messages.clear();
+    const std::size_t lines = LineCount();
+    EXPECT_FALSE(station->OpenProject(WriteBytes("bad.PQX", c.file).string()));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
+    const std::vector<std::string> added = LinesSince(lines);
+    ASSERT_EQ(added.size(), 3u);
+    EXPECT_EQ(added[1], kStamp + std::string(c.message));
+    EXPECT_NE(added[2].find(c.reason), std::string::npos) << added[2];
+    ExpectSame(before, Take(*station));
+  }
+}
+
+TEST_F(ProjectCommandsTest, SameChipNameRunsNoChipChange) {
+  MakeProjectState();
+  const auto path = Save("same.PQX");
+  station->Config.Bytes.fill(0x11);
+  station->State.ObjectLoaded = false;
+  const std::size_t before = LineCount();
+  Open(path);
+  const std::vector<std::string> lines = LinesSince(before);
+  for (const std::string& line : lines) EXPECT_EQ(line.find("is Selected!"), std::string::npos) << line;
+  EXPECT_TRUE(station->State.ObjectLoaded);
+  EXPECT_EQ(station->Config.Bytes[1], 5);  // the project's block, not the blank one a chip change leaves
+}
+
+TEST_F(ProjectCommandsTest, OnlineSerialNumberingComesFromTheProjectFlags) {
+  MakeProjectState();
+  struct Case {
+    std::uint8_t flags;
+    bool onlineBox;  // "允许联机序列号" in the window when opening
+    bool online;
+  };
+  for (const Case c : {Case{0x08, false, true}, Case{0xF7, true, false}, Case{0x00, true, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.flags));
+    station->State.ProjectFlags = c.flags;  // a saved project carries the flags of the last opened one
+    const auto path = Save("flags.PQX");
+    station->State.ProjectFlags = 0;
+    station->Window.SetChecked(ControlId::CheckBoxOnlineSN, c.onlineBox);
+    station->Settings.OnlineSerial = !c.online;
+    ASSERT_TRUE(station->OpenProject(path.string()));
+    EXPECT_EQ(station->Settings.OnlineSerial, c.online);
+    EXPECT_EQ(station->State.ProjectFlags, c.flags);
+    EXPECT_EQ(station->Window.Checked(ControlId::CheckBoxOnlineSN), c.onlineBox);  // not set by the open
+  }
+}
+
+TEST_F(ProjectCommandsTest, SaveGuardsInOrderThenTheDialogAndTheExtension) {
+  station->Activate(ControlId::SaveAsProjectFile1);
+  SelectPart(kPart);
+  station->Activate(ControlId::SaveAsProjectFile1);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"未选择并确认芯片型号！", "未加载目标文件！"}));
+  EXPECT_TRUE(prompter.fileRequests.empty());
+
+  prompter.messages.clear();
+  station->State.ObjectLoaded = true;
+  station->Activate(ControlId::SaveAsProjectFile1);  // cancelled
+  EXPECT_EQ(prompter.fileRequests.size(), 1u);
+  EXPECT_TRUE(prompter.messages.empty());
+
+  prompter.Choose((workDir.path() / "noext").string(), 1);
+  station->Activate(ControlId::SaveAsProjectFile1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(workDir.path() / "noext.PQX"));
+}
+
+TEST_F(ProjectCommandsTest, FilesThatCannotBeCreatedOrOpenedShowTheSystemsText) {
+  MakeProjectState();
+  prompter.messages.clear();
+  const std::size_t lines = LineCount();
+  EXPECT_FALSE(station->SaveProject((workDir.path() / "none" / "p.PQX").string()));
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_NE(prompter.messages[0].text.find("No such file or directory"), std::string::npos);
+  EXPECT_EQ(LineCount(), lines);
+
+  // A missing file: the load line alone. A folder: the system's text in a box, and in command-line mode
+  // also in the pane, where the reader's own message goes without a box.
+  prompter.messages.clear();
+  EXPECT_FALSE(station->OpenProject((workDir.path() / "missing.PQX").string()));
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_EQ(LineCount(), lines + 1);
+  EXPECT_FALSE(station->OpenProject(workDir.path().string()));
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_NE(prompter.messages[0].text.find("Is a directory"), std::string::npos);
+  EXPECT_EQ(LineCount(), lines + 2);
+
+  station->State.CommandLineMode = true;
+  prompter.messages.clear();
+  EXPECT_FALSE(station->OpenProject(workDir.path().string()));
+  EXPECT_EQ(prompter.messages.size(), 1u);
+  EXPECT_NE(LinesSince(LineCount() - 1).front().find("Is a directory"), std::string::npos);
+  const auto path = Save("cl.PQX");
+  prompter.messages.clear();
+  const std::size_t beforeOpen = LineCount();
+  EXPECT_TRUE(station->OpenProject(path.string()));
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_EQ(LinesSince(beforeOpen).at(1), kStamp + std::string("Project File Open Success!"));
+}
+
+// The configuration block a project stores is the one a download sends to unit 0 at that moment.
+class ProjectDownloadTest : public testing::LinkFixture {};
+
+TEST_F(ProjectDownloadTest, StoredBlockIsTheDownloadConfigurationOfUnitZero) {
+  StartIdentified(1);  // the random source gives the same bytes every time
+  SelectPart(kPart);
+  station->State.ObjectLoaded = true;
+  station->State.ObjectFileName = "unit0.hex";
+  station->State.MainFileSum = 0x00012345;
+  station->Images.MainFlashImage[3] = 0x33;
+  station->RefreshImageViews();
+  ports[0].writes.clear();
+  station->Activate(ControlId::SpdBtnDownLoad);
+  ASSERT_FALSE(ports[0].writes.empty());
+  Bytes in = ports[0].writes.front();
+  std::size_t inLength = in.size();
+  Bytes request(in.size());
+  std::size_t length = 0;
+  ASSERT_EQ(link::DecodeFrame(in, inLength, request, length), 0);
+  ASSERT_EQ(request[0], link::kCmdDownloadConfig);
+  link::ScrambleDownloadConfig(request, static_cast<std::uint16_t>(request[1] | request[2] << 8));
+
+  const auto path = workDir.path() / "unit0.PQX";
+  prompter.Choose(path.string(), 1);
+  station->Activate(ControlId::SaveAsProjectFile1);
+  const Bytes file = FileBytes(path);
+  const image::ProjectRead read = image::ParseProject(file);
+  ASSERT_TRUE(read.content);
+  EXPECT_TRUE(
+      std::equal(read.content->Config.begin(), read.content->Config.end(), request.begin() + link::kScrambledFirst));
+}
+
+}  // namespace
+}  // namespace tamselgp::app
