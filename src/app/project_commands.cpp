@@ -18,21 +18,21 @@ constexpr int kFileNamePanel = 2;
 }  // namespace
 
 void Station::LoadProjectFile1Click() {
-  if (const std::optional<platform::FileChoice> choice = ports_.prompter.ChooseOpenFile(ProjectOpenDialog())) {
+  if (const std::optional<platform::FileChoice> choice = prompter_.ChooseOpenFile(ProjectOpenDialog())) {
     OpenProject(choice->path);
   }
 }
 
 void Station::SavetoProject1Click() {
   if (!State.ChipSelected) {
-    ports_.prompter.ShowMessage(std::string(kNoChipText), platform::MessageKind::Information);
+    prompter_.ShowMessage(std::string(kNoChipText), platform::MessageKind::Information);
     return;
   }
   if (!State.ObjectLoaded) {
-    ports_.prompter.ShowMessage(std::string(kNoObjectText), platform::MessageKind::Information);
+    prompter_.ShowMessage(std::string(kNoObjectText), platform::MessageKind::Information);
     return;
   }
-  const std::optional<platform::FileChoice> choice = ports_.prompter.ChooseSaveFile(ProjectSaveDialog());
+  const std::optional<platform::FileChoice> choice = prompter_.ChooseSaveFile(ProjectSaveDialog());
   if (!choice || !CollectSettings()) return;
   SaveProject(WithProjectExtension(choice->path));
 }
@@ -66,11 +66,11 @@ bool Station::SaveProject(const std::string& path) {
   const std::string error =
       image::WriteProject(path, ProjectHeaderOfState(), link::ProjectConfigBlock(sources), Images, ports_.random);
   if (!error.empty()) {
-    ports_.prompter.ShowMessage(error, platform::MessageKind::Error);
+    prompter_.ShowMessage(error, platform::MessageKind::Error);
     return false;
   }
   const std::string created = "Created Project File : " + path;
-  ports_.prompter.ShowMessage(created, platform::MessageKind::Information);
+  prompter_.ShowMessage(created, platform::MessageKind::Information);
   AppendInfo(created);
   return true;
 }
@@ -92,8 +92,7 @@ bool Station::OpenProject(const std::string& path) {
 }
 
 void Station::ProjectFileError(const std::string& text) {
-  ports_.prompter.ShowMessage(text, platform::MessageKind::Error);
-  if (State.CommandLineMode) AppendInfo(text);
+  prompter_.ShowMessage(text, platform::MessageKind::Error);  // in a command-line run also in the pane
 }
 
 void Station::ReportProjectRead(const image::ProjectRead& read) {
@@ -102,7 +101,7 @@ void Station::ReportProjectRead(const image::ProjectRead& read) {
   if (read.result != image::kProjectOk) Window.Info().AppendLine("   > " + read.detail + ".");
   if (State.CommandLineMode) return;
   const bool sound = read.result == image::kProjectOk;
-  ports_.prompter.ShowMessage(message, sound ? platform::MessageKind::Information : platform::MessageKind::Error);
+  prompter_.ShowMessage(message, sound ? platform::MessageKind::Information : platform::MessageKind::Error);
 }
 
 void Station::TakeProject(const image::ProjectContent& content) {

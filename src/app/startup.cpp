@@ -21,8 +21,9 @@ std::string WithTrailingSeparator(std::string folder) {
 void Station::FormShow(const StartupContext& context) {
   if (shown_) return;
   shown_ = true;
-  // Known from the first step on, so that even the boxes of start-up reach the pane of an unattended run.
-  echoBoxes_ = !context.arguments.empty();
+  // The mode is known from the first step on, so that even the boxes of start-up reach the pane of an
+  // unattended run; the command line itself is taken in its own step below.
+  State.CommandLineMode = !context.arguments.empty();
   State.AppDir = WithTrailingSeparator(context.appDir);
   ports_.random.SeedFromClock();
   PrepareWindow();

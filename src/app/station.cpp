@@ -10,7 +10,7 @@ namespace tamselgp::app {
 Station::Station(StationPorts ports)
     : prompter_(ports.prompter,
                 [this](const std::string& text) {
-                  if (echoBoxes_) AppendInfo(text);
+                  if (State.CommandLineMode) AppendInfo(text);
                 }),
       Window(ports.clock),
       ChipConfig(Config, Chip, Settings, prompter_),
@@ -53,7 +53,7 @@ void Station::WriteLog() {
   if (outcome.resaveConfig) LogConfig.FormClose(LogConfigFile());
   if (outcome.message.empty()) return;
   // An unattended run must end: no box waits for an operator who is not there.
-  if (echoBoxes_) return AppendInfo(outcome.message);
+  if (State.CommandLineMode) return AppendInfo(outcome.message);
   prompter_.ShowMessage(outcome.message, platform::MessageKind::Error);
 }
 

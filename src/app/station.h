@@ -320,7 +320,6 @@ class Station {
   operations::OperationsEngine engine_;
   std::array<std::unique_ptr<platform::SerialPortListener>, link::kChannelCount> portListeners_;
   bool shown_{false};
-  bool echoBoxes_{false};  // a command-line run: every box's text also goes to the pane
   bool closed_{false};
   int saveFilterIndex_{1};
   bool resultWritten_{false};
