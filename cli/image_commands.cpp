@@ -48,9 +48,13 @@ std::string CheckValues(const std::optional<std::string>& offsetText, const std:
   return {};
 }
 
-// Parses the options both commands share; `convert` also takes --area and -o, `checksum` --more,
-// --data, --ext and --no-crc.
-std::optional<ImageJob> ParseJob(std::span<const std::string_view> args, bool convert, std::string& error) {
+enum class JobKind { Checksum, Convert, Project };
+
+// Parses the options the commands share: `checksum` and `project make` take --more, --data, --ext and
+// --no-crc, `convert` takes --area, `convert` and `project make` take -o.
+std::optional<ImageJob> ParseJob(std::span<const std::string_view> args, JobKind kind, std::string& error) {
+  const bool loads = kind != JobKind::Convert;
+  const bool writes = kind != JobKind::Checksum;
   ImageJob job;
   std::vector<std::string> inputs;
   std::optional<std::string> offsetText;
@@ -66,17 +70,17 @@ std::optional<ImageJob> ParseJob(std::span<const std::string_view> args, bool co
       job.chip = *given;
     } else if (arg == "--offset" && (given = value())) {
       offsetText = given;
-    } else if (!convert && arg == "--no-crc") {
+    } else if (loads && arg == "--no-crc") {
       job.crc = false;
-    } else if (!convert && arg == "--more" && (given = value())) {
+    } else if (loads && arg == "--more" && (given = value())) {
       inputs.push_back(*given);
-    } else if (!convert && arg == "--data" && (given = value())) {
+    } else if (loads && arg == "--data" && (given = value())) {
       job.dataFiles.push_back(*given);
-    } else if (!convert && arg == "--ext" && (given = value())) {
+    } else if (loads && arg == "--ext" && (given = value())) {
       job.extFiles.push_back(*given);
-    } else if (convert && arg == "--area" && (given = value())) {
+    } else if (kind == JobKind::Convert && arg == "--area" && (given = value())) {
       areaText = given;
-    } else if (convert && arg == "-o" && (given = value())) {
+    } else if (writes && arg == "-o" && (given = value())) {
       job.output = *given;
     } else if (!arg.starts_with("-") || arg == "-") {
       inputs.push_back(std::string(arg));
@@ -86,14 +90,14 @@ std::optional<ImageJob> ParseJob(std::span<const std::string_view> args, bool co
     }
   }
   if (job.chip.empty()) error = "--chip PART is required";
-  if (convert && job.output.empty()) error = "-o OUT is required";
+  if (writes && job.output.empty()) error = "-o OUT is required";
   if (inputs.empty()) error = "no input file";
   if (error.empty()) error = CheckValues(offsetText, areaText);
   if (!error.empty()) return std::nullopt;
   // The offset dialog's own reading of its edit.
   if (offsetText) job.offset = text::ParseNumberText(*offsetText);
   if (areaText) job.area = *ParseArea(*areaText);
-  if (!convert || job.area == Area::Main) {
+  if (kind != JobKind::Convert || job.area == Area::Main) {
     job.mainFiles = inputs;
   } else {
     (job.area == Area::Data ? job.dataFiles : job.extFiles) = inputs;
@@ -150,13 +154,15 @@ int UsageError(std::ostream& err, const std::string& command, const std::string&
 
 constexpr const char* kChecksumSynopsis =
     "--chip PART [--offset N] [--no-crc] FILE [--more FILE]... [--data FILE] [--ext FILE]";
+constexpr const char* kProjectMakeSynopsis =
+    "--chip PART [--offset N] [--no-crc] FILE [--more FILE]... [--data FILE] [--ext FILE] -o OUT.PQX";
 constexpr const char* kConvertSynopsis = "--chip PART [--area main|data|ext] [--offset N] IN... -o OUT.bin|.hex|.mot";
 
 }  // namespace
 
 int RunChecksumCommand(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
   std::string error;
-  const std::optional<ImageJob> job = ParseJob(args, false, error);
+  const std::optional<ImageJob> job = ParseJob(args, JobKind::Checksum, error);
   if (!job) return UsageError(err, "checksum", error, kChecksumSynopsis);
   HeadlessStation headless(err);
   if (const int status = Prepare(headless, *job, err); status != kExitOk) return status;
@@ -166,7 +172,7 @@ int RunChecksumCommand(std::span<const std::string_view> args, std::ostream& out
 
 int RunConvertCommand(std::span<const std::string_view> args, std::ostream&, std::ostream& err) {
   std::string error;
-  const std::optional<ImageJob> job = ParseJob(args, true, error);
+  const std::optional<ImageJob> job = ParseJob(args, JobKind::Convert, error);
   if (!job) return UsageError(err, "convert", error, kConvertSynopsis);
   const std::optional<app::SaveFormat> format = SaveFormatOf(job->output);
   if (!format) return UsageError(err, "convert", "OUT must end in .bin, .hex or .mot", kConvertSynopsis);
@@ -174,6 +180,18 @@ int RunConvertCommand(std::span<const std::string_view> args, std::ostream&, std
   if (const int status = Prepare(headless, *job, err); status != kExitOk) return status;
   // The tool saves what it was asked to load, also when only a data or ext file was given.
   headless.Core().SaveArea(job->area, job->output, *format);
+  return Finish(headless);
+}
+
+int RunProjectMakeCommand(std::span<const std::string_view> args, std::ostream&, std::ostream& err) {
+  std::string error;
+  const std::optional<ImageJob> job = ParseJob(args, JobKind::Project, error);
+  if (!job) return UsageError(err, "project make", error, kProjectMakeSynopsis);
+  HeadlessStation headless(err);
+  if (const int status = Prepare(headless, *job, err); status != kExitOk) return status;
+  // As the window's save command does: the settings as the controls hold them (their defaults here).
+  app::Station& station = headless.Core();
+  if (!station.CollectSettings() || !station.SaveProject(job->output)) return kExitFailure;
   return Finish(headless);
 }
 

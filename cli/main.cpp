@@ -3,6 +3,7 @@
 //   checksum ...          object files loaded as the window loads them, and the checksum lines
 //   convert ...           object files loaded, and one image area saved as binary, HEX or S-records
 //   project info FILE     what a project file holds, as opening it would restore it
+//   project make ...      object files loaded as the window loads them, saved as a project
 // Exit codes: exit_codes.h.
 #include <array>
 #include <cstdio>
@@ -42,6 +43,8 @@ void PrintUsage(std::ostream& err) {
          "  convert --chip PART [--area main|data|ext] [--offset N] IN... -o OUT.bin|.hex|.mot\n"
          "                        load object files and save one area as binary, Intel HEX or S-records\n"
          "  project info FILE.PQX print what the project holds (chip, areas, settings, checksums); 1 unless sound\n"
+         "  project make --chip PART FILE [--more FILE]... [--data FILE] [--ext FILE] -o OUT.PQX\n"
+         "                        load the files as the window does and save them as a project\n"
          "exit codes: 0 done, 1 failure, 2 usage error, 3 bad record lines (results still given)\n";
 }
 

@@ -6,6 +6,7 @@
 
 #include "exit_codes.h"
 #include "image/project_file.h"
+#include "image_commands.h"
 #include "link/project_config.h"
 #include "text/hex_text.h"
 
@@ -104,7 +105,9 @@ int Info(const std::string& path, std::ostream& out, std::ostream& err) {
 
 int RunProjectCommand(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
   if (args.size() == 2 && args[0] == "info" && !args[1].starts_with("-")) return Info(std::string(args[1]), out, err);
-  err << "usage: tamselgp-cli project info FILE.PQX\n";
+  if (!args.empty() && args[0] == "make") return RunProjectMakeCommand(args.subspan(1), out, err);
+  err << "usage: tamselgp-cli project info FILE.PQX\n"
+         "       tamselgp-cli project make --chip PART FILE [--more FILE]... [--data FILE] [--ext FILE] -o OUT.PQX\n";
   return kExitUsage;
 }
 

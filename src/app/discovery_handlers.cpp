@@ -103,6 +103,7 @@ void Station::Timer2Timer() {
   }
   if (State.FoundCount >= State.ProgrammerCount) {
     Window.SetTimer2Enabled(false);
+    if (State.CommandLineMode) StartCommandLineDownload();
   }
 }
 

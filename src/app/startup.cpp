@@ -100,7 +100,9 @@ void Station::HandleCommandLine(const std::vector<std::string>& arguments) {
   State.CommandLineProject = arguments[0];
   for (ControlId button : CommandLineHiddenButtons()) Window.SetVisible(button, false);
   std::error_code error;
-  if (!std::filesystem::exists(State.CommandLineProject, error)) {
+  if (std::filesystem::exists(State.CommandLineProject, error)) {
+    OpenProject(State.CommandLineProject);
+  } else {
     AppendInfo("File of \"" + State.CommandLineProject + "\" is not Found!");
   }
 }

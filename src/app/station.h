@@ -216,6 +216,10 @@ class Station {
   void SendIdentifyRequest(int channel);
   void DiscoverReply(int channel, std::size_t frameLength);
   void Timer2Timer();
+  /// The production run of a command line, once every configured unit is found (command_line_run.cpp):
+  /// the project is read again and downloaded to every configured channel; nothing is downloaded when it
+  /// is missing or cannot be read.
+  void StartCommandLineDownload();
   /// The 30 ms supervision tick (supervision.cpp): gauges and reply watchdogs of the channels, and in
   /// download-only mode, once every found unit holds the download, the result file and the end of the run.
   void Timer1Timer();

@@ -70,5 +70,31 @@ TEST_F(ProjectCliTest, DamagedProjectFailsWithTheReadersMessage) {
       << run.err;
 }
 
+TEST_F(ProjectCliTest, MadeProjectOpensInTheStationWithTheFilesImage) {
+  const auto hex = workDir.Write("app.hex", ":0400100001020304E2\n:00000001FF\n");
+  const auto made = workDir.path() / "made.PQX";
+  const CliRun run = RunCli("project make --chip R7F701401xxxx " + ShellQuoted(hex) + " -o " + ShellQuoted(made));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_TRUE(station->OpenProject(made.string()));
+  EXPECT_EQ(station->Chip.SelectedChipName, "R7F701401xxxx");
+  EXPECT_EQ(station->State.ObjectFileName, "app.hex");
+  const auto& image = station->Images.MainFlashImage;
+  EXPECT_EQ((std::vector<std::uint8_t>{image[0x0F], image[0x10], image[0x13], image[0x14]}),
+            (std::vector<std::uint8_t>{0xFF, 0x01, 0x04, 0xFF}));
+
+  struct Case {
+    std::string arguments;
+    int exitCode;
+  };
+  for (const Case& c :
+       {Case{"--chip R7F701401xxxx " + ShellQuoted(hex), 2},  // no -o
+        Case{"--chip NOSUCHPART " + ShellQuoted(hex) + " -o x.PQX", 1},
+        Case{"--chip R7F701401xxxx " + ShellQuoted(workDir.path() / "gone.hex") + " -o x.PQX", 1},
+        Case{"--chip R7F701401xxxx " + ShellQuoted(hex) + " -o " + ShellQuoted(workDir.path() / "no folder" / "x.PQX"),
+             1}}) {
+    EXPECT_EQ(RunCli("project make " + c.arguments).exitCode, c.exitCode) << c.arguments;
+  }
+}
+
 }  // namespace
 }  // namespace tamselgp::app
