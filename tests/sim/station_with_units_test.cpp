@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -22,7 +23,7 @@ namespace {
 class StationWithUnitsTest : public ::testing::Test {
  protected:
   /// Starts a station whose channels are wired to units with these behaviours, named in ConfigKvd.ini.
-  void Start(const std::vector<UnitBehaviour>& behaviours) {
+  void Start(const std::vector<UnitBehaviour>& behaviours, std::vector<std::string> arguments = {}) {
     rack = std::make_unique<UnitRack>(behaviours);
     app::StationPorts ports{clock, prompter, random, sleeper, catalog};
     std::string settings = "units\n[Connection]\nTOTDEV=" + std::to_string(behaviours.size()) + "\n";
@@ -33,7 +34,7 @@ class StationWithUnitsTest : public ::testing::Test {
     appDir.Write("ConfigKvd.ini", settings);
     workDir.Write("Kelvane.FWR", "");
     station = std::make_unique<app::Station>(ports);
-    station->FormShow({appDir.path().string(), {}, workDir.path()});
+    station->FormShow({appDir.path().string(), std::move(arguments), workDir.path()});
   }
 
   /// One Timer2 tick, then everything the units answer.
@@ -76,6 +77,32 @@ class StationWithUnitsTest : public ::testing::Test {
       if (condition()) return ticks;
       station->Timer1Timer();
       rack->DeliverAll();
+    }
+    return -1;
+  }
+
+  /// A project saved by a station of its own (no units) for the part, with a patterned main file of
+  /// `size` bytes; returns the main area it holds.
+  std::vector<std::uint8_t> MakeProject(const std::filesystem::path& path, const std::string& part, std::size_t size) {
+    testing::TempDir ownDir;
+    app::Station maker({clock, prompter, random, sleeper, catalog});
+    maker.FormShow({ownDir.path().string(), {}, workDir.path()});
+    testing::SelectPartThroughDialog(maker, prompter, part);
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13 + (i >> 9) + 5);
+    workDir.Write("project.bin", bytes);
+    maker.LoadMainFile((workDir.path() / "project.bin").string(), app::LoadMode::First, maker.Chip.MainFlashStart);
+    EXPECT_TRUE(maker.CollectSettings());
+    EXPECT_TRUE(maker.SaveProject(path.string()));
+    prompter.messages.clear();
+    const auto& image = maker.Images.MainFlashImage;
+    return {image.begin() + maker.Chip.MainFlashStart, image.begin() + maker.Chip.MainFlashEnd + 1};
+  }
+
+  int TicksUntilAllFound() {
+    for (int ticks = 1; ticks <= 50; ++ticks) {
+      Tick();
+      if (!station->Window.Timer2Enabled()) return ticks;
     }
     return -1;
   }
@@ -332,6 +359,66 @@ TEST_F(StationWithUnitsTest, ReadingTheMainFlashFillsTheImageAndCountsAsALoadedO
   EXPECT_TRUE(ChipMain(1, image.size()) == image);
   EXPECT_EQ(image[0], 0x12);
   EXPECT_NE(station->Sums.MainVerifySum, blankSum) << "the sums were recomputed over what was read";
+}
+
+TEST_F(StationWithUnitsTest, CommandLineRunDownloadsTheProjectToEveryUnitAndEndsWithTheResultFile) {
+  const auto project = workDir.path() / "line.PQX";
+  const std::vector<std::uint8_t> image = MakeProject(project, "R7F701401xxxx", 6000);
+  Start(std::vector<UnitBehaviour>(2), {project.string(), "off"});
+  EXPECT_EQ(LinesContaining("Project File Open Success!"), 1) << "opened at start-up";
+  ASSERT_GT(TicksUntilAllFound(), 0);
+  rack->DeliverAll();
+  EXPECT_EQ(LinesContaining("Project File Open Success!"), 2) << "and again once every unit is found";
+  EXPECT_EQ(station->Engine().DownloadOkCount(), 2);
+  station->Timer1Timer();
+  EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
+  EXPECT_TRUE(station->Window.CloseRequested());
+  for (int unit = 1; unit <= 2; ++unit) {
+    // The restart after the download runs the unit's own pass: its chip now holds the project's image.
+    EXPECT_TRUE(ChipMain(unit, image.size()) == image) << unit;
+  }
+  EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(StationWithUnitsTest, CommandLineRunWithAFailingUnitWritesNothingAndStaysOpen) {
+  const auto project = workDir.path() / "line.PQX";
+  MakeProject(project, "R7F701401xxxx", 6000);
+  std::vector<UnitBehaviour> units(2);
+  ASSERT_TRUE(ApplyFault("status=download:0x45", units[1]));
+  Start(units, {project.string(), "OFF"});
+  ASSERT_GT(TicksUntilAllFound(), 0);
+  rack->DeliverAll();
+  EXPECT_EQ(station->Engine().DownloadOkCount(), 1);
+  EXPECT_EQ(TicksUntil([&] { return station->Window.CloseRequested(); }, 50), -1);
+  EXPECT_FALSE(std::filesystem::exists(ResultFile()));
+}
+
+TEST_F(StationWithUnitsTest, AProjectDamagedAfterStartUpIsNotDownloaded) {
+  const auto project = workDir.path() / "line.PQX";
+  MakeProject(project, "R7F701401xxxx", 6000);
+  Start(std::vector<UnitBehaviour>(2), {project.string(), "OFF"});
+  ASSERT_TRUE(station->State.ObjectLoaded);
+  {
+    std::fstream file(project, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(5000);
+    file.put('\x5A');
+  }
+  ASSERT_GT(TicksUntilAllFound(), 0);
+  rack->DeliverAll();
+  EXPECT_EQ(LinesContaining("Project File Data Has Been Corrupted!"), 1);
+  EXPECT_EQ(LinesContaining("The project could not be read: no download was started."), 1);
+  EXPECT_EQ(LinesContaining("Download"), 0);
+  EXPECT_FALSE(rack->Unit(1).Operations().Settings().has_value()) << "no download reached the unit";
+}
+
+TEST_F(StationWithUnitsTest, AMissingCommandLineProjectIsReportedAtStartAndWhenTheUnitsAreFound) {
+  const std::string missing = (workDir.path() / "gone.PQX").string();
+  Start(std::vector<UnitBehaviour>(2), {missing, "OFF"});
+  EXPECT_EQ(LinesContaining("File of \"" + missing + "\" is not Found!"), 1);
+  ASSERT_GT(TicksUntilAllFound(), 0);
+  EXPECT_EQ(LinesContaining("File of " + missing + " is not found!"), 1);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, "File of " + missing + " is not found!");
 }
 
 }  // namespace
