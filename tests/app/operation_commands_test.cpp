@@ -14,6 +14,21 @@ constexpr std::string_view kPart = "R7F701401xxxx";
 class OperationCommandsTest : public testing::LinkFixture {
  protected:
   std::size_t Writes(int channel) const { return ports[channel].writes.size(); }
+
+  /// `units` identified units, the chip chosen, an object loaded and on-line serial numbers from `number`
+  /// by `step` at `address` (edit texts).
+  void StartWithOnlineSerial(int units, const std::string& number, const std::string& step,
+                             const std::string& address) {
+    StartIdentified(units);
+    SelectPart(std::string(kPart));
+    station->State.ObjectLoaded = true;
+    WindowModel& w = station->Window;
+    w.SetChecked(ControlId::CheckBoxSN, true);
+    w.SetChecked(ControlId::CheckBoxOnlineSN, true);
+    w.SetText(ControlId::SNEdit, number);
+    w.SetText(ControlId::GainEdit, step);
+    w.SetText(ControlId::AddrEdit, address);
+  }
 };
 
 struct GuardCase {
@@ -116,15 +131,8 @@ TEST_F(OperationCommandsTest, SettingsAreReadAsTheControlsEncodeThem) {
 }
 
 TEST_F(OperationCommandsTest, ProgramStepsAndStampsTheSerialNumberOnce) {
-  StartIdentified(2);
-  SelectPart(std::string(kPart));
-  station->State.ObjectLoaded = true;
+  StartWithOnlineSerial(2, "0x00000010", "0x01", "0x100");
   WindowModel& w = station->Window;
-  w.SetChecked(ControlId::CheckBoxSN, true);
-  w.SetChecked(ControlId::CheckBoxOnlineSN, true);
-  w.SetText(ControlId::SNEdit, "0x00000010");
-  w.SetText(ControlId::GainEdit, "0x01");
-  w.SetText(ControlId::AddrEdit, "0x100");
   station->Activate(ControlId::SpdBtnProg);
   EXPECT_EQ(w.Text(ControlId::SNEdit), "0x00000011");
   const auto& image = station->Images.MainFlashImage;
@@ -137,14 +145,8 @@ TEST_F(OperationCommandsTest, ProgramStepsAndStampsTheSerialNumberOnce) {
 }
 
 TEST_F(OperationCommandsTest, ASerialNumberThatWouldNotFitTheMainImageRefusesTheCommand) {
-  StartIdentified(1);
-  SelectPart(std::string(kPart));
-  station->State.ObjectLoaded = true;
+  StartWithOnlineSerial(1, "0x00000010", "1", "0");
   WindowModel& w = station->Window;
-  w.SetChecked(ControlId::CheckBoxSN, true);
-  w.SetChecked(ControlId::CheckBoxOnlineSN, true);
-  w.SetText(ControlId::SNEdit, "0x00000010");
-  w.SetText(ControlId::GainEdit, "1");
   const auto& image = station->Images.MainFlashImage;
   ASSERT_EQ(image.size(), 0x800000u);
   constexpr std::uint32_t lastFit = 0x7FFFFC;
