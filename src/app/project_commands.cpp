@@ -127,6 +127,9 @@ void Station::TakeProject(const image::ProjectContent& content) {
   Config.ConfigBinarySum = h.ConfigBinarySum;
   Config.ConfigMakerSum = h.ConfigMakerSum;
   ProjectConfigCopy = content.Config;
+  // A project is the whole object: nothing of an earlier file may ride along into the units (the project
+  // holds no ext flash and only the first DataFlashKB bytes of the data flash).
+  image::ClearImages(Images);
   // The reader checked that both runs fit their images.
   std::copy(content.Main.begin(), content.Main.end(), Images.MainFlashImage.begin() + content.MainIndex);
   std::copy(content.Data.begin(), content.Data.end(), Images.DataFlashImage.begin());

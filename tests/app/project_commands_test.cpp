@@ -252,6 +252,23 @@ TEST_F(ProjectCommandsTest, SavedTwoMiBProjectOpensWithEverythingRestored) {
   EXPECT_EQ(SettingFields(station->Settings), saved.settings);
 }
 
+TEST_F(ProjectCommandsTest, NothingOfAnEarlierObjectRidesAlongIntoAnOpenedProject) {
+  MakeProjectState();
+  const auto path = Save("line1.PQX");
+  // An earlier object with bytes where the project holds none: data flash past its first DataFlashKB
+  // bytes, the ext flash, the main image past the chip's main flash.
+  const std::size_t dataKB = station->Chip.DataFlashKB;
+  station->Images.DataFlashImage[dataKB + 5] = 0x11;
+  station->Images.ExtFlashImage[7] = 0x22;
+  station->Images.MainFlashImage[kMainBytes + 3] = 0x33;
+  Open(path);
+  ASSERT_TRUE(station->State.ObjectLoaded);
+  EXPECT_EQ(station->Images.DataFlashImage[dataKB - 1], static_cast<std::uint8_t>(0xA0 + dataKB - 1));
+  EXPECT_EQ(station->Images.DataFlashImage[dataKB + 5], 0xFF);
+  EXPECT_EQ(station->Images.ExtFlashImage[7], 0xFF);
+  EXPECT_EQ(station->Images.MainFlashImage[kMainBytes + 3], 0xFF);
+}
+
 TEST_F(ProjectCommandsTest, TwoSavesOfOneStateDifferAsFilesAndReadAlike) {
   MakeProjectState();
   const Bytes first = FileBytes(Save("a.PQX"));
