@@ -8,7 +8,6 @@
 
 #include "chip/chip_table.h"
 
-#include "app/link_texts.h"
 #include "app/station.h"
 #include "sim/simulated_port.h"
 #include "sim/target_chip.h"
@@ -119,8 +118,9 @@ TEST_F(StationWithUnitsTest, TwoInBootModeAndOneSilentOfTen) {
   Tick();
   Tick();
   EXPECT_EQ(station->State.FoundCount, 7);
-  EXPECT_EQ(LinesContaining("编程器 2 : " + std::string(app::kAwaitingFirmwareText)), 1);
-  EXPECT_EQ(LinesContaining("编程器 5 : " + std::string(app::kAwaitingFirmwareText)), 1);
+  // Without a firmware file that start-up accepted, the units in boot mode are passed over in silence.
+  EXPECT_EQ(LinesContaining("编程器 2 :"), 0);
+  EXPECT_EQ(LinesContaining("编程器 5 :"), 0);
   EXPECT_EQ(LinesContaining("编程器 7 :"), 0);
   EXPECT_TRUE(station->Window.Timer2Enabled()) << "three configured units are still missing";
 }
