@@ -2,6 +2,7 @@
 //   chips [--part NAME]   the chip table with each entry's flash sizes and windows, as CSV
 //   checksum ...          object files loaded as the window loads them, and the checksum lines
 //   convert ...           object files loaded, and one image area saved as binary, HEX or S-records
+//   firmware ...          a programmer firmware file packed from an image, or checked as start-up checks it
 // Exit codes: exit_codes.h.
 #include <array>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "chips_command.h"
 #include "exit_codes.h"
+#include "firmware_commands.h"
 #include "image_commands.h"
 
 namespace {
@@ -24,10 +26,11 @@ struct Subcommand {
   int (*run)(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 };
 
-constexpr std::array<Subcommand, 3> kSubcommands{{
+constexpr std::array<Subcommand, 4> kSubcommands{{
     {"chips", tamselgp::cli::RunChipsCommand},
     {"checksum", tamselgp::cli::RunChecksumCommand},
     {"convert", tamselgp::cli::RunConvertCommand},
+    {"firmware", tamselgp::cli::RunFirmwareCommand},
 }};
 
 void PrintUsage(std::ostream& err) {
@@ -38,6 +41,9 @@ void PrintUsage(std::ostream& err) {
          "                        load object files as the window does and print the file and checksum lines\n"
          "  convert --chip PART [--area main|data|ext] [--offset N] IN... -o OUT.bin|.hex|.mot\n"
          "                        load object files and save one area as binary, Intel HEX or S-records\n"
+         "  firmware pack IMAGE -o FILE\n"
+         "                        write a programmer firmware file (Kelvane.FWR) from a firmware image\n"
+         "  firmware info FILE    check a firmware file as the station's start-up does; 0 only when accepted\n"
          "exit codes: 0 done, 1 failure, 2 usage error, 3 bad record lines (results still given)\n";
 }
 
