@@ -4,6 +4,7 @@
 //   convert ...           object files loaded, and one image area saved as binary, HEX or S-records
 //   project info FILE     what a project file holds, as opening it would restore it
 //   project make ...      object files loaded as the window loads them, saved as a project
+//   firmware ...          a programmer firmware file packed from an image, or checked as start-up checks it
 // Exit codes: exit_codes.h.
 #include <array>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "chips_command.h"
 #include "exit_codes.h"
+#include "firmware_commands.h"
 #include "image_commands.h"
 #include "project_command.h"
 
@@ -27,11 +29,12 @@ struct Subcommand {
   int (*run)(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 };
 
-constexpr std::array<Subcommand, 4> kSubcommands{{
+constexpr std::array<Subcommand, 5> kSubcommands{{
     {"chips", tamselgp::cli::RunChipsCommand},
     {"checksum", tamselgp::cli::RunChecksumCommand},
     {"convert", tamselgp::cli::RunConvertCommand},
     {"project", tamselgp::cli::RunProjectCommand},
+    {"firmware", tamselgp::cli::RunFirmwareCommand},
 }};
 
 void PrintUsage(std::ostream& err) {
@@ -45,6 +48,9 @@ void PrintUsage(std::ostream& err) {
          "  project info FILE.PQX print what the project holds (chip, areas, settings, checksums); 1 unless sound\n"
          "  project make --chip PART FILE [--more FILE]... [--data FILE] [--ext FILE] -o OUT.PQX\n"
          "                        load the files as the window does and save them as a project\n"
+         "  firmware pack IMAGE -o FILE\n"
+         "                        write a programmer firmware file (Kelvane.FWR) from a firmware image\n"
+         "  firmware info FILE    check a firmware file as the station's start-up does; 0 only when accepted\n"
          "exit codes: 0 done, 1 failure, 2 usage error, 3 bad record lines (results still given)\n";
 }
 

@@ -37,7 +37,7 @@ constexpr const char* kUsage =
     "          delay=MS, wire-rate, chips-every=MS, status=OP:CODE, lost-reply=OP, not-blank,\n"
     "          verify-mismatch=main|ext|data, notice-fail; UNIT is 1..N or all\n"
     "  OP: download, download-block, restart, offline, blank-check, erase, program, verify, verify-area,\n"
-    "      read, checksums, option-write, option-read\n";
+    "      read, checksums, option-write, option-read, firmware-block, firmware-finish\n";
 
 constexpr std::uint32_t kMaxUnits = 32;
 

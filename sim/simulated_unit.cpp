@@ -73,11 +73,13 @@ std::vector<Bytes> SimulatedUnit::Answer(const Bytes& message, std::uint8_t deco
 }
 
 Bytes SimulatedUnit::IdentifyReply() const {
-  const std::string_view text = behaviour_.boot            ? kBootIdentity
+  const bool boot = operations_.BootMode();
+  const std::string_view text = boot                       ? kBootIdentity
                                 : behaviour_.wrongIdentity ? kWrongIdentity
+                                : operations_.Upgraded()   ? kUpgradedIdentity
                                                            : kUnitIdentity;
   Bytes payload(link::kIdentityTextOffset - link::kPayloadOffset, 0);
-  if (behaviour_.boot) std::copy(link::kBootMarker.begin(), link::kBootMarker.end(), payload.begin());
+  if (boot) std::copy(link::kBootMarker.begin(), link::kBootMarker.end(), payload.begin());
   payload.insert(payload.end(), text.begin(), text.end());
   payload.push_back(0);
   return DataReply(payload);

@@ -20,6 +20,8 @@ namespace tamselgp::sim {
 /// The identity texts the simulated units answer with.
 inline constexpr std::string_view kUnitIdentity = "TamselGP8800 V2.07";
 inline constexpr std::string_view kBootIdentity = "TamselBOOT V1.02";
+/// The identity once a firmware upgrade has been finished.
+inline constexpr std::string_view kUpgradedIdentity = "TamselGP8800 V2.08";
 inline constexpr std::string_view kWrongIdentity = "TamselGP8700 V1.00";
 
 struct UnitCounters {

@@ -7,7 +7,7 @@
 namespace tamselgp::sim {
 namespace {
 
-constexpr std::array<std::pair<UnitOp, std::string_view>, 13> kOpNames = {{
+constexpr std::array<std::pair<UnitOp, std::string_view>, 15> kOpNames = {{
     {UnitOp::Download, "download"},
     {UnitOp::DownloadBlock, "download-block"},
     {UnitOp::Restart, "restart"},
@@ -21,6 +21,8 @@ constexpr std::array<std::pair<UnitOp, std::string_view>, 13> kOpNames = {{
     {UnitOp::Checksums, "checksums"},
     {UnitOp::OptionWrite, "option-write"},
     {UnitOp::OptionRead, "option-read"},
+    {UnitOp::FirmwareBlock, "firmware-block"},
+    {UnitOp::FirmwareFinish, "firmware-finish"},
 }};
 
 /// A status code in decimal or with a "0x" prefix in hexadecimal, 1 to 255.

@@ -14,19 +14,21 @@ namespace tamselgp::sim {
 
 /// The operations a unit performs, as faults name them.
 enum class UnitOp : std::uint8_t {
-  Download,       // 0x53 download configuration
-  DownloadBlock,  // 0x55 and 0x5A data blocks
-  Restart,        // 0x8A
-  OfflinePass,    // the pass a restart runs on the unit's own
-  BlankCheck,     // 0x93/0x0005
-  Erase,          // 0x93/0x0003
-  Program,        // 0x95, 0x96, 0x99
-  Verify,         // 0x93/0x0033
-  VerifyArea,     // 0x93/0x0533 and 0x0333
-  Read,           // 0x9B, 0x9C, 0x9D
-  Checksums,      // 0x93/0x0063
-  OptionWrite,    // 0x93/0x0035
-  OptionRead,     // 0x93/0x0055
+  Download,        // 0x53 download configuration
+  DownloadBlock,   // 0x55 and 0x5A data blocks
+  Restart,         // 0x8A
+  OfflinePass,     // the pass a restart runs on the unit's own
+  BlankCheck,      // 0x93/0x0005
+  Erase,           // 0x93/0x0003
+  Program,         // 0x95, 0x96, 0x99
+  Verify,          // 0x93/0x0033
+  VerifyArea,      // 0x93/0x0533 and 0x0333
+  Read,            // 0x9B, 0x9C, 0x9D
+  Checksums,       // 0x93/0x0063
+  OptionWrite,     // 0x93/0x0035
+  OptionRead,      // 0x93/0x0055
+  FirmwareBlock,   // 0xB7
+  FirmwareFinish,  // 0xBD
 };
 
 /// The fault name of an operation ("download", "blank-check", ...), and back.
@@ -34,7 +36,8 @@ std::string_view UnitOpName(UnitOp op);
 std::optional<UnitOp> UnitOpNamed(std::string_view name);
 
 struct UnitBehaviour {
-  bool boot{false};                // waits for firmware: identify reply with 'W','M' and a boot identity
+  bool boot{false};                // waits for firmware: identify reply with 'W','M' and a boot identity, and
+                                   // only firmware requests are known until the upgrade is finished
   bool wrongIdentity{false};       // answers with an identity the station does not accept
   bool silent{false};              // receives everything, answers nothing
   bool noise{false};               // line noise (any bytes, 0xC0 among them) before every reply frame

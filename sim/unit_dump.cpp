@@ -23,7 +23,7 @@ std::optional<std::string> DumpUnit(const SimulatedUnit& unit, int number, const
       {"chip-main", chip.Area(ChipArea::Main)}, {"chip-data", chip.Area(ChipArea::Data)},
       {"chip-ext", chip.Area(ChipArea::Ext)},   {"config", chip.Config()},
       {"download-main", ops.Downloaded().main}, {"download-data", ops.Downloaded().data},
-      {"download-ext", ops.Downloaded().ext},
+      {"download-ext", ops.Downloaded().ext},   {"firmware", ops.Firmware().Image()},
   };
   if (ops.Settings()) files.emplace_back("download-settings", ops.Settings()->Bytes());
   const std::string prefix = "unit" + std::to_string(number) + "-";

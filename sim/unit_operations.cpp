@@ -42,7 +42,7 @@ Bytes& DownloadedImages::Of(ChipArea area) {
   return area == ChipArea::Main ? main : area == ChipArea::Ext ? ext : data;
 }
 
-UnitOperations::UnitOperations(const UnitBehaviour& behaviour) : behaviour_(behaviour) {
+UnitOperations::UnitOperations(const UnitBehaviour& behaviour) : behaviour_(behaviour), bootMode_(behaviour.boot) {
   if (behaviour_.notBlank) {
     // What the last chip's program left behind, at the start of every area.
     static constexpr std::array<std::uint8_t, 8> kOldContent = {0x12, 0x34, 0x56, 0x78, 0x00, 0x5A, 0xA5, 0x0F};
@@ -53,9 +53,14 @@ UnitOperations::UnitOperations(const UnitBehaviour& behaviour) : behaviour_(beha
 std::vector<Bytes> UnitOperations::Answer(std::span<const std::uint8_t> message) {
   const std::optional<RequestView> request = ReadRequest(message);
   if (!request) return {StatusReply(kPocketError)};
-  Outcome outcome = Perform(*request);
+  std::optional<Outcome> firmware = PerformFirmware(message);
+  // A unit in boot mode knows nothing but the firmware requests.
+  if (!firmware && bootMode_) return {StatusReply(link::kStatusUnknownCommand)};
+  Outcome outcome = firmware ? std::move(*firmware) : Perform(*request);
   std::vector<Bytes> messages;
-  if (!outcome.op || behaviour_.lostReplyOp != outcome.op) messages.push_back(std::move(outcome.reply));
+  // An empty reply is no reply: the finished upgrade restarts the unit.
+  const bool replies = !outcome.reply.empty() && (!outcome.op || behaviour_.lostReplyOp != outcome.op);
+  if (replies) messages.push_back(std::move(outcome.reply));
   if (outcome.op == UnitOp::Restart && behaviour_.statusOp != UnitOp::Restart) {
     for (Bytes& notice : OfflinePass()) messages.push_back(std::move(notice));
   }
@@ -102,6 +107,24 @@ UnitOperations::Outcome UnitOperations::Perform(const RequestView& request) {
       return Guarded(UnitOp::Read, [&] { return Read(request, AreaOfCommand(request.code)); });
     default:
       return {std::nullopt, StatusReply(link::kStatusUnknownCommand)};
+  }
+}
+
+std::optional<UnitOperations::Outcome> UnitOperations::PerformFirmware(std::span<const std::uint8_t> message) {
+  switch (message[0]) {
+    case link::kCmdFirmwareBlock:
+      return Guarded(UnitOp::FirmwareBlock, [&] { return StatusReply(firmware_.TakeBlock(message)); });
+    case link::kCmdFirmwareFinish: {
+      return Guarded(UnitOp::FirmwareFinish, [&] {
+        if (!UnitFirmware::IsFinish(message)) return StatusReply(kPocketError);
+        // The unit restarts into the firmware it received and answers nothing.
+        bootMode_ = false;
+        upgraded_ = true;
+        return Bytes{};
+      });
+    }
+    default:
+      return std::nullopt;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "sim/request_view.h"
 #include "sim/target_chip.h"
 #include "sim/unit_behaviour.h"
+#include "sim/unit_firmware.h"
 #include "sim/unit_messages.h"
 
 namespace tamselgp::sim {
@@ -37,6 +38,12 @@ class UnitOperations {
   const TargetChip& Chip() const { return chip_; }
   const std::optional<DownloadConfig>& Settings() const { return settings_; }
   const DownloadedImages& Downloaded() const { return downloaded_; }
+  /// The firmware received in upgrades.
+  const UnitFirmware& Firmware() const { return firmware_; }
+  /// In boot mode until a finishing request: the unit knows only the firmware requests.
+  bool BootMode() const { return bootMode_; }
+  /// A finishing request has been taken: the unit runs the firmware it received.
+  bool Upgraded() const { return upgraded_; }
 
  private:
   struct Outcome {
@@ -47,6 +54,8 @@ class UnitOperations {
   Outcome Guarded(UnitOp op, Action perform);
   Outcome Perform(const RequestView& request);
   Outcome PerformChipCommand(const RequestView& request, const ParamView& param);
+  /// 0xB7 and 0xBD; nothing for any other request.
+  std::optional<Outcome> PerformFirmware(std::span<const std::uint8_t> message);
   Bytes DownloadBlock(const RequestView& request, ChipArea area);
   Bytes Program(const RequestView& request, ChipArea area);
   Bytes Read(const RequestView& request, ChipArea area);
@@ -65,6 +74,9 @@ class UnitOperations {
   TargetChip chip_;
   std::optional<DownloadConfig> settings_;
   DownloadedImages downloaded_;
+  UnitFirmware firmware_;
+  bool bootMode_{false};
+  bool upgraded_{false};
 };
 
 }  // namespace tamselgp::sim

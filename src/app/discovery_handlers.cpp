@@ -87,8 +87,8 @@ void Station::DiscoverReply(int channel, std::size_t frameLength) {
     Window.SetText(ControlId::InfoPanel, text);
     engine_.ChannelLine("找到设备：" + text + "!", channel);
   } else if (link::MatchIdentityOrBoot(reply, bootIdentity, link::kIdentityTextOffset) == 0) {
-    // A unit in boot mode waits for new firmware: the operator is told so.
-    engine_.ChannelLine(kAwaitingFirmwareText, channel);
+    // A unit in boot mode waits for new firmware: it gets it, when the station has one.
+    StartChannelUpgrade(channel);
   } else {
     ch.Identified = 0;
     Window.SetText(ControlId::InfoPanel, std::string(kNotFoundPanelText));
@@ -104,6 +104,8 @@ void Station::Timer2Timer() {
   if (State.FoundCount >= State.ProgrammerCount) {
     Window.SetTimer2Enabled(false);
     if (State.CommandLineMode) StartCommandLineDownload();
+  } else if (State.FirmwareUpgrading) {
+    RescanAfterUpgrades();
   }
 }
 

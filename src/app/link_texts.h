@@ -9,7 +9,5 @@ namespace tamselgp::app {
 inline constexpr std::string_view kSearchingText = "Searching Devices............";
 inline constexpr std::string_view kNotFoundPanelText = "未找到设备！";
 inline constexpr std::string_view kNotFoundLineText = "未找到设备!";
-/// The channel line for a unit that answers in boot mode, waiting for new firmware.
-inline constexpr std::string_view kAwaitingFirmwareText = "设备等待固件升级!";
 
 }  // namespace tamselgp::app

@@ -39,15 +39,3 @@ void Station::FormKeyPress(char key) {
 }
 
 }  // namespace tamselgp::app
-
-namespace tamselgp::app {
-
-void Station::DoFirmwareUpgrade1Click() {
-  if (!State.FirmwareReady || State.FoundCount == 0) {
-    prompter_.ShowMessage("No Device is Connected!", platform::MessageKind::Plain);
-    return;
-  }
-  // Only a firmware file that start-up accepted makes FirmwareReady true; the upgrade itself starts here.
-}
-
-}  // namespace tamselgp::app

@@ -18,7 +18,7 @@ struct SharedState {
   bool DownloadOnlyMode{false};
   std::string CommandLineProject;
   bool ScanPending{false};
-  bool FirmwareReady{false};
+  // FirmwareReady is the station's Firmware().Ready, beside the firmware it describes.
   bool FirmwareUpgrading{false};
   std::uint32_t MainFileSum{0};  // byte sums of the last files loaded into each image
   std::uint32_t DataFileSum{0};

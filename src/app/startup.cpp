@@ -83,8 +83,14 @@ void Station::Greet() {
 void Station::CheckFirmwareFile(const std::filesystem::path& workingDir) {
   // The firmware file is looked for in the current folder, not beside the program.
   std::error_code error;
-  if (std::filesystem::exists(workingDir / kFirmwareFileName, error)) return;
-  State.FirmwareReady = false;
+  const std::filesystem::path file = workingDir / kFirmwareFileName;
+  if (std::filesystem::exists(file, error)) {
+    // A wrong tag or sum is not reported; a file outside the layout's bounds is, in one line.
+    const link::FirmwareCheck check = link::LoadFirmwareFile(file, Firmware());
+    if (!check.refusal.empty()) AppendInfo(check.refusal);
+    return;
+  }
+  Firmware().Ready = false;
   AppendInfo("File of \"Kelvane.FWR\" is not Found!");
   prompter_.ShowMessage("文件\"Kelvane.FWR\"没有找到，请确认！", platform::MessageKind::Plain);
 }

@@ -18,6 +18,7 @@ Station::Station(StationPorts ports)
       OffsetDialog(Chip, prompter_),
       ports_(ports),
       channels_(std::make_unique<link::ChannelArray>()),
+      firmware_(std::make_unique<link::FirmwareImage>()),
       reporter_(Window, [this](link::TransferArea area) { OnAreaRead(area); }),
       sources_{Chip, Config, Settings, Images, Sums, ports.random, 0, 0, 0, {}, 0},
       engine_(*channels_, sources_, Images, reporter_) {
@@ -26,6 +27,7 @@ Station::Station(StationPorts ports)
     Channel(i).Gauge = i;
   }
   BindChannelPorts();
+  engine_.UseFirmware(*firmware_);
 }
 
 void Station::SpdBtnExitClick() {

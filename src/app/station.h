@@ -27,6 +27,7 @@
 #include "image/project_file.h"
 #include "image/record_reader.h"
 #include "image/record_sink.h"
+#include "link/firmware_file.h"
 #include "link/programmer_channel.h"
 #include "link/request_sources.h"
 #include "log/log_config_dialog.h"
@@ -83,6 +84,8 @@ class Station {
   BinOffsetDialog OffsetDialog;  // TFormOfsAddr
 
   link::ProgrammerChannel& Channel(int index) { return channels_->at(index); }
+  /// The programmer firmware read at start-up; its Ready flag is FirmwareReady.
+  link::FirmwareImage& Firmware() { return *firmware_; }
   /// The per-channel protocol engine: reply dispatch and the reporting of every channel.
   operations::OperationsEngine& Engine() { return engine_; }
 
@@ -177,7 +180,7 @@ class Station {
   void ReadChipCheckSum1Click();
   /// Reopens every channel's port and tells its unit to start programming on its own (offline_start.cpp).
   void StartOffLineProgram1Click();
-  /// Upgrades the firmware of the found units, or says that none is connected (offline_start.cpp).
+  /// Upgrades the firmware of the found units, or says that none is connected (firmware_commands.cpp).
   void DoFirmwareUpgrade1Click();
   /// A key the window previews: Space and Enter run the Auto command (the key is not consumed).
   void FormKeyPress(char key);
@@ -237,6 +240,11 @@ class Station {
   void LayoutGauges();
   void Greet();
   void CheckFirmwareFile(const std::filesystem::path& workingDir);
+  /// Starts the firmware upgrade on the channel; a started one sets FirmwareUpgrading (firmware_commands.cpp).
+  void StartChannelUpgrade(int channel);
+  /// Timer2's watch over the upgrades: once every channel in use has finished one, the units are searched
+  /// again after 500 ms.
+  void RescanAfterUpgrades();
   void HandleCommandLine(const std::vector<std::string>& arguments);
   void CloseAllPorts();
   std::filesystem::path LogConfigFile() const;
@@ -319,6 +327,7 @@ class Station {
 
   StationPorts ports_;
   std::unique_ptr<link::ChannelArray> channels_;
+  std::unique_ptr<link::FirmwareImage> firmware_;
   WindowReporter reporter_;
   link::RequestSources sources_;  // what the engine builds requests from: the station's own state
   operations::OperationsEngine engine_;

@@ -131,6 +131,36 @@ inline constexpr std::uint16_t kBlocksPerRequest = kDataBlockLength / kBlockUnit
 /// (key XOR kScrambleMask), the key being the request's argument. One constant of the protocol, shared with
 /// the units' firmware; it hides the settings from a casual look at the line, it protects nothing.
 inline constexpr std::uint16_t kScrambleMask = 0xA35C;
+// The programmer firmware upgrade.
+/// The firmware file's tag, as it reads once unmasked.
+inline constexpr std::string_view kFirmwareTag = "TamFmWr";
+/// Every tag byte of a firmware file is stored XOR this mask (a stored 0 stays 0). It matches no tag
+/// character, so no tag byte is ever stored as 0.
+inline constexpr std::uint8_t kFirmwareTagMask = 0xA7;
+/// The firmware image the file is read into and the blocks are taken from.
+inline constexpr std::size_t kFirmwareImageSize = 65536;
+/// The firmware end counts from here; (end - start) div 1024 + 1 blocks are sent.
+inline constexpr std::uint16_t kFirmwareStart = 4096;
+inline constexpr std::size_t kFirmwareEndUnit = 1024;
+/// Each block carries the image bytes of 2,048 offsets (three of each four; the fourth is never sent).
+inline constexpr std::size_t kFirmwareBlockSpan = 2048;
+/// The image holds 32 blocks; a firmware end that needs more is refused.
+inline constexpr int kFirmwareMaxBlocks = static_cast<int>(kFirmwareImageSize / kFirmwareBlockSpan);
+/// The block request: code, block number x 4, mask M, two random bytes, payload length, 512 data groups
+/// of four bytes from offset 8, filler groups from offset 2056, the check word at 4136.
+inline constexpr std::size_t kFirmwareBlockLength = 4138;
+inline constexpr std::uint16_t kFirmwareBlockPayloadLength = 4128;
+inline constexpr std::size_t kFirmwareMaskOffset = 2;
+inline constexpr std::size_t kFirmwareGroupsOffset = 8;
+inline constexpr std::size_t kFirmwareGroupCount = 512;
+inline constexpr std::size_t kFirmwareFillerOffset = 2056;
+/// The data groups are XORed with the filler this many bytes behind them.
+inline constexpr std::size_t kFirmwareFillerDistance = kFirmwareFillerOffset - kFirmwareGroupsOffset;
+/// M is drawn from 0 to 0xFFF4.
+inline constexpr std::uint32_t kFirmwareMaskBound = 0xFFF5;
+/// The finishing request: 0xBD, 0, 'R', 'S', 0, 0, payload length 2, two zero bytes, check word.
+inline constexpr std::size_t kFirmwareFinishLength = 12;
+inline constexpr std::array<std::uint8_t, 2> kFirmwareFinishTag = {'R', 'S'};
 /// Bytes 1 to 5 of the restart request, in place of argument and target bytes.
 inline constexpr std::array<std::uint8_t, 5> kRestartTag = {'R', 'E', 'S', 'T', 0xA8};
 

@@ -4,6 +4,7 @@
 
 #include "link/chip_requests.h"
 #include "link/download_requests.h"
+#include "link/firmware_requests.h"
 #include "link/frame_codec.h"
 #include "link/option_requests.h"
 #include "link/transfer_requests.h"
@@ -69,6 +70,15 @@ std::size_t SendOptionWrite(ProgrammerChannel& channel, const RequestSources& so
 
 std::size_t SendOptionRead(ProgrammerChannel& channel, const RequestSources& sources) {
   return SendBuiltRequest(channel, FillOptionReadRequest(channel.WorkBuffer, sources));
+}
+
+std::size_t SendFirmwareBlock(ProgrammerChannel& channel, std::uint16_t block, const FirmwareImage& firmware,
+                              platform::Random& random) {
+  return SendBuiltRequest(channel, FillFirmwareBlockRequest(channel.WorkBuffer, block, firmware, random));
+}
+
+std::size_t SendFirmwareFinish(ProgrammerChannel& channel) {
+  return SendBuiltRequest(channel, FillFirmwareFinishRequest(channel.WorkBuffer));
 }
 
 }  // namespace tamselgp::link

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/firmware_file.h"
 #include "link/programmer_channel.h"
 #include "link/request_sources.h"
 
@@ -35,5 +36,9 @@ std::size_t SendChipCommand(ProgrammerChannel& channel, std::uint8_t code, std::
                             const RequestSources& sources);
 std::size_t SendOptionWrite(ProgrammerChannel& channel, const RequestSources& sources);
 std::size_t SendOptionRead(ProgrammerChannel& channel, const RequestSources& sources);
+/// One block of the firmware upgrade, its mask and filler drawn from `random`.
+std::size_t SendFirmwareBlock(ProgrammerChannel& channel, std::uint16_t block, const FirmwareImage& firmware,
+                              platform::Random& random);
+std::size_t SendFirmwareFinish(ProgrammerChannel& channel);
 
 }  // namespace tamselgp::link

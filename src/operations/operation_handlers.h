@@ -81,4 +81,11 @@ void StartOptionRead(OperationsEngine& engine, int channel);
 void OnOptionWriteReply(OperationsEngine& engine, std::uint8_t status, int channel);
 void OnOptionReadReply(OperationsEngine& engine, std::uint8_t status, int channel);
 
+// The programmer firmware upgrade (firmware_operations.cpp).
+/// Starts sending the firmware to the channel's unit; does nothing, and returns false, unless the engine
+/// holds a firmware that is ready.
+bool StartFirmwareUpgrade(OperationsEngine& engine, int channel);
+/// Every reply to a block, whatever its status, counts as its acknowledgement.
+void OnFirmwareBlockReply(OperationsEngine& engine, std::uint8_t status, int channel);
+
 }  // namespace tamselgp::operations

@@ -34,6 +34,7 @@ ReplyHandler ReplyHandlerFor(link::PendingCode pending) {
       {PendingCode::ReadChecksum, &OnReadChecksumReply},
       {PendingCode::OptionWrite, &OnOptionWriteReply},
       {PendingCode::OptionRead, &OnOptionReadReply},
+      {PendingCode::FirmwareUpgrade, &OnFirmwareBlockReply},
       {PendingCode::Idle, &OnIdleReply},
   };
   const auto handler = handlers.find(pending);

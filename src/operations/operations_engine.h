@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "chip/chip_descriptor.h"
+#include "link/firmware_file.h"
 #include "link/programmer_channel.h"
 #include "link/request_sources.h"
 #include "operations/channel_reporter.h"
@@ -39,6 +40,9 @@ class OperationsEngine {
   const model::ProgramSettings& Settings() const { return sources_.Settings; }
   ChannelReporter& Reporter() { return reporter_; }
   image::MemoryImages& Images() { return images_; }
+  /// The firmware the upgrades send; none until its owner hands it over.
+  void UseFirmware(const link::FirmwareImage& firmware) { firmware_ = &firmware; }
+  const link::FirmwareImage* Firmware() const { return firmware_; }
 
   /// Channels whose download completed since the last reset; 8 bits, as the production run compares it.
   std::uint8_t DownloadOkCount() const { return downloadOkCount_; }
@@ -80,6 +84,7 @@ class OperationsEngine {
   link::RequestSources& sources_;
   image::MemoryImages& images_;
   ChannelReporter& reporter_;
+  const link::FirmwareImage* firmware_{nullptr};
   std::array<std::size_t, link::kChannelCount> replyLengths_{};
   std::uint8_t downloadOkCount_{0};
   std::array<bool, link::kChannelCount> sequenceSettled_{};

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/link_texts.h"
 #include "link_fixture.h"
 
 namespace tamselgp::app {
@@ -147,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "TamselGP8800 V2.07"},
         DiscoveryCase{"OneCharacterShort", IdentifyReply("TamselGP880"), false, "未找到设备!", "未找到设备！"},
         DiscoveryCase{"ZeroLength", IdentifyReply("TamselGP8800", {0, 0}, 0), false, "未找到设备!", "未找到设备！"},
-        DiscoveryCase{"BootBytes", IdentifyReply("TamselBoot", {'W', 'M'}), false, std::string(kAwaitingFirmwareText),
+        // Without a firmware that start-up accepted, a unit in boot mode is passed over in silence.
+        DiscoveryCase{"BootBytesWithoutFirmware", IdentifyReply("TamselBoot", {'W', 'M'}), false, "",
                       "Searching Devices............"},
         DiscoveryCase{"WrongIdentityOtherBytes", IdentifyReply("TamselGP8700", {'M', 'W'}), false, "未找到设备!",
                       "未找到设备！"},

@@ -11,12 +11,13 @@ namespace tamselgp::testing {
 /// A started station whose ports are fakes named in "ConfigKvd.ini"; feeds bytes and reads lines.
 class LinkFixture : public StationFixture {
  protected:
-  /// Writes a settings file with `count` units on ports COM3, COM4, ... and starts the station.
-  void StartWithUnits(int count) {
+  /// Writes a settings file with `count` units on ports COM3, COM4, ... and the firmware file (empty: a
+  /// file that is no firmware), and starts the station.
+  void StartWithUnits(int count, const std::string& firmware = "") {
     std::string file = "TamselGP\n[Connection]\nTOTDEV=" + std::to_string(count) + "\n";
     for (int i = 0; i < count; ++i) file += "DEV" + std::to_string(i + 1) + "=COM" + std::to_string(i + 3) + "\n";
     appDir.Write("ConfigKvd.ini", file);
-    workDir.Write("Kelvane.FWR", "");
+    workDir.Write("Kelvane.FWR", firmware);
     Start();
   }
 

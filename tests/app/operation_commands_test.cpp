@@ -173,7 +173,7 @@ TEST_F(OperationCommandsTest, FirmwareUpgradeWithoutAFirmwareFileOrUnitSaysNoDev
   const std::size_t identifyWrites = Writes(0);
   // Two units but no firmware file; then a firmware file but no unit.
   for (bool firmwareReady : {false, true}) {
-    station->State.FirmwareReady = firmwareReady;
+    station->Firmware().Ready = firmwareReady;
     if (firmwareReady) station->State.FoundCount = 0;
     prompter.messages.clear();
     station->Activate(ControlId::DoFirmwareUpgrade1);

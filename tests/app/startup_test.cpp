@@ -24,7 +24,7 @@ TEST_F(StartupTest, GreetsThenReportsMissingFirmwareOnceEvenWhenItLiesBesideTheP
   EXPECT_EQ(lines[1], kFirmwareMissingLine);
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].text, "文件\"Kelvane.FWR\"没有找到，请确认！");
-  EXPECT_FALSE(station->State.FirmwareReady);
+  EXPECT_FALSE(station->Firmware().Ready);
 
   Start();  // the window is shown once; a second show runs nothing
   EXPECT_EQ(prompter.messages.size(), 1u);

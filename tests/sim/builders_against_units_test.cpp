@@ -4,9 +4,13 @@
 
 #include <algorithm>
 
+#include "link/chip_requests.h"
 #include "link/download_requests.h"
+#include "link/firmware_requests.h"
 #include "link/frame_codec.h"
+#include "link/identity.h"
 #include "link/request_fixture.h"
+#include "link/request_layout.h"
 #include "link/transfer_requests.h"
 #include "sim/simulated_unit.h"
 
@@ -77,6 +81,89 @@ TEST_F(BuildersAgainstUnits, ProgrammedBlocksLandWhereTheImageHoldsThemAndReadBa
   ASSERT_EQ(reply.size(), link::kDataReplyLength);
   EXPECT_TRUE(std::equal(reply.begin() + link::kPayloadOffset, reply.end() - link::kCheckWordLength,
                          fixture.images->MainFlashImage.begin() + 4096));
+}
+
+class FirmwareAgainstBootUnit : public BuildersAgainstUnits {
+ protected:
+  FirmwareAgainstBootUnit() {
+    UnitBehaviour boot;
+    boot.boot = true;
+    unit = SimulatedUnit(boot);
+    for (std::size_t i = 0; i < firmware->Bytes.size(); ++i) {
+      firmware->Bytes[i] = static_cast<std::uint8_t>(i * 29 + (i >> 11) + 2);
+    }
+    fixture.random.Seed(9);
+  }
+
+  std::size_t Block(std::uint16_t block) {
+    return link::FillFirmwareBlockRequest(message, block, *firmware, fixture.random);
+  }
+
+  /// The unit's identify reply, matched as discovery matches it; the identity text, or "" when not accepted.
+  std::string IdentityAfterwards() {
+    static const Bytes kIdentify(link::kIdentifyRequest.begin(), link::kIdentifyRequest.end());
+    Bytes in = unit.Receive(kIdentify).at(0);
+    std::size_t inLength = in.size();
+    Bytes reply(in.size());
+    std::size_t replyLength = 0;
+    link::DecodeFrame(in, inLength, reply, replyLength);
+    reply.resize(replyLength);
+    link::IdentityField field = link::ExpectedIdentityField();
+    return link::MatchIdentity(reply, field, link::kIdentityTextOffset) == 0 ? link::FieldText(field) : "";
+  }
+
+  std::unique_ptr<link::FirmwareImage> firmware = std::make_unique<link::FirmwareImage>();
+};
+
+TEST_F(FirmwareAgainstBootUnit, ThirtyTwoBlocksRebuildThreeOfEachFourImageBytesAndTheUnitRestartsUpgraded) {
+  EXPECT_EQ(Status(link::FillChipCommandRequest(message, link::kCmdChip, link::kChipBlankCheck, fixture.Sources())),
+            link::kStatusUnknownCommand)
+      << "in boot mode a unit knows only the firmware requests";
+  for (std::uint16_t block = 0; block < 32; ++block) {
+    ASSERT_EQ(Status(Block(block)), link::kStatusAck) << "block " << block;
+  }
+  EXPECT_EQ(IdentityAfterwards(), "") << "still in boot mode before the finishing request";
+  EXPECT_TRUE(Send(link::FillFirmwareFinishRequest(message)).empty()) << "the unit restarts without a reply";
+  const Bytes& received = unit.Operations().Firmware().Image();
+  ASSERT_EQ(received.size(), 65536u);
+  for (std::size_t i = 0; i < received.size(); ++i) {
+    ASSERT_EQ(received[i], i % 4 == 3 ? 0xFF : firmware->Bytes[i]) << "offset " << i;
+  }
+  EXPECT_EQ(unit.Operations().Firmware().BlocksTaken(), 32);
+  EXPECT_EQ(IdentityAfterwards(), kUpgradedIdentity);
+  EXPECT_EQ(Status(link::FillChipCommandRequest(message, link::kCmdChip, link::kChipBlankCheck, fixture.Sources())),
+            0x06)
+      << "upgraded, the unit programs chips again";
+}
+
+TEST_F(FirmwareAgainstBootUnit, BlocksOutOfLayoutAreRefusedAndKeepNothing) {
+  struct Case {
+    const char* name;
+    std::size_t offset;
+    std::uint8_t value;
+  };
+  const Case cases[] = {
+      {"block number not a multiple of four", 1, 5},
+      {"mask above 0xFFF4", 3, 0xFF},  // with byte 2 at 0xFF: 0xFFFF
+      {"random byte 255", 5, 0xFF},
+      {"fourth byte of a data group", 8 + 4 * 100 + 3, 1},
+      {"fourth byte of a filler group", 2056 + 4 * 519 + 3, 1},
+      {"filler byte 255", 2056 + 4 * 7 + 1, 0xFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t length = Block(2);
+    message[c.offset] = c.value;
+    if (c.offset == 3) message[2] = 0xFF;
+    link::CloseRequest(message, length - link::kCheckWordLength);
+    EXPECT_EQ(Status(length), 0xC1);
+  }
+  EXPECT_EQ(unit.Operations().Firmware().BlocksTaken(), 0);
+  EXPECT_EQ(unit.Operations().Firmware().Image(), Bytes(65536, 0xFF));
+  message[0] = link::kCmdFirmwareFinish;
+  link::PutU16(message, link::kPayloadLengthOffset, 3);
+  EXPECT_EQ(Status(link::CloseRequest(message, 11)), 0xC1) << "a finishing request of another length";
+  EXPECT_TRUE(unit.Operations().BootMode());
 }
 
 }  // namespace

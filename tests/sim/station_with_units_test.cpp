@@ -9,8 +9,9 @@
 
 #include "chip/chip_table.h"
 
-#include "app/link_texts.h"
 #include "app/station.h"
+#include "link/firmware_packer.h"
+#include "platform/mt_random.h"
 #include "sim/simulated_port.h"
 #include "sim/target_chip.h"
 #include "support/fake_platform.h"
@@ -23,7 +24,8 @@ namespace {
 class StationWithUnitsTest : public ::testing::Test {
  protected:
   /// Starts a station whose channels are wired to units with these behaviours, named in ConfigKvd.ini.
-  void Start(const std::vector<UnitBehaviour>& behaviours, std::vector<std::string> arguments = {}) {
+  void Start(const std::vector<UnitBehaviour>& behaviours, std::vector<std::string> arguments = {},
+             const std::string& firmware = "") {
     rack = std::make_unique<UnitRack>(behaviours);
     app::StationPorts ports{clock, prompter, random, sleeper, catalog};
     std::string settings = "units\n[Connection]\nTOTDEV=" + std::to_string(behaviours.size()) + "\n";
@@ -32,7 +34,7 @@ class StationWithUnitsTest : public ::testing::Test {
       settings += "DEV" + std::to_string(i) + "=SIM" + std::to_string(i) + "\n";
     }
     appDir.Write("ConfigKvd.ini", settings);
-    workDir.Write("Kelvane.FWR", "");
+    workDir.Write("Kelvane.FWR", firmware);
     station = std::make_unique<app::Station>(ports);
     station->FormShow({appDir.path().string(), std::move(arguments), workDir.path()});
   }
@@ -146,10 +148,42 @@ TEST_F(StationWithUnitsTest, TwoInBootModeAndOneSilentOfTen) {
   Tick();
   Tick();
   EXPECT_EQ(station->State.FoundCount, 7);
-  EXPECT_EQ(LinesContaining("编程器 2 : " + std::string(app::kAwaitingFirmwareText)), 1);
-  EXPECT_EQ(LinesContaining("编程器 5 : " + std::string(app::kAwaitingFirmwareText)), 1);
+  // Without a firmware file that start-up accepted, the units in boot mode are passed over in silence.
+  EXPECT_EQ(LinesContaining("编程器 2 :"), 0);
+  EXPECT_EQ(LinesContaining("编程器 5 :"), 0);
   EXPECT_EQ(LinesContaining("编程器 7 :"), 0);
   EXPECT_TRUE(station->Window.Timer2Enabled()) << "three configured units are still missing";
+}
+
+TEST_F(StationWithUnitsTest, UnitsInBootModeAreUpgradedAtStartUpAndFoundByTheSearchThatFollows) {
+  std::vector<std::uint8_t> image(5000);  // three blocks
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 17 + (i >> 8));
+  platform::MtRandom packing;
+  const std::vector<std::uint8_t> file = link::PackFirmware(image, packing).value();
+  std::vector<UnitBehaviour> units(2);
+  units[0].boot = units[1].boot = true;
+  Start(units, {}, std::string(file.begin(), file.end()));
+  ASSERT_TRUE(station->Firmware().Ready);
+  Tick();  // the search; the units answer in boot mode and take the firmware block by block
+  EXPECT_EQ(station->State.FoundCount, 0);
+  for (int unit = 1; unit <= 2; ++unit) {
+    const std::string prefix = "编程器 " + std::to_string(unit) + " : ";
+    EXPECT_EQ(LinesContaining(prefix + "开始升级编程器固件......"), 1);
+    EXPECT_EQ(LinesContaining(prefix + "Firmware 1 Upgrade Completed!"), 1);
+    const std::vector<std::uint8_t>& received = rack->Unit(unit).Operations().Firmware().Image();
+    for (std::size_t i = 0; i < image.size(); ++i) {
+      if (i % 4 != 3) {
+        ASSERT_EQ(received[i], image[i]) << "unit " << unit << ", offset " << i;
+      }
+    }
+  }
+  EXPECT_TRUE(sleeper.waits == std::vector<int>{100});
+  Tick();  // every channel in use is upgraded: 500 ms, then the search again
+  EXPECT_EQ(sleeper.waits, (std::vector<int>{100, 500, 100}));
+  EXPECT_EQ(station->State.FoundCount, 2);
+  EXPECT_EQ(LinesContaining("找到设备：TamselGP8800 V2.08!"), 2);
+  Tick();
+  EXPECT_FALSE(station->Window.Timer2Enabled());
 }
 
 TEST_F(StationWithUnitsTest, LineFaultsDoNotHideAUnit) {

@@ -35,6 +35,7 @@ TEST(UnitDumpTest, ChipAndDownloadAreWrittenAsFiles) {
   EXPECT_EQ(FileBytes(dir.path() / "unit3-config.bin"), Bytes(kChipConfigSize, 0xFF));
   EXPECT_EQ(FileBytes(dir.path() / "unit3-download-main.bin").size(), kChipMainSize);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "unit3-download-settings.bin")) << "no download taken";
+  EXPECT_EQ(FileBytes(dir.path() / "unit3-firmware.bin"), Bytes(65536, 0xFF)) << "no firmware received";
 }
 
 TEST(UnitDumpTest, MissingFolderIsAnError) {
@@ -56,8 +57,8 @@ TEST(UnitDumpTest, SimulatorDumpsEveryUnitWhenStopped) {
   testing::TempDir dir;
   const std::string folder = dir.path().string();
   ASSERT_EQ(RunAndStop({"--units", "2", "--dir", folder, "--dump", folder}), 0);
-  for (const char* name :
-       {"unit1-chip-main.bin", "unit2-chip-main.bin", "unit2-download-ext.bin", "unit2-config.bin"}) {
+  for (const char* name : {"unit1-chip-main.bin", "unit2-chip-main.bin", "unit2-download-ext.bin", "unit2-config.bin",
+                           "unit2-firmware.bin"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / name)) << name;
   }
   EXPECT_EQ(FileBytes(dir.path() / "unit2-chip-data.bin"), Bytes(kChipDataSize, 0xFF)) << "a blank chip";

@@ -2,6 +2,7 @@
 // station copied beside the connection settings file the simulator wrote, headless.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -61,10 +62,44 @@ TEST_F(LinkProcessTest, TenUnitsTwoInBootModeOneSilent) {
   ASSERT_TRUE(sim.Start(10, folder.path(), {"--fault", "3:boot", "--fault", "8:boot", "--fault", "6:silent"}));
   StartStation();
   ASSERT_TRUE(WaitForLines("找到设备：TamselGP8800", 7)) << output.toStdString();
-  ASSERT_TRUE(WaitForLines("设备等待固件升级!", 2)) << output.toStdString();
-  EXPECT_TRUE(output.contains("编程器 3 : 设备等待固件升级!"));
-  EXPECT_TRUE(output.contains("编程器 8 : 设备等待固件升级!"));
-  EXPECT_FALSE(output.contains("编程器 6 :"));
+  // The empty firmware file is no firmware: the units in boot mode get none and are passed over in silence.
+  for (int unit : {3, 6, 8}) EXPECT_FALSE(output.contains(QString("编程器 %1 :").arg(unit))) << unit;
+}
+
+TEST_F(LinkProcessTest, TwoUnitsInBootModeAreUpgradedAtStartUpThenFoundAfterTheSearchThatFollows) {
+  // A firmware image packed by tamselgp-cli into the station's working folder.
+  QByteArray image(12000, '\0');
+  for (int i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 13 + (i >> 9) + 1);
+  QFile imageFile(folder.filePath("firmware.bin"));
+  ASSERT_TRUE(imageFile.open(QIODevice::WriteOnly) && imageFile.write(image) == image.size());
+  imageFile.close();
+  const QString cli = qEnvironmentVariable("TAMSELGP_BIN_DIR") + "/tamselgp-cli";
+  ASSERT_EQ(QProcess::execute(cli, {"firmware", "pack", imageFile.fileName(), "-o", folder.filePath("Kelvane.FWR")}),
+            0);
+  ASSERT_TRUE(QDir(folder.path()).mkdir("dump"));
+
+  ASSERT_TRUE(sim.Start(2, folder.path(), {"--fault", "all:boot", "--dump", folder.filePath("dump")}));
+  StartStation();
+  ASSERT_TRUE(WaitForLines("Firmware 1 Upgrade Completed!", 2)) << output.toStdString();
+  ASSERT_TRUE(WaitForLines("找到设备：TamselGP8800 V2.08!", 2)) << output.toStdString();
+  for (int unit = 1; unit <= 2; ++unit) {
+    EXPECT_TRUE(output.contains(QString("编程器 %1 : 开始升级编程器固件......").arg(unit)));
+    EXPECT_EQ(output.count(QString("Checking Device %1 In").arg(unit)), 2) << "the station searched again by itself";
+  }
+  ASSERT_EQ(sim.Stop(), 0);
+  for (int unit = 1; unit <= 2; ++unit) {
+    QFile dumped(folder.filePath(QString("dump/unit%1-firmware.bin").arg(unit)));
+    ASSERT_TRUE(dumped.open(QIODevice::ReadOnly)) << unit;
+    const QByteArray received = dumped.readAll();
+    ASSERT_EQ(received.size(), 65536);
+    int compared = 0;
+    for (int i = 0; i < image.size(); ++i) {
+      if (i % 4 == 3) continue;  // the fourth byte of each group is not sent
+      ASSERT_EQ(received[i], image[i]) << "unit " << unit << ", offset " << i;
+      ++compared;
+    }
+    EXPECT_EQ(compared, 9000);
+  }
 }
 
 TEST_F(LinkProcessTest, DroppedUnitIsClosedAndTheOthersGoOn) {

@@ -1,0 +1,37 @@
+// The programmer firmware upgrade as the station runs it: the operator's command, the units that discovery
+// finds in boot mode, and the search that follows once every channel in use has been upgraded.
+#include <algorithm>
+
+#include "app/station.h"
+#include "operations/operation_handlers.h"
+
+namespace tamselgp::app {
+
+void Station::DoFirmwareUpgrade1Click() {
+  if (!Firmware().Ready || State.FoundCount == 0) {
+    prompter_.ShowMessage("No Device is Connected!", platform::MessageKind::Plain);
+    return;
+  }
+  // Every found channel, identified or not, busy or not.
+  for (int channel = 0; channel < std::min<int>(State.FoundCount, link::kChannelCount); ++channel) {
+    Channel(channel).RxCount = 0;
+    StartChannelUpgrade(channel);
+  }
+}
+
+void Station::StartChannelUpgrade(int channel) {
+  if (operations::StartFirmwareUpgrade(engine_, channel)) State.FirmwareUpgrading = true;
+}
+
+void Station::RescanAfterUpgrades() {
+  const int inUse = std::min<int>(State.ProgrammerCount, link::kChannelCount);
+  int upgraded = 0;
+  for (int channel = 0; channel < inUse; ++channel) upgraded += Channel(channel).Upgrading == 0 ? 1 : 0;
+  if (upgraded != State.ProgrammerCount) return;
+  State.FirmwareUpgrading = false;
+  // The units start their new firmware: give them time before they are asked who they are.
+  ports_.sleeper.SleepMs(500);
+  BitBtnFindDevClick();
+}
+
+}  // namespace tamselgp::app

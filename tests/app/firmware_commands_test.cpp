@@ -1,0 +1,149 @@
+// The firmware upgrade in the station: the file at start-up, the operator's command, units found in boot
+// mode, and Timer2's search once every channel in use is upgraded.
+#include <gtest/gtest.h>
+
+#include "link/firmware_packer.h"
+#include "link_fixture.h"
+#include "platform/mt_random.h"
+
+namespace tamselgp::app {
+namespace {
+
+using testing::Bytes;
+using testing::Frame;
+using testing::IdentifyReply;
+
+/// A firmware file packed from `size` patterned image bytes.
+std::string PackedFirmware(std::size_t size, std::uint16_t end = 0) {
+  Bytes image(size);
+  for (std::size_t i = 0; i < size; ++i) image[i] = static_cast<std::uint8_t>(i * 11 + 5);
+  platform::MtRandom random;
+  random.Seed(5);
+  Bytes file = link::PackFirmware(image, random).value();
+  if (end != 0) {  // the same file with another end under its word mask, its sum mended
+    const std::uint16_t mask = static_cast<std::uint16_t>(file[15] | file[16] << 8);
+    std::uint32_t sum = 0;
+    file[17] = static_cast<std::uint8_t>(end ^ mask);
+    file[18] = static_cast<std::uint8_t>((end ^ mask) >> 8);
+    for (std::size_t i = 0; i + 4 < file.size(); ++i) sum += file[i];
+    for (std::size_t i = 0; i < 4; ++i) file[file.size() - 4 + i] = static_cast<std::uint8_t>(sum >> 8 * i);
+  }
+  return {file.begin(), file.end()};
+}
+
+class FirmwareCommandsTest : public testing::LinkFixture {
+ protected:
+  /// A boot-mode unit's identify reply.
+  static Bytes BootReply() { return Frame(IdentifyReply("TamselBOOT V1.02", {'W', 'M'})); }
+  /// The reply a unit gives to each block.
+  static Bytes BlockReply() { return Frame(testing::Reply({0x06})); }
+  /// The command code of the last request written to the channel's port.
+  std::uint8_t LastCode(int channel) const {
+    Bytes in = ports[channel].writes.back();
+    std::size_t inLength = in.size();
+    Bytes out(in.size());
+    std::size_t outLength = 0;
+    link::DecodeFrame(in, inLength, out, outLength);
+    return outLength > 0 ? out[0] : 0;
+  }
+  std::size_t Writes(int channel) const { return ports[channel].writes.size(); }
+};
+
+TEST_F(FirmwareCommandsTest, StartUpReadsTheFileAndReportsOnlyARefusal) {
+  struct Case {
+    const char* name;
+    std::string file;
+    bool ready;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"packed", PackedFirmware(3000), true, nullptr},
+      {"not a firmware file", "x", false, nullptr},
+      {"end below start", PackedFirmware(3000, 4000), false,
+       "Firmware file \"Kelvane.FWR\" refused: firmware end 4000 lies below the firmware start 4096."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    station.reset();
+    station = std::make_unique<Station>(StationPorts{clock, prompter, random, sleeper, catalog, serialPorts});
+    workDir.Write("Kelvane.FWR", c.file);
+    prompter.messages.clear();
+    Start();
+    EXPECT_EQ(station->Firmware().Ready, c.ready);
+    EXPECT_TRUE(prompter.messages.empty());
+    const std::vector<std::string> texts = TextsSince(0);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), c.line ? c.line : texts.back());
+    EXPECT_EQ(texts.back().starts_with("Hello TamselStudio User!"), c.line == nullptr) << texts.back();
+  }
+}
+
+TEST_F(FirmwareCommandsTest, TheCommandUpgradesEveryFoundChannelIdentifiedOrNotBusyOrNot) {
+  StartWithUnits(3, PackedFirmware(3000));
+  station->Timer2Timer();
+  for (int c = 0; c < 3; ++c) Feed(c, Frame(IdentifyReply("TamselGP8800")));
+  station->Channel(1).Identified = 0;
+  station->Channel(1).Busy = 1;
+  station->State.FoundCount = 2;
+  station->Channel(0).RxCount = 3;
+  const std::size_t before = Lines().size();
+  station->Activate(ControlId::DoFirmwareUpgrade1);
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(station->State.FirmwareUpgrading);
+  for (int c : {0, 1}) {
+    EXPECT_EQ(LastCode(c), 0xB7) << c;
+    EXPECT_EQ(station->Channel(c).Identified, 1) << c;
+    EXPECT_EQ(station->Channel(c).PendingCommand, link::PendingCode::FirmwareUpgrade) << c;
+  }
+  EXPECT_EQ(station->Channel(0).RxCount, 0);
+  EXPECT_EQ(Writes(2), 1u) << "channel 2 lies beyond FoundCount: only its identify request";
+  EXPECT_EQ(TextsSince(before),
+            (std::vector<std::string>{"编程器 1 : 开始升级编程器固件......", "编程器 2 : 开始升级编程器固件......"}));
+}
+
+TEST_F(FirmwareCommandsTest, BootUnitsAreUpgradedAndSearchedAgainOnceEveryChannelInUseIsDone) {
+  StartWithUnits(2, PackedFirmware(5000));  // three blocks
+  station->Timer2Timer();
+  Feed(0, BootReply());
+  Feed(1, BootReply());
+  EXPECT_EQ(station->State.FoundCount, 0);
+  EXPECT_TRUE(station->State.FirmwareUpgrading);
+  for (int block = 0; block < 3; ++block) Feed(0, BlockReply());
+  EXPECT_EQ(LastCode(0), 0xBD);
+  EXPECT_EQ(station->Channel(0).Upgrading, 0);
+
+  station->Timer2Timer();  // channel 1 is still upgrading
+  EXPECT_TRUE(sleeper.waits == std::vector<int>{100});
+  for (int block = 0; block < 3; ++block) Feed(1, BlockReply());
+  EXPECT_EQ(TextsSince(Lines().size() - 1), std::vector<std::string>{"编程器 2 : Firmware 1 Upgrade Completed!"});
+  const std::size_t identifyBefore = ports[0].opens;
+  station->Timer2Timer();
+  EXPECT_EQ(sleeper.waits, (std::vector<int>{100, 500, 100}));  // the pause, then the search's own
+  EXPECT_FALSE(station->State.FirmwareUpgrading);
+  EXPECT_EQ(ports[0].opens, identifyBefore + 1);
+  EXPECT_EQ(ports[0].writes.back(), Bytes(link::kIdentifyRequest.begin(), link::kIdentifyRequest.end()));
+  EXPECT_EQ(ports[1].writes.back(), Bytes(link::kIdentifyRequest.begin(), link::kIdentifyRequest.end()));
+
+  // Upgraded, the units answer as programmers; the search completes and Timer2 stops.
+  Feed(0, Frame(IdentifyReply("TamselGP8800 V2.08")));
+  Feed(1, Frame(IdentifyReply("TamselGP8800 V2.08")));
+  station->Timer2Timer();
+  EXPECT_EQ(station->State.FoundCount, 2);
+  EXPECT_FALSE(station->Window.Timer2Enabled());
+  EXPECT_EQ(sleeper.waits.size(), 3u);
+}
+
+TEST_F(FirmwareCommandsTest, AChannelInUseThatNeverUpgradedHoldsTheSearchBack) {
+  StartWithUnits(3, PackedFirmware(100));  // one block
+  station->Timer2Timer();
+  Feed(0, BootReply());
+  Feed(0, BlockReply());
+  Feed(2, BootReply());
+  Feed(2, BlockReply());
+  for (int tick = 0; tick < 3; ++tick) station->Timer2Timer();
+  EXPECT_EQ(sleeper.waits, std::vector<int>{100});
+  EXPECT_TRUE(station->State.FirmwareUpgrading);
+}
+
+}  // namespace
+}  // namespace tamselgp::app
