@@ -99,7 +99,13 @@ TEST_P(CommandLineTest, RecordsModeAndHidesTheOperationButtons) {
                         button != ControlId::SpdBtnCfg;
     EXPECT_EQ(station->Window.Visible(button), !hidden) << ControlDefOf(button).name;
   }
-  for (const auto& line : station->Window.Info().Lines()) EXPECT_EQ(line.find("line.pqx"), std::string::npos);
+  // An existing project is opened at once (this one is no project: the reader says so); none is missing.
+  int opened = 0;
+  for (const auto& line : station->Window.Info().Lines()) {
+    opened += line.find("Load Quorix Project file of \"" + project.string() + "\"") != std::string::npos;
+    EXPECT_EQ(line.find(project.string() + "\" is not Found!"), std::string::npos);
+  }
+  EXPECT_EQ(opened, !arguments.empty() && arguments[0] == project.string() ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest,
