@@ -66,7 +66,7 @@ TEST_F(LinkProcessTest, TenUnitsTwoInBootModeOneSilent) {
   for (int unit : {3, 6, 8}) EXPECT_FALSE(output.contains(QString("编程器 %1 :").arg(unit))) << unit;
 }
 
-TEST_F(LinkProcessTest, TwoUnitsInBootModeAreUpgradedAtStartUpThenFoundAfterTheSearchThatFollows) {
+TEST_F(LinkProcessTest, TenUnitsInBootModeAreUpgradedAtStartUpThenFoundAfterTheSearchThatFollows) {
   // A firmware image packed by tamselgp-cli into the station's working folder.
   QByteArray image(12000, '\0');
   for (int i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 13 + (i >> 9) + 1);
@@ -78,16 +78,17 @@ TEST_F(LinkProcessTest, TwoUnitsInBootModeAreUpgradedAtStartUpThenFoundAfterTheS
             0);
   ASSERT_TRUE(QDir(folder.path()).mkdir("dump"));
 
-  ASSERT_TRUE(sim.Start(2, folder.path(), {"--fault", "all:boot", "--dump", folder.filePath("dump")}));
+  constexpr int kUnits = 10;
+  ASSERT_TRUE(sim.Start(kUnits, folder.path(), {"--fault", "all:boot", "--dump", folder.filePath("dump")}));
   StartStation();
-  ASSERT_TRUE(WaitForLines("Firmware 1 Upgrade Completed!", 2)) << output.toStdString();
-  ASSERT_TRUE(WaitForLines("找到设备：TamselGP8800 V2.08!", 2)) << output.toStdString();
-  for (int unit = 1; unit <= 2; ++unit) {
+  ASSERT_TRUE(WaitForLines("Firmware 1 Upgrade Completed!", kUnits)) << output.toStdString();
+  ASSERT_TRUE(WaitForLines("找到设备：TamselGP8800 V2.08!", kUnits)) << output.toStdString();
+  for (int unit = 1; unit <= kUnits; ++unit) {
     EXPECT_TRUE(output.contains(QString("编程器 %1 : 开始升级编程器固件......").arg(unit)));
     EXPECT_EQ(output.count(QString("Checking Device %1 In").arg(unit)), 2) << "the station searched again by itself";
   }
   ASSERT_EQ(sim.Stop(), 0);
-  for (int unit = 1; unit <= 2; ++unit) {
+  for (int unit = 1; unit <= kUnits; ++unit) {
     QFile dumped(folder.filePath(QString("dump/unit%1-firmware.bin").arg(unit)));
     ASSERT_TRUE(dumped.open(QIODevice::ReadOnly)) << unit;
     const QByteArray received = dumped.readAll();
