@@ -4,6 +4,7 @@
 //   convert ...           object files loaded, and one image area saved as binary, HEX or S-records
 //   project info FILE     what a project file holds, as opening it would restore it
 //   project make ...      object files loaded as the window loads them, saved as a project
+//   record summary FILE   a production record counted per unit and outcome
 // Exit codes: exit_codes.h.
 #include <array>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "exit_codes.h"
 #include "image_commands.h"
 #include "project_command.h"
+#include "record_command.h"
 
 namespace {
 
@@ -27,11 +29,12 @@ struct Subcommand {
   int (*run)(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 };
 
-constexpr std::array<Subcommand, 4> kSubcommands{{
+constexpr std::array<Subcommand, 5> kSubcommands{{
     {"chips", tamselgp::cli::RunChipsCommand},
     {"checksum", tamselgp::cli::RunChecksumCommand},
     {"convert", tamselgp::cli::RunConvertCommand},
     {"project", tamselgp::cli::RunProjectCommand},
+    {"record", tamselgp::cli::RunRecordCommand},
 }};
 
 void PrintUsage(std::ostream& err) {
@@ -45,7 +48,8 @@ void PrintUsage(std::ostream& err) {
          "  project info FILE.PQX print what the project holds (chip, areas, settings, checksums); 1 unless sound\n"
          "  project make --chip PART FILE [--more FILE]... [--data FILE] [--ext FILE] -o OUT.PQX\n"
          "                        load the files as the window does and save them as a project\n"
-         "exit codes: 0 done, 1 failure, 2 usage error, 3 bad record lines (results still given)\n";
+         "  record summary FILE   count the lines of a production record per unit and outcome, as CSV\n"
+         "exit codes: 0 done, 1 failure, 2 usage error, 3 bad record or journal lines (results still given)\n";
 }
 
 // Output that never reached its destination (a full disk, a closed stream) fails the command, whatever
