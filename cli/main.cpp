@@ -5,6 +5,7 @@
 //   project info FILE     what a project file holds, as opening it would restore it
 //   project make ...      object files loaded as the window loads them, saved as a project
 //   record summary FILE   a production record counted per unit and outcome
+//   run PROJECT ...       an unattended production run on the units, without a window
 // Exit codes: exit_codes.h.
 #include <array>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "image_commands.h"
 #include "project_command.h"
 #include "record_command.h"
+#include "run_command.h"
 
 namespace {
 
@@ -29,12 +31,13 @@ struct Subcommand {
   int (*run)(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 };
 
-constexpr std::array<Subcommand, 5> kSubcommands{{
+constexpr std::array<Subcommand, 6> kSubcommands{{
     {"chips", tamselgp::cli::RunChipsCommand},
     {"checksum", tamselgp::cli::RunChecksumCommand},
     {"convert", tamselgp::cli::RunConvertCommand},
     {"project", tamselgp::cli::RunProjectCommand},
     {"record", tamselgp::cli::RunRecordCommand},
+    {"run", tamselgp::cli::RunRunCommand},
 }};
 
 void PrintUsage(std::ostream& err) {
@@ -49,7 +52,10 @@ void PrintUsage(std::ostream& err) {
          "  project make --chip PART FILE [--more FILE]... [--data FILE] [--ext FILE] -o OUT.PQX\n"
          "                        load the files as the window does and save them as a project\n"
          "  record summary FILE   count the lines of a production record per unit and outcome, as CSV\n"
-         "exit codes: 0 done, 1 failure, 2 usage error, 3 bad record or journal lines (results still given)\n";
+         "  run PROJECT.PQX [--ports P1,P2,...] (--download | --auto) [--report FILE.json] [--find-timeout S]\n"
+         "                        download the project to the units, or program their chips (Auto), unattended\n"
+         "exit codes: 0 done, 1 failure, 2 usage error, 3 bad lines or (run) units that did not pass,\n"
+         "  130/143 run ended by SIGINT/SIGTERM\n";
 }
 
 // Output that never reached its destination (a full disk, a closed stream) fails the command, whatever

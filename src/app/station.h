@@ -250,6 +250,10 @@ class Station {
   /// the project is read again and downloaded to every configured channel; nothing is downloaded when it
   /// is missing or cannot be read.
   void StartCommandLineDownload();
+  /// The download of a production run: the project at `path` is opened again and downloaded, with the
+  /// settings it restores, to the given channels. False, and nothing downloaded, when it is missing or
+  /// cannot be read.
+  bool DownloadProject(const std::string& path, std::span<const int> channels);
   /// The 30 ms supervision tick (supervision.cpp): gauges and reply watchdogs of the channels, and in
   /// download-only mode, once every found unit holds the download, the result file and the end of the run.
   void Timer1Timer();
