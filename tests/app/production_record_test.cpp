@@ -2,6 +2,8 @@
 // record that cannot be written.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "link_fixture.h"
 #include "log/json_text.h"
 #include "log/production_record.h"
