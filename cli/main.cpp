@@ -5,6 +5,8 @@
 //   project info FILE     what a project file holds, as opening it would restore it
 //   project make ...      object files loaded as the window loads them, saved as a project
 //   firmware ...          a programmer firmware file packed from an image, or checked as start-up checks it
+//   record summary FILE   a production record counted per unit and outcome
+//   run PROJECT ...       an unattended production run on the units, without a window
 // Exit codes: exit_codes.h.
 #include <array>
 #include <cstdio>
@@ -18,6 +20,8 @@
 #include "firmware_commands.h"
 #include "image_commands.h"
 #include "project_command.h"
+#include "record_command.h"
+#include "run_command.h"
 
 namespace {
 
@@ -29,12 +33,14 @@ struct Subcommand {
   int (*run)(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 };
 
-constexpr std::array<Subcommand, 5> kSubcommands{{
+constexpr std::array<Subcommand, 7> kSubcommands{{
     {"chips", tamselgp::cli::RunChipsCommand},
     {"checksum", tamselgp::cli::RunChecksumCommand},
     {"convert", tamselgp::cli::RunConvertCommand},
     {"project", tamselgp::cli::RunProjectCommand},
     {"firmware", tamselgp::cli::RunFirmwareCommand},
+    {"record", tamselgp::cli::RunRecordCommand},
+    {"run", tamselgp::cli::RunRunCommand},
 }};
 
 void PrintUsage(std::ostream& err) {
@@ -51,7 +57,11 @@ void PrintUsage(std::ostream& err) {
          "  firmware pack IMAGE -o FILE\n"
          "                        write a programmer firmware file (Kelvane.FWR) from a firmware image\n"
          "  firmware info FILE    check a firmware file as the station's start-up does; 0 only when accepted\n"
-         "exit codes: 0 done, 1 failure, 2 usage error, 3 bad record lines (results still given)\n";
+         "  record summary FILE   count the lines of a production record per unit and outcome, as CSV\n"
+         "  run PROJECT.PQX [--ports P1,P2,...] (--download | --auto) [--report FILE.json] [--find-timeout S]\n"
+         "                        download the project to the units, or program their chips (Auto), unattended\n"
+         "exit codes: 0 done, 1 failure, 2 usage error, 3 bad lines or (run) units that did not pass,\n"
+         "  130/143 run ended by SIGINT/SIGTERM\n";
 }
 
 // Output that never reached its destination (a full disk, a closed stream) fails the command, whatever

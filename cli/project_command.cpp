@@ -81,16 +81,9 @@ void PrintSums(std::ostream& out, const image::ProjectHeader& h) {
 }
 
 int Info(const std::string& path, std::ostream& out, std::ostream& err) {
-  const image::ProjectRead read = image::ReadProject(path);
-  if (!read.openError.empty()) {
-    err << "tamselgp-cli project: cannot open '" << path << "': " << read.openError << '\n';
-    return kExitFailure;
-  }
-  if (!read.content) {
-    err << "tamselgp-cli project: '" << path << "': " << image::ProjectResultMessage(read.result) << " (result "
-        << read.result << ": " << read.detail << ")\n";
-    return kExitFailure;
-  }
+  const std::optional<image::ProjectRead> sound = ReadSoundProject(path, "project", err);
+  if (!sound) return kExitFailure;
+  const image::ProjectRead& read = *sound;
   Restored restored;
   link::ApplyProjectConfig(read.content->Config,
                            {restored.chip, restored.config, restored.settings, restored.sums, restored.optionByte});
@@ -102,6 +95,21 @@ int Info(const std::string& path, std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace
+
+std::optional<image::ProjectRead> ReadSoundProject(const std::string& path, std::string_view command,
+                                                   std::ostream& err) {
+  image::ProjectRead read = image::ReadProject(path);
+  if (!read.openError.empty()) {
+    err << "tamselgp-cli " << command << ": cannot open '" << path << "': " << read.openError << '\n';
+    return std::nullopt;
+  }
+  if (!read.content) {
+    err << "tamselgp-cli " << command << ": '" << path << "': " << image::ProjectResultMessage(read.result)
+        << " (result " << read.result << ": " << read.detail << ")\n";
+    return std::nullopt;
+  }
+  return read;
+}
 
 int RunProjectCommand(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
   if (args.size() == 2 && args[0] == "info" && !args[1].starts_with("-")) return Info(std::string(args[1]), out, err);

@@ -2,28 +2,36 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <numeric>
+#include <vector>
 
 #include "app/station.h"
 
 namespace tamselgp::app {
 
 void Station::StartCommandLineDownload() {
+  std::vector<int> channels(std::min<int>(State.ProgrammerCount, link::kChannelCount));
+  std::iota(channels.begin(), channels.end(), 0);
+  DownloadProject(State.CommandLineProject, channels);
+}
+
+bool Station::DownloadProject(const std::string& path, std::span<const int> channels) {
   std::error_code error;
-  if (!std::filesystem::exists(State.CommandLineProject, error)) {
+  if (!std::filesystem::exists(path, error)) {
     // A box, and in a command-line run the same text in the pane.
-    prompter_.ShowMessage("File of " + State.CommandLineProject + " is not found!", platform::MessageKind::Plain);
-    return;
+    prompter_.ShowMessage("File of " + path + " is not found!", platform::MessageKind::Plain);
+    return false;
   }
   // The file may have changed since start-up. A project that cannot be read now is never replaced by
   // whatever images happen to be loaded: a line must only program what the operator chose.
-  if (!OpenProject(State.CommandLineProject)) {
+  if (!OpenProject(path)) {
     AppendInfo("The project could not be read: no download was started.");
-    return;
+    return false;
   }
   // The settings go as the project restored them, with the tag of the last Download command (0 before any).
   FillDownloadFields(sources_);
-  const int count = std::min<int>(State.ProgrammerCount, link::kChannelCount);
-  for (int channel = 0; channel < count; ++channel) StartChannelDownload(channel);
+  for (int channel : channels) StartChannelDownload(channel);
+  return true;
 }
 
 }  // namespace tamselgp::app

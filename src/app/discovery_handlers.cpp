@@ -20,6 +20,14 @@ void Station::LoadPortList() {
   Window.SetText(ControlId::ComboBoxCOM, list.shownText);
 }
 
+void Station::UsePortList(std::vector<std::string> names) {
+  if (names.size() > link::kChannelCount) names.resize(link::kChannelCount);
+  if (names.empty()) return;
+  State.ProgrammerCount = static_cast<std::uint8_t>(names.size());
+  Window.SetText(ControlId::ComboBoxCOM, names.front());
+  Window.SetItems(ControlId::ComboBoxCOM, std::move(names));
+}
+
 void Station::ScanProgrammers() {
   if (State.ProgrammerCount == 0) State.ProgrammerCount = 1;
   const std::vector<std::string> list = PortList();
@@ -49,6 +57,7 @@ void Station::ScanProgrammers() {
 void Station::BitBtnFindDevClick() {
   for (int i = 0; i < std::min<int>(State.ProgrammerCount, link::kChannelCount); ++i) {
     link::ProgrammerChannel& ch = Channel(i);
+    engine_.AbandonOperation(i, "the channels were reset by a rescan");
     link::CloseChannelPort(ch);
     ch.Identified = 0;
     ch.Busy = 0;
@@ -81,6 +90,7 @@ void Station::DiscoverReply(int channel, std::size_t frameLength) {
   if (link::MatchIdentity(reply, identity, link::kIdentityTextOffset) == 0) {
     ++State.FoundCount;
     ch.Identified = 1;
+    unitIdentity_.at(channel) = link::FieldText(identity);
     ch.PendingCommand = link::PendingCode::Idle;
     ch.ReplyWatchdog = link::kWatchdogOnStart;
     const std::string text = link::FieldText(identity);

@@ -43,7 +43,8 @@ std::size_t Station::ExtAreaBytes() const {
 }
 
 void Station::ShowMainChecksums(std::uint32_t start, std::uint32_t end) {
-  const AreaSums sums = ComputeSums(Images.MainFlashImage, start, end, Window.Checked(ControlId::ChkBoxCrcEN));
+  mainSumIsCrc_ = Window.Checked(ControlId::ChkBoxCrcEN);
+  const AreaSums sums = ComputeSums(Images.MainFlashImage, start, end, mainSumIsCrc_);
   Sums.MainMakerSum = sums.maker;
   Sums.MainBinarySum = sums.binary;
   Sums.MainVerifySum = sums.verify;

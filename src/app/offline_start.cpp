@@ -13,6 +13,7 @@ void Station::StartOffLineProgram1Click() {
   const int count = std::min<int>(State.ProgrammerCount, link::kChannelCount);
   for (int i = 0; i < count; ++i) {
     link::ProgrammerChannel& ch = Channel(i);
+    engine_.AbandonOperation(i, "the units were restarted for off-line programming");
     ch.RxCount = 0;
     ch.Identified = 0;
     ch.Busy = 0;

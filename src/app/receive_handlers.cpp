@@ -47,6 +47,7 @@ void Station::OnReceiveError(int channel) {
 
 void Station::OnRequestHangup(int channel) {
   link::ProgrammerChannel& ch = Channel(channel);
+  engine_.AbandonOperation(channel, "the unit's port went away (hang-up)");
   link::CloseChannelPort(ch);
   ch.Identified = 0;
   ch.Busy = 0;

@@ -7,7 +7,6 @@
 #include "text/ascii_text.h"
 
 namespace tamselgp::app {
-namespace {
 
 std::string WithTrailingSeparator(std::string folder) {
   if (folder.empty() || folder.back() != std::filesystem::path::preferred_separator) {
@@ -16,8 +15,6 @@ std::string WithTrailingSeparator(std::string folder) {
   return folder;
 }
 
-}  // namespace
-
 void Station::FormShow(const StartupContext& context) {
   if (shown_) return;
   shown_ = true;
@@ -25,6 +22,7 @@ void Station::FormShow(const StartupContext& context) {
   // unattended run; the command line itself is taken in its own step below.
   State.CommandLineMode = !context.arguments.empty();
   State.AppDir = WithTrailingSeparator(context.appDir);
+  recordFile_ = log::ProductionRecordPath(State.AppDir);
   ports_.random.SeedFromClock();
   PrepareWindow();
   DeleteStaleResultFile();

@@ -19,7 +19,11 @@ Station::Station(StationPorts ports)
       ports_(ports),
       channels_(std::make_unique<link::ChannelArray>()),
       firmware_(std::make_unique<link::FirmwareImage>()),
-      reporter_(Window, [this](link::TransferArea area) { OnAreaRead(area); }),
+      reporter_(Window, {[this](link::TransferArea area) { OnAreaRead(area); },
+                         [this](int channel, operations::OperationKind kind) { OnOperationBegan(channel, kind); },
+                         [this](int channel, const operations::OperationOutcome& outcome) {
+                           OnOperationEnded(channel, outcome);
+                         }}),
       sources_{Chip, Config, Settings, Images, Sums, ports.random, 0, 0, 0, {}, 0},
       engine_(*channels_, sources_, Images, reporter_) {
   for (int i = 0; i < link::kChannelCount; ++i) {

@@ -14,6 +14,7 @@
 #include "app/echoing_prompter.h"
 #include "app/image_operations.h"
 #include "app/object_format.h"
+#include "app/operation_listener.h"
 #include "app/shared_state.h"
 #include "app/window_model.h"
 #include "app/window_reporter.h"
@@ -52,6 +53,14 @@ struct StationPorts {
   std::array<platform::SerialPort*, link::kChannelCount> serialPorts{};
 };
 
+/// How a program without a window starts the station for a production run (StartHeadless).
+struct HeadlessStart {
+  std::string appDir;  // folder of the executable: "ConfigKvd.ini" and the log folder are there
+  /// The units' ports in channel order; empty: as the window finds them ("ConfigKvd.ini", else the
+  /// system's serial ports).
+  std::vector<std::string> ports;
+};
+
 /// How the program was started.
 struct StartupContext {
   std::string appDir;                  // folder of the executable, with or without a trailing separator
@@ -60,6 +69,9 @@ struct StartupContext {
 };
 
 inline constexpr std::string_view kResultFileName = "ResDW.Txt";
+
+/// The folder with the platform's separator at its end, as AppDir is kept.
+std::string WithTrailingSeparator(std::string folder);
 inline constexpr std::string_view kFirmwareFileName = "Kelvane.FWR";
 
 /// The station core: the main window's handlers over the shared state, the settings, the chip, the
@@ -91,6 +103,12 @@ class Station {
 
   /// The start-up sequence, run when the window is first shown; later calls do nothing.
   void FormShow(const StartupContext& context);
+  /// The start-up of a production run without a window (headless_start.cpp): AppDir, the random seed, the
+  /// reset of settings, chip, images and channels, the port list and the greeting, in command-line mode
+  /// (every box also goes to the pane). It leaves out what only the window's start-up needs: no result
+  /// file is deleted, no firmware file looked for, no log configuration read, no search armed; the caller
+  /// runs ScanProgrammers. Later calls, and calls after FormShow, do nothing.
+  void StartHeadless(const HeadlessStart& start);
   /// The shutdown, run when the window closes whatever the cause; later calls do nothing.
   void FormClose();
 
@@ -210,9 +228,21 @@ class Station {
   /// The configuration block of the last opened project.
   image::ProjectConfigBytes ProjectConfigCopy{};
 
+  // The production record (operation_record.cpp): one line per finished unit operation, appended to
+  // log::ProductionRecordPath(AppDir) once start-up has set AppDir.
+  /// The record file; empty before start-up.
+  const std::filesystem::path& ProductionRecordFile() const { return recordFile_; }
+  /// The front-end that follows the operations; nullptr for none.
+  void SetOperationListener(OperationListener* listener) { operationListener_ = listener; }
+  /// The identity text the unit on the channel answered the last search with; empty when unknown.
+  const std::string& UnitIdentity(int channel) const { return unitIdentity_.at(channel); }
+
   // Programmer link: port list, programmer search and discovery (discovery_handlers.cpp).
   /// Fills the port list from "ConfigKvd.ini" beside the program, or from the system's serial ports.
   void LoadPortList();
+  /// Puts the given ports in the port list, in that order, and makes their number the number of
+  /// programmers (at most ten); a front-end's own list instead of LoadPortList.
+  void UsePortList(std::vector<std::string> names);
   const std::vector<std::string>& PortList() const { return Window.Control(ControlId::ComboBoxCOM).items; }
   void ScanProgrammers();
   void BitBtnFindDevClick();
@@ -223,6 +253,10 @@ class Station {
   /// the project is read again and downloaded to every configured channel; nothing is downloaded when it
   /// is missing or cannot be read.
   void StartCommandLineDownload();
+  /// The download of a production run: the project at `path` is opened again and downloaded, with the
+  /// settings it restores, to the given channels. False, and nothing downloaded, when it is missing or
+  /// cannot be read.
+  bool DownloadProject(const std::string& path, std::span<const int> channels);
   /// The 30 ms supervision tick (supervision.cpp): gauges and reply watchdogs of the channels, and in
   /// download-only mode, once every found unit holds the download, the result file and the end of the run.
   void Timer1Timer();
@@ -252,6 +286,16 @@ class Station {
   void WriteLog();
   void WriteResultFile();
   void ApplyChip();
+  /// What the station knows of an operation when it begins: the serial number it stamps and the main
+  /// image sum it sends, taken then because a later command may change both.
+  struct OperationStart {
+    std::optional<std::uint32_t> serialNumber;
+    std::optional<std::uint32_t> mainSum;
+    std::string mainSumKind;
+  };
+  void OnOperationBegan(int channel, operations::OperationKind kind);
+  void OnOperationEnded(int channel, const operations::OperationOutcome& outcome);
+  log::RecordEntry RecordEntryOf(int channel, const operations::OperationOutcome& outcome) const;
 
   /// Where one area's three sums go.
   struct AreaSumFields {
@@ -338,6 +382,12 @@ class Station {
   bool resultWritten_{false};
   bool resultFailureReported_{false};
   std::uint8_t downloadRandom_{0};  // SaveDialog1 shows the operator's last choice
+  bool mainSumIsCrc_{true};         // the CRC box as the main sums were last computed
+  std::array<std::string, link::kChannelCount> unitIdentity_;
+  std::array<OperationStart, link::kChannelCount> operationStarts_;
+  std::filesystem::path recordFile_;
+  bool recordFailureReported_{false};
+  OperationListener* operationListener_{nullptr};
 };
 
 }  // namespace tamselgp::app

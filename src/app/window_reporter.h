@@ -8,12 +8,18 @@
 
 namespace tamselgp::app {
 
+/// What the station does with the engine's reports beyond the window: refreshing an area a read filled,
+/// and keeping account of each operation's beginning and outcome.
+struct ReporterHooks {
+  std::function<void(link::TransferArea)> areaRead;
+  std::function<void(int channel, operations::OperationKind kind)> operationBegan;
+  std::function<void(int channel, const operations::OperationOutcome& outcome)> operationEnded;
+};
+
 /// The operations engine's reporting, shown in the main window: pane lines and the channels' gauges.
 class WindowReporter final : public operations::ChannelReporter {
  public:
-  /// `areaRead` is told of every area a read from a chip has filled.
-  WindowReporter(WindowModel& window, std::function<void(link::TransferArea)> areaRead)
-      : window_(window), areaRead_(std::move(areaRead)) {}
+  WindowReporter(WindowModel& window, ReporterHooks hooks) : window_(window), hooks_(std::move(hooks)) {}
 
   void AppendInfo(std::string_view line) override { window_.Info().AppendInfo(line); }
   void AppendPlain(std::string_view line) override { window_.Info().AppendLine(line); }
@@ -22,11 +28,15 @@ class WindowReporter final : public operations::ChannelReporter {
   void SetGaugeColour(int gauge, GaugeColour colour) override { window_.SetGaugeColour(gauge, colour); }
   int GaugeMaximum(int gauge) const override { return window_.Gauge(gauge).maximum; }
   int GaugeProgress(int gauge) const override { return window_.Gauge(gauge).position; }
-  void AreaRead(link::TransferArea area) override { areaRead_(area); }
+  void AreaRead(link::TransferArea area) override { hooks_.areaRead(area); }
+  void OperationBegan(int channel, operations::OperationKind kind) override { hooks_.operationBegan(channel, kind); }
+  void OperationEnded(int channel, const operations::OperationOutcome& outcome) override {
+    hooks_.operationEnded(channel, outcome);
+  }
 
  private:
   WindowModel& window_;
-  std::function<void(link::TransferArea)> areaRead_;
+  ReporterHooks hooks_;
 };
 
 }  // namespace tamselgp::app

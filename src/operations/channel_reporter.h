@@ -1,12 +1,13 @@
 #pragma once
 
-// What the operations engine says about each channel: lines of the information pane and the state of the
-// channel's progress gauge. The station implements it over the window model; a headless front-end or a
-// test implements it its own way.
+// What the operations engine says about each channel: lines of the information pane, the state of the
+// channel's progress gauge, and the beginning and outcome of each operation. The station implements it over the window
+// model; a headless front-end or a test implements it its own way.
 
 #include <string_view>
 
 #include "link/image_blocks.h"
+#include "operations/operation_outcome.h"
 
 namespace tamselgp::operations {
 
@@ -27,6 +28,13 @@ class ChannelReporter {
   /// A read of the area from a chip has filled its image: the owner of the views refreshes them (and, for
   /// the main flash, counts the image as loaded). Nothing by default.
   virtual void AreaRead(link::TransferArea /*area*/) {}
+  /// An operation began on an idle channel (its first step; later steps of it are not told). Nothing by
+  /// default.
+  virtual void OperationBegan(int /*channel*/, OperationKind /*kind*/) {}
+  /// The channel's operation has ended, once per operation: passed, failed or timed out. The channel is
+  /// idle by then, except after a passed automatic sequence, which stays busy until supervision frees it.
+  /// Nothing by default.
+  virtual void OperationEnded(int /*channel*/, const OperationOutcome& /*outcome*/) {}
 };
 
 }  // namespace tamselgp::operations

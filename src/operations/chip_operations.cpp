@@ -64,6 +64,13 @@ void NotBlank(OperationsEngine& engine, int channel) {
   engine.EndOperation(channel, true);
 }
 
+/// One area's line of a failed verification: its mismatch (a failure line) or its success.
+void ReportAreaVerify(OperationsEngine& engine, int channel, bool mismatch, std::string_view success,
+                      const std::string& mismatchLine) {
+  if (mismatch) return engine.FailureLine(mismatchLine, channel);
+  engine.ChannelLine(success, channel);
+}
+
 void EvaluateVerify(OperationsEngine& engine, int channel) {
   const std::uint8_t flags = ReplyByte(engine, channel, link::kReplyAreaFlagsOffset);
   if (flags == 0) {
@@ -73,28 +80,23 @@ void EvaluateVerify(OperationsEngine& engine, int channel) {
     engine.EndOperation(channel, false);
     return;
   }
-  engine.EndOperation(channel, true);
   const image::ImageSums& sums = engine.Sources().Sums;
-  engine.ChannelLine(
-      (flags & kMainBit)
-          ? SumMismatch("Main Flash", ReplyWord32(engine, channel, link::kReplyMainSumOffset), sums.MainVerifySum)
-          : "Main Falsh Verify Success!",
-      channel);
+  ReportAreaVerify(
+      engine, channel, (flags & kMainBit) != 0, "Main Falsh Verify Success!",
+      SumMismatch("Main Flash", ReplyWord32(engine, channel, link::kReplyMainSumOffset), sums.MainVerifySum));
   if (engine.Settings().ProgramExtFlash) {
-    engine.ChannelLine(
-        (flags & kExtBit)
-            ? SumMismatch("Ext. Flash", ReplyWord32(engine, channel, link::kReplyExtSumOffset), sums.ExtVerifySum)
-            : "Extend Falsh Verify Success!",
-        channel);
+    ReportAreaVerify(
+        engine, channel, (flags & kExtBit) != 0, "Extend Falsh Verify Success!",
+        SumMismatch("Ext. Flash", ReplyWord32(engine, channel, link::kReplyExtSumOffset), sums.ExtVerifySum));
   }
   if (engine.Settings().ProgramDataFlash) {
-    engine.ChannelLine(
-        (flags & kDataBit)
-            ? SumMismatch("Data Flash", ReplyWord32(engine, channel, link::kReplyDataSumOffset), sums.DataVerifySum)
-            : "Data Falsh Verify Success!",
-        channel);
+    ReportAreaVerify(
+        engine, channel, (flags & kDataBit) != 0, "Data Falsh Verify Success!",
+        SumMismatch("Data Flash", ReplyWord32(engine, channel, link::kReplyDataSumOffset), sums.DataVerifySum));
   }
   engine.ChannelLine("Chip Verify Failed!", channel);
+  // Ended after its lines, so that the mismatch lines are the operation's failure text.
+  engine.EndOperation(channel, true);
 }
 
 /// One area's verification: only status 0 with the match byte 6 passes.
@@ -106,8 +108,8 @@ void EvaluateAreaVerify(OperationsEngine& engine, std::uint8_t status, int chann
     engine.EndOperation(channel, false);
     return;
   }
+  engine.FailureLine(SumMismatch(area, ReplyWord32(engine, channel, kAreaSumOffset), bufferSum), channel);
   engine.EndOperation(channel, true);
-  engine.ChannelLine(SumMismatch(area, ReplyWord32(engine, channel, kAreaSumOffset), bufferSum), channel);
 }
 
 }  // namespace

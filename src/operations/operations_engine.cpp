@@ -47,8 +47,9 @@ void OperationsEngine::DispatchReply(int channel, std::size_t frameLength) {
   std::size_t decoded = 0;
   std::uint8_t status = link::DecodeFrame(ch.FrameBuffer, inLength, ch.WorkBuffer, decoded);
   if (status != link::kStatusOk) {
-    EndOperation(channel, true);
+    // The status line first, so that it is the operation's failure text.
     ReportStatus(status, channel);
+    EndOperation(channel, true);
     return;
   }
   const std::span<const std::uint8_t> reply(ch.WorkBuffer.data(), decoded);

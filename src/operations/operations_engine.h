@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "chip/chip_descriptor.h"
@@ -57,8 +58,21 @@ class OperationsEngine {
 
   // Reporting: per-programmer lines, gauge states, status texts and the units' progress notices.
   void ChannelLine(std::string_view text, int channel);
+  /// Prepares the channel for a step. On an idle channel (or when a download restarts a busy one) it is
+  /// the first step of a new operation, whose kind the pending code and AutoSequence give: the reporter
+  /// hears OperationBegan.
   void BeginOperation(int value, bool blockProgress, int channel);
+  /// Ends the channel's operation, passed or failed; the reporter hears its outcome once.
   void EndOperation(int channel, bool failed);
+  void EndOperation(int channel, OperationResult result);
+  /// A failure line of the channel that names what failed (a checksum mismatch): the line is written and
+  /// becomes part of the operation's failure text. Without such lines the failure text is the channel's
+  /// last line, which is then the status text or the time-out line.
+  void FailureLine(std::string_view text, int channel);
+  /// The channel's operation ends without a reply, because its port went away or the channels were reset
+  /// (a hang-up, a rescan, the off-line start): the reporter hears it failed with `reason`. The caller
+  /// clears the channel's flags as before; the window shows nothing of it.
+  void AbandonOperation(int channel, std::string_view reason);
   void ReportStatus(std::uint8_t code, int channel);
   void HandleProgressNotice(std::span<const std::uint8_t> notice, int channel);
   void SetGaugeProgress(int channel, int position);
@@ -88,8 +102,16 @@ class OperationsEngine {
   std::array<std::size_t, link::kChannelCount> replyLengths_{};
   std::uint8_t downloadOkCount_{0};
   std::array<bool, link::kChannelCount> sequenceSettled_{};
+  // The operation of each channel, from its first step to its outcome.
+  std::array<OperationKind, link::kChannelCount> operationKind_{};
+  std::array<bool, link::kChannelCount> outcomeTold_{};
+  std::array<std::string, link::kChannelCount> lastLine_;
+  std::array<std::string, link::kChannelCount> failureLines_;
 
   void CountDownWatchdog(int channel);
+  /// Tells the reporter the outcome of the channel's running operation, unless it was told already.
+  void TellOutcome(int channel, OperationResult result, std::string failure);
+  std::string FailureText(int channel) const;
 };
 
 /// A reply with no operation pending: the channel's operation ends as passed, without a line.

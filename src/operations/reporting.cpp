@@ -21,11 +21,29 @@ std::uint16_t Word(std::span<const std::uint8_t> bytes, std::size_t offset) {
 void OperationsEngine::ChannelLine(std::string_view text, int channel) {
   std::string line = "编程器 " + std::to_string(channel + 1) + " : ";
   line += text;
+  lastLine_.at(channel) = text;
   reporter_.AppendInfo(line);
+}
+
+void OperationsEngine::FailureLine(std::string_view text, int channel) {
+  std::string& lines = failureLines_.at(channel);
+  if (!lines.empty()) lines += "; ";
+  lines += text;
+  ChannelLine(text, channel);
 }
 
 void OperationsEngine::BeginOperation(int value, bool blockProgress, int channel) {
   link::ProgrammerChannel& ch = Channel(channel);
+  // A download may restart a busy channel; every other command skips busy channels, and the steps that
+  // follow the first one begin while the channel is busy.
+  const bool newOperation =
+      !ch.Busy || outcomeTold_.at(channel) || ch.PendingCommand == link::PendingCode::DownloadConfig;
+  if (newOperation) {
+    operationKind_.at(channel) = KindOfOperation(ch.PendingCommand, ch.AutoSequence == 1);
+    outcomeTold_.at(channel) = false;
+    lastLine_.at(channel).clear();
+    failureLines_.at(channel).clear();
+  }
   ch.BlockCounter = 0;
   ch.Busy = 1;
   sequenceSettled_.at(channel) = false;
@@ -35,14 +53,38 @@ void OperationsEngine::BeginOperation(int value, bool blockProgress, int channel
   reporter_.SetGaugeMaximum(ch.Gauge, value);
   reporter_.SetGaugeProgress(ch.Gauge, blockProgress ? 4 : value / 50);
   reporter_.SetGaugeColour(ch.Gauge, GaugeColour::Blue);
+  if (newOperation) reporter_.OperationBegan(channel, operationKind_.at(channel));
 }
 
 void OperationsEngine::EndOperation(int channel, bool failed) {
+  EndOperation(channel, failed ? OperationResult::Failed : OperationResult::Passed);
+}
+
+void OperationsEngine::EndOperation(int channel, OperationResult result) {
   link::ProgrammerChannel& ch = Channel(channel);
+  // A late reply may end an idle channel again: that only recolours its gauge.
+  const bool running = ch.Busy != 0;
+  const bool failed = result != OperationResult::Passed;
   ch.Busy = 0;
   reporter_.SetGaugeColour(ch.Gauge, failed ? GaugeColour::Red : GaugeColour::Blue);
   reporter_.SetGaugeProgress(ch.Gauge, reporter_.GaugeMaximum(ch.Gauge));
   ch.PendingCommand = link::PendingCode::Idle;
+  if (running) TellOutcome(channel, result, failed ? FailureText(channel) : std::string());
+}
+
+void OperationsEngine::AbandonOperation(int channel, std::string_view reason) {
+  if (Channel(channel).Busy) TellOutcome(channel, OperationResult::Failed, std::string(reason));
+}
+
+void OperationsEngine::TellOutcome(int channel, OperationResult result, std::string failure) {
+  if (outcomeTold_.at(channel)) return;
+  outcomeTold_.at(channel) = true;
+  reporter_.OperationEnded(channel, {operationKind_.at(channel), result, std::move(failure)});
+}
+
+std::string OperationsEngine::FailureText(int channel) const {
+  const std::string& lines = failureLines_.at(channel);
+  return lines.empty() ? lastLine_.at(channel) : lines;
 }
 
 void OperationsEngine::ReportStatus(std::uint8_t code, int channel) {

@@ -36,11 +36,13 @@ void OperationsEngine::CountDownWatchdog(int channel) {
     return;
   }
   ChannelLine(kTimeoutLine, channel);
-  EndOperation(channel, true);
+  EndOperation(channel, OperationResult::TimedOut);
 }
 
 void OperationsEngine::SettleSequence(int channel) {
   sequenceSettled_.at(channel) = true;
+  // The sequence has passed although the channel stays busy: its outcome is known now.
+  TellOutcome(channel, OperationResult::Passed, {});
 }
 
 }  // namespace tamselgp::operations

@@ -42,6 +42,8 @@ class QtSerialPort final : public platform::SerialPort {
   /// Appends to QSerialPort's output buffer; the event loop sends it.
   bool Write(std::span<const std::uint8_t> bytes) override;
   void SetListener(platform::SerialPortListener* listener) override { listener_ = listener; }
+  /// Bytes handed to Write that the event loop has not sent yet.
+  qint64 BytesToWrite() const { return port_.bytesToWrite(); }
 
  private:
   bool ApplyLineSettings();

@@ -14,6 +14,7 @@
 #include "qtports/qt_serial_port.h"
 #include "qtports/qt_sleeper.h"
 #include "qtports/station_timers.h"
+#include "qtports/termination_signals.h"
 #include "ui/about_form.h"
 #include "ui/bin_offset_form.h"
 #include "ui/chip_config_form.h"
@@ -82,7 +83,8 @@ int main(int argc, char* argv[]) {
   prompter.SetDialog(platform::DialogId::ChipSelect, [&chipSelect] { return chipSelect.Show(); });
   prompter.SetDialog(platform::DialogId::ChipConfig, [&chipConfig] { return chipConfig.Show(); });
 
-  ui::OnTerminationSignal(&window, [&window] { ui::CloseLikeCloseBox(&window); });
+  // SIGINT and SIGTERM close the window as its close box does.
+  qtports::OnTerminationSignal(&window, [&window](int) { ui::CloseLikeCloseBox(&window); });
   ScheduleScreenshot(window);
   window.show();
   return application.exec();

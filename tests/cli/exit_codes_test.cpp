@@ -1,6 +1,6 @@
 // tamselgp-cli's exit codes, one row per invocation: 0 done, 1 failure (unknown part, unreadable input,
 // a project that is not sound, unwritable output or standard output), 2 usage (nothing read or written),
-// 3 bad record lines.
+// 3 bad record lines (and, for run, units that did not pass: tests/ui/cli_run_test.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -78,6 +78,20 @@ TEST_F(ExitCodesTest, EveryCodeOfEveryCommand) {
       {"project info", 2, "usage"},
       {"project show " + In("ok.hex"), 2, "usage"},
       {"project info " + In("ok.hex") + " " + In("ok.hex"), 2, "usage"},
+
+      // The run's usage is checked before the project is read or any port opened.
+      {"run " + In("missing.PQX") + " --auto", 1, "cannot open"},
+      {"run " + In("ok.hex") + " --download --report " + Out("r.json"), 1, "Not Valid Quorix Project File!"},
+      {"run", 2, "give one project file"},
+      {"run " + In("p.PQX"), 2, "give one of --download and --auto"},
+      {"run " + In("p.PQX") + " --auto --download", 2, "give one of --download and --auto"},
+      {"run " + In("p.PQX") + " " + In("q.PQX") + " --auto", 2, "give one project file"},
+      {"run " + In("p.PQX") + " --auto --ports", 2, "--ports needs a value"},
+      {"run " + In("p.PQX") + " --auto --ports a,,b", 2, "one to ten port names"},
+      {"run " + In("p.PQX") + " --auto --ports 1,2,3,4,5,6,7,8,9,10,11", 2, "one to ten port names"},
+      {"run " + In("p.PQX") + " --auto --find-timeout 0", 2, "--find-timeout"},
+      {"run " + In("p.PQX") + " --auto --find-timeout 5s", 2, "--find-timeout"},
+      {"run " + In("p.PQX") + " --auto --bogus", 2, "unknown option '--bogus'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments + (c.stdoutTo ? std::string(" >") + c.stdoutTo : ""));

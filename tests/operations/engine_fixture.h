@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chip/chip_config_block.h"
@@ -36,6 +37,8 @@ class RecordingReporter final : public operations::ChannelReporter {
   std::vector<std::string> lines;
   std::map<int, RecordedGauge> gauges;
   std::vector<link::TransferArea> areasRead;
+  std::vector<std::pair<int, operations::OperationKind>> began;
+  std::vector<std::pair<int, operations::OperationOutcome>> ended;
 
   void AppendInfo(std::string_view line) override { lines.emplace_back(line); }
   void AppendPlain(std::string_view line) override { lines.emplace_back(line); }
@@ -51,6 +54,10 @@ class RecordingReporter final : public operations::ChannelReporter {
     return found == gauges.end() ? 0 : found->second.position;
   }
   void AreaRead(link::TransferArea area) override { areasRead.push_back(area); }
+  void OperationBegan(int channel, operations::OperationKind kind) override { began.emplace_back(channel, kind); }
+  void OperationEnded(int channel, const operations::OperationOutcome& outcome) override {
+    ended.emplace_back(channel, outcome);
+  }
 };
 
 /// One request as the unit receives it.

@@ -1,0 +1,181 @@
+#include "production_run.h"
+
+#include <algorithm>
+
+#include "qtports/termination_signals.h"
+
+namespace tamselgp::cli {
+namespace {
+
+constexpr int kPollMs = 30;
+/// How long the end of a run waits for the last requests (a download's restart) to leave the ports.
+constexpr std::chrono::seconds kDrainLimit{2};
+
+/// The station's boxes in a run: the station already writes each box's text to the pane in command-line
+/// mode, and no one is there to answer, so a box is a pane line and nothing more.
+class RunPrompter final : public platform::Prompter {
+ public:
+  void ShowMessage(const std::string&, platform::MessageKind) override {}
+  bool ConfirmOkAbort(const std::string&, platform::MessageKind) override { return true; }
+  std::optional<platform::FileChoice> ChooseOpenFile(const platform::FileDialogRequest&) override {
+    return std::nullopt;
+  }
+  std::optional<platform::FileChoice> ChooseSaveFile(const platform::FileDialogRequest&) override {
+    return std::nullopt;
+  }
+  platform::DialogResult ShowDialog(platform::DialogId) override { return platform::DialogResult::Closed; }
+};
+
+std::string SignalName(int signal) {
+  return signal == 2 ? "SIGINT" : signal == 15 ? "SIGTERM" : "signal " + std::to_string(signal);
+}
+
+}  // namespace
+
+ProductionRun::ProductionRun(RunOptions options, std::string appDir, std::ostream& out)
+    : options_(std::move(options)), appDir_(std::move(appDir)), prompter_(std::make_unique<RunPrompter>()) {
+  app::StationPorts ports{clock_, *prompter_, random_, sleeper_, catalog_};
+  for (int i = 0; i < link::kChannelCount; ++i) {
+    serialPorts_[i] = std::make_unique<qtports::QtSerialPort>();
+    ports.serialPorts[i] = serialPorts_[i].get();
+  }
+  station_ = std::make_unique<app::Station>(ports);
+  station_->Window.Info().SetMirror(&out);
+  station_->SetOperationListener(this);
+  poll_.setInterval(kPollMs);
+  QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] { Step(); });
+}
+
+ProductionRun::~ProductionRun() {
+  station_->SetOperationListener(nullptr);
+}
+
+RunEnd ProductionRun::Run() {
+  station_->StartHeadless({appDir_, options_.ports});
+  // The supervision timers follow the window model: Timer1's watchdog ends units that fall silent.
+  timers_ = std::make_unique<qtports::StationTimers>(*station_);
+  configured_ = std::min<int>(station_->State.ProgrammerCount, link::kChannelCount);
+  if (station_->PortList().empty()) return RunEnd::NoPorts;
+  // Before any port is opened: a project that cannot be read sends nothing.
+  if (!station_->OpenProject(options_.project)) return RunEnd::ProjectUnreadable;
+  qtports::OnTerminationSignal(&poll_, [this](int signal) { Interrupt(signal); });
+  station_->ScanProgrammers();
+  findDeadline_ = Clock::now() + std::chrono::seconds(options_.findTimeoutSeconds);
+  poll_.start();
+  loop_.exec();
+  return end_;
+}
+
+void ProductionRun::Step() {
+  switch (phase_) {
+    case Phase::Finding:
+      if (station_->State.FoundCount >= configured_ || Clock::now() >= findDeadline_) StartOperation();
+      break;
+    case Phase::Running:
+      if (!AllEnded()) break;
+      phase_ = Phase::Draining;
+      drainDeadline_ = Clock::now() + kDrainLimit;
+      [[fallthrough]];
+    case Phase::Draining:
+      if (!OutputPending() || Clock::now() >= drainDeadline_) Finish(RunEnd::Finished);
+      break;
+    case Phase::Done:
+      break;
+  }
+}
+
+void ProductionRun::StartOperation() {
+  phase_ = Phase::Running;
+  std::vector<int> found;
+  for (int c = 0; c < configured_; ++c) {
+    if (station_->Channel(c).Identified == 1) {
+      found.push_back(c);
+      units_[c].expected = true;
+    } else {
+      EndUnit(c, "failed", "not found");
+    }
+  }
+  if (found.empty()) return;
+  if (options_.mode == RunMode::Download) {
+    // As the command-line run: the project is read again and downloaded with the settings it restores.
+    if (!station_->DownloadProject(options_.project, found)) {
+      for (int c : found) EndUnit(c, "failed", "the project could not be read: no download was started");
+      return Finish(RunEnd::ProjectLost);
+    }
+  } else {
+    station_->SpdBtnAutoClick();
+  }
+  // A command that refused to start (its box is in the pane) leaves its units without an operation.
+  for (int c : found) {
+    if (!units_[c].began && !units_[c].ended) EndUnit(c, "failed", "not started");
+  }
+}
+
+void ProductionRun::OperationBegan(int channel, operations::OperationKind) {
+  Unit& unit = units_.at(channel);
+  if (!unit.expected || unit.ended) return;
+  unit.began = true;
+  unit.start = Clock::now();
+}
+
+void ProductionRun::OperationEnded(int channel, const operations::OperationOutcome& outcome, const log::RecordEntry&) {
+  Unit& unit = units_.at(channel);
+  if (!unit.began || unit.ended) return;
+  EndUnit(channel, std::string(operations::OperationResultName(outcome.result)), outcome.failure);
+}
+
+void ProductionRun::EndUnit(int channel, std::string outcome, std::string failure) {
+  Unit& unit = units_.at(channel);
+  unit.ended = true;
+  unit.result.outcome = std::move(outcome);
+  unit.result.failure = std::move(failure);
+  if (unit.began) {
+    unit.result.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - unit.start).count();
+  }
+}
+
+bool ProductionRun::AllEnded() const {
+  return std::all_of(units_.begin(), units_.begin() + configured_, [](const Unit& unit) { return unit.ended; });
+}
+
+bool ProductionRun::OutputPending() const {
+  return std::any_of(serialPorts_.begin(), serialPorts_.end(),
+                     [](const auto& port) { return port->IsOpen() && port->BytesToWrite() > 0; });
+}
+
+void ProductionRun::Interrupt(int signal) {
+  if (phase_ == Phase::Done) return;
+  signal_ = signal;
+  for (int c = 0; c < configured_; ++c) {
+    if (!units_[c].ended) EndUnit(c, "interrupted", "interrupted by " + SignalName(signal));
+  }
+  Finish(RunEnd::Interrupted);
+}
+
+void ProductionRun::Finish(RunEnd end) {
+  if (phase_ == Phase::Done) return;
+  phase_ = Phase::Done;
+  end_ = end;
+  poll_.stop();
+  // The station's shutdown: ports closed, the pane's log written as the log configuration says.
+  station_->FormClose();
+  loop_.quit();
+}
+
+RunReport ProductionRun::Report() const {
+  RunReport report;
+  report.project = options_.project;
+  report.mode = options_.mode;
+  report.interrupted = end_ == RunEnd::Interrupted;
+  const std::vector<std::string>& ports = station_->PortList();
+  for (int c = 0; c < configured_; ++c) {
+    UnitResult result = units_[c].result;
+    result.unit = c + 1;
+    result.port = c < static_cast<int>(ports.size()) ? ports[c] : std::string();
+    result.identity = units_[c].expected ? station_->UnitIdentity(c) : std::string();
+    report.units.push_back(std::move(result));
+  }
+  return report;
+}
+
+}  // namespace tamselgp::cli

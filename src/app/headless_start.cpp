@@ -1,0 +1,30 @@
+// The start-up of a production run without a window.
+
+#include "app/station.h"
+#include "log/log_config_file.h"
+
+namespace tamselgp::app {
+
+void Station::StartHeadless(const HeadlessStart& start) {
+  if (shown_) return;
+  shown_ = true;
+  // Command-line mode: boxes go to the pane too, a project opens without a box, and a log that cannot be
+  // written is a pane line. No command-line project is set, so no search completes into a download.
+  State.CommandLineMode = true;
+  State.AppDir = WithTrailingSeparator(start.appDir);
+  recordFile_ = log::ProductionRecordPath(State.AppDir);
+  ports_.random.SeedFromClock();
+  log::LoadLogConfig(LogConfigFile(), LogConfig);
+  InitLinkState();
+  State.MainFileSum = 0;
+  State.DataFileSum = 0;
+  if (start.ports.empty()) {
+    LoadPortList();
+  } else {
+    UsePortList(start.ports);
+  }
+  LayoutGauges();
+  Greet();
+}
+
+}  // namespace tamselgp::app

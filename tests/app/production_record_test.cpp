@@ -1,0 +1,153 @@
+// The station's production record: one line for every unit operation that ended, what it carries, and a
+// record that cannot be written.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "link_fixture.h"
+#include "log/json_text.h"
+#include "log/production_record.h"
+#include "text/hex_text.h"
+
+namespace tamselgp::app {
+namespace {
+
+using testing::Frame;
+using testing::Reply;
+
+constexpr std::string_view kPart = "R7F701401xxxx";
+
+/// Keeps what a front-end following the run hears.
+class Listener final : public OperationListener {
+ public:
+  void OperationEnded(int channel, const operations::OperationOutcome& outcome,
+                      const log::RecordEntry& entry) override {
+    ended.push_back({channel, outcome.result, entry.error});
+  }
+  struct Ended {
+    int channel;
+    operations::OperationResult result;
+    std::string error;
+  };
+  std::vector<Ended> ended;
+};
+
+class ProductionRecordTest : public testing::LinkFixture {
+ protected:
+  /// The record's lines, each read back as JSON.
+  std::vector<log::JsonObject> Record() const {
+    std::vector<log::JsonObject> lines;
+    std::istringstream text(testing::ReadFile(station->ProductionRecordFile()));
+    for (std::string line; std::getline(text, line);) {
+      std::optional<log::JsonObject> object = log::ParseFlatJsonObject(line);
+      EXPECT_TRUE(object) << line;
+      if (object) lines.push_back(std::move(*object));
+    }
+    return lines;
+  }
+  void Ticks(int count) {
+    for (int i = 0; i < count; ++i) station->Timer1Timer();
+  }
+};
+
+TEST_F(ProductionRecordTest, EachUnitOperationEndsInOneLineWithItsUnitPortIdentityAndOutcome) {
+  StartWithUnits(3);
+  station->Timer2Timer();
+  Feed(0, Frame(testing::IdentifyReply("TamselGP8800")));
+  Feed(1, Frame(testing::IdentifyReply("TamselGP8800 V2.1")));
+  Feed(2, Frame(testing::IdentifyReply("TamselGP8800")));
+  SelectPart(std::string(kPart));
+  EXPECT_EQ(station->ProductionRecordFile(), appDir.path() / "RuzodiLogS" / "production-record.jsonl");
+
+  station->Activate(ControlId::SpdBtnErase);
+  Feed(0, Frame(Reply({0x06})));
+  Feed(1, Frame(Reply({0x45})));
+  Ticks(link::kWatchdogOnStart);  // unit 3 stays silent
+
+  const std::vector<log::JsonObject> record = Record();
+  ASSERT_EQ(record.size(), 3u);
+  const std::string expected[3][5] = {
+      {"1", "COM3", "TamselGP8800", "passed", "null"},
+      {"2", "COM4", "TamselGP8800 V2.1", "failed", "命令执行错误!"},
+      {"3", "COM5", "TamselGP8800", "timed-out", "命令执行操作超时！"},
+  };
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(record[i].at("unit").text, expected[i][0]);
+    EXPECT_EQ(record[i].at("port").text, expected[i][1]);
+    EXPECT_EQ(record[i].at("identity").text, expected[i][2]);
+    EXPECT_EQ(record[i].at("operation").text, "erase");
+    EXPECT_EQ(record[i].at("outcome").text, expected[i][3]);
+    EXPECT_EQ(record[i].at("error").text, expected[i][4]);
+    EXPECT_EQ(record[i].at("serial").type, log::JsonValue::Type::Null);
+    EXPECT_EQ(record[i].at("main_sum").type, log::JsonValue::Type::Null);  // an erase sends no image
+    EXPECT_TRUE(record[i].at("time").text.ends_with("Z"));
+  }
+}
+
+TEST_F(ProductionRecordTest, SerialNumbersAndTheMainSumAreThoseTheOperationBeganWith) {
+  StartIdentified(2);
+  SelectPart(std::string(kPart));
+  station->State.ObjectLoaded = true;
+  WindowModel& w = station->Window;
+  w.SetChecked(ControlId::CheckBoxSN, true);
+  w.SetText(ControlId::SNEdit, "0x00000100");
+  w.SetText(ControlId::GainEdit, "0x03");
+  w.SetText(ControlId::AddrEdit, "0x00000010");
+
+  // A download tells each unit its own first serial number.
+  station->Activate(ControlId::SpdBtnDownLoad);
+  const std::string sum = "0x" + text::HexText(station->Sums.MainVerifySum, 8);
+  Feed(0, Frame(Reply({0x45})));
+  Feed(1, Frame(Reply({0x45})));
+  // With on-line serial numbers, Auto stamps one number into the image; the next Auto steps it again.
+  w.SetChecked(ControlId::CheckBoxOnlineSN, true);
+  station->Activate(ControlId::SpdBtnAuto);
+  station->Activate(ControlId::SpdBtnAuto);  // both units busy: only the number steps
+  Feed(0, Frame(Reply({0x45})));
+
+  const std::vector<log::JsonObject> record = Record();
+  ASSERT_EQ(record.size(), 3u);
+  EXPECT_EQ(record[0].at("operation").text, "download");
+  EXPECT_EQ(record[0].at("serial").text, "0x00000100");
+  EXPECT_EQ(record[1].at("serial").text, "0x00000103");
+  EXPECT_EQ(record[0].at("main_sum").text, sum);
+  EXPECT_EQ(record[0].at("main_sum_kind").text, "crc32");
+  EXPECT_EQ(record[2].at("operation").text, "auto");
+  EXPECT_EQ(record[2].at("serial").text, "0x00000103");
+}
+
+TEST_F(ProductionRecordTest, ARecordThatCannotBeWrittenIsSaidOnceAndProductionGoesOn) {
+  appDir.Write("RuzodiLogS", "");  // a file where the log folder should be
+  StartIdentified(2);
+  SelectPart(std::string(kPart));
+  Listener listener;
+  station->SetOperationListener(&listener);
+  for (int round = 0; round < 2; ++round) {
+    station->Activate(ControlId::SpdBtnBlankChk);
+    Feed(0, Frame(Reply({0x45})));
+    Feed(1, Frame(Reply({0x45})));
+  }
+  ASSERT_EQ(listener.ended.size(), 4u);
+  EXPECT_EQ(listener.ended[3].channel, 1);
+  EXPECT_EQ(listener.ended[3].error, "命令执行错误!");
+  std::size_t notices = 0;
+  for (const std::string& text : TextsSince(0)) notices += text.starts_with("The production record is not written: ");
+  EXPECT_EQ(notices, 1u);
+}
+
+TEST_F(ProductionRecordTest, AHangUpEndsTheRunningOperationAsFailed) {
+  StartIdentified(1);
+  SelectPart(std::string(kPart));
+  Listener listener;
+  station->SetOperationListener(&listener);
+  station->Activate(ControlId::SpdBtnErase);
+  station->OnRequestHangup(0);
+  station->OnRequestHangup(0);  // nothing is running any more
+  ASSERT_EQ(listener.ended.size(), 1u);
+  EXPECT_EQ(listener.ended[0].result, operations::OperationResult::Failed);
+  EXPECT_EQ(listener.ended[0].error, "the unit's port went away (hang-up)");
+}
+
+}  // namespace
+}  // namespace tamselgp::app

@@ -1,0 +1,186 @@
+// The production record: the line format, checked by Python's json module as the peer, the append, and the
+// summary of a record file with its bad lines.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+
+#include "log/json_text.h"
+#include "log/production_record.h"
+#include "log/record_summary.h"
+#include "support/cli_run.h"
+#include "support/temp_dir.h"
+
+namespace tamselgp::log {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+
+RecordEntry FailedAuto() {
+  RecordEntry entry;
+  entry.time = "2026-12-14T01:48:16.123Z";
+  entry.unit = 3;
+  entry.port = "/dev/pts/5";
+  entry.identity = "TamselGP8800 V3.9";
+  entry.operation = "auto";
+  entry.serialNumber = 0x2A;
+  entry.mainSum = 0x1234ABCD;
+  entry.mainSumKind = "crc32";
+  entry.outcome = "failed";
+  entry.error = "命令执行错误!";
+  return entry;
+}
+
+TEST(ProductionRecordTest, OneLineOfJsonWithEveryMember) {
+  EXPECT_EQ(RecordLine(FailedAuto()),
+            "{\"time\":\"2026-12-14T01:48:16.123Z\",\"unit\":3,\"port\":\"/dev/pts/5\",\"identity\":\"TamselGP8800 "
+            "V3.9\",\"operation\":\"auto\",\"serial\":\"0x0000002A\",\"main_sum\":\"0x1234ABCD\",\"main_sum_kind\":"
+            "\"crc32\",\"outcome\":\"failed\",\"error\":\"命令执行错误!\"}\n");
+  RecordEntry passed = FailedAuto();
+  passed.identity.clear();
+  passed.serialNumber.reset();
+  passed.mainSum.reset();
+  passed.outcome = "passed";
+  passed.error.clear();
+  EXPECT_EQ(RecordLine(passed),
+            "{\"time\":\"2026-12-14T01:48:16.123Z\",\"unit\":3,\"port\":\"/dev/pts/5\",\"identity\":null,"
+            "\"operation\":\"auto\",\"serial\":null,\"main_sum\":null,\"main_sum_kind\":null,\"outcome\":\"passed\","
+            "\"error\":null}\n");
+}
+
+TEST(ProductionRecordTest, HostileTextsStayOneLineThatJsonReadersDecodeExactly) {
+  RecordEntry entry = FailedAuto();
+  entry.port = "COM\"3\\\x7F";
+  entry.identity = std::string("A\x01\nB\tC\x1F", 8);  // a zero byte too
+  entry.error = "芯片\xFF\xED\xA0\x80\xE0\x80\x80 😀 \r";  // a stray byte, a surrogate, an overlong form
+  const std::string line = RecordLine(entry);
+  ASSERT_EQ(line.find('\n'), line.size() - 1);  // one line whatever the texts hold
+
+  // Python, reading the line as strict UTF-8, gives back the texts with the bad bytes replaced.
+  const TempDir dir;
+  const auto file = dir.Write("line.json", line);
+  const testing::CliRun python = testing::RunCommand(
+      "python3 -c 'import json,sys; o=json.loads(open(sys.argv[1],encoding=\"utf-8\",errors=\"strict\").read()); "
+      "print(json.dumps([o[\"port\"],o[\"identity\"],o[\"error\"],o[\"unit\"],o[\"serial\"]]))' " +
+      testing::ShellQuoted(file));
+  ASSERT_EQ(python.exitCode, 0) << python.err;
+  EXPECT_EQ(python.out,
+            "[\"COM\\\"3\\\\\\u007f\", \"A\\u0001\\nB\\tC\\u001f\\u0000\", "
+            "\"\\u82af\\u7247\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd \\ud83d\\ude00 \\r\", 3, "
+            "\"0x0000002A\"]\n");
+
+  // Our own reader of the summary agrees.
+  const std::optional<JsonObject> parsed = ParseFlatJsonObject(line.substr(0, line.size() - 1));
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->at("port").text, "COM\"3\\\x7F");
+  EXPECT_EQ(parsed->at("identity").text, entry.identity);
+  EXPECT_EQ(parsed->at("identity").type, JsonValue::Type::String);
+}
+
+TEST(ProductionRecordTest, FlatObjectReaderRefusesWhatIsNotARecordLine) {
+  const char* bad[] = {
+      "",
+      "[1]",
+      "{\"a\":{\"b\":1}}",
+      "{\"a\":1,\"a\":2}",
+      "{\"a\":1} x",
+      "{\"a\":\"\\ud800\"}",
+      "{\"a\":\"tab\there\"}",
+      "{\"a\":01}",
+      "{\"a\":\"\\x\"}",
+      "{\"a\":1",
+      "{\"a\":\"open",
+  };
+  for (const char* text : bad) EXPECT_FALSE(ParseFlatJsonObject(text)) << text;
+  const std::optional<JsonObject> good =
+      ParseFlatJsonObject(" {\"n\":-1.5e3 , \"t\":true,\"z\":null,\"s\":\"\\u00e9\"} ");
+  ASSERT_TRUE(good);
+  EXPECT_EQ(good->at("n").text, "-1.5e3");
+  EXPECT_EQ(good->at("t").type, JsonValue::Type::True);
+  EXPECT_EQ(good->at("z").type, JsonValue::Type::Null);
+  EXPECT_EQ(good->at("s").text, "\xC3\xA9");
+}
+
+TEST(ProductionRecordTest, IsoTimeInUtcWithMilliseconds) {
+  using namespace std::chrono;
+  const auto time = sys_days{year{2026} / 12 / 14} + hours{1} + minutes{48} + seconds{16} + milliseconds{7};
+  EXPECT_EQ(IsoUtcTime(time), "2026-12-14T01:48:16.007Z");
+}
+
+TEST(ProductionRecordTest, LinesAreAppendedWholeBesideTheLogs) {
+  const TempDir dir;
+  const auto path = ProductionRecordPath(dir.path().string() + "/");
+  EXPECT_EQ(path, dir.path() / "RuzodiLogS" / "production-record.jsonl");
+  RecordEntry second = FailedAuto();
+  second.unit = 4;
+  ASSERT_TRUE(AppendRecord(path, FailedAuto()));  // the folder is made
+  ASSERT_TRUE(AppendRecord(path, second));
+  EXPECT_EQ(ReadFile(path), RecordLine(FailedAuto()) + RecordLine(second));
+}
+
+TEST(ProductionRecordTest, ARecordThatCannotBeWrittenSaysWhyAndNeverWaits) {
+  const TempDir dir;
+  std::filesystem::create_directories(dir.path() / "folder");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  dir.Write("file", "");
+  const std::filesystem::path paths[] = {dir.path() / "folder", dir.path() / "fifo", dir.path() / "file" / "record"};
+  for (const auto& path : paths) {
+    std::string error;
+    EXPECT_FALSE(AppendRecord(path, FailedAuto(), &error)) << path;
+    EXPECT_TRUE(error.starts_with("cannot append to '" + path.string() + "': ")) << error;
+  }
+}
+
+TEST(RecordSummaryTest, CountsEachUnitsOutcomes) {
+  const TempDir dir;
+  std::string file;
+  const std::pair<int, const char*> lines[] = {
+      {1, "passed"}, {1, "passed"}, {3, "failed"}, {10, "timed-out"}, {3, "passed"}};
+  for (const auto& [unit, outcome] : lines) {
+    RecordEntry entry = FailedAuto();
+    entry.unit = unit;
+    entry.outcome = outcome;
+    file += RecordLine(entry);
+  }
+  const std::optional<RecordSummary> summary = SummarizeRecordFile(dir.Write("r.jsonl", file + "\n"));
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->goodLines, 5u);
+  EXPECT_EQ(summary->badLines, 0u);
+  EXPECT_EQ(summary->counts[0], (std::array<std::size_t, 3>{2, 0, 0}));
+  EXPECT_EQ(summary->counts[2], (std::array<std::size_t, 3>{1, 1, 0}));
+  EXPECT_EQ(summary->counts[9], (std::array<std::size_t, 3>{0, 0, 1}));
+}
+
+TEST(RecordSummaryTest, BadLinesAreCountedAndNamedAndCostBoundedMemory) {
+  const TempDir dir;
+  const std::string good = RecordLine(FailedAuto());
+  const std::string file = good + "garbage\n" + std::string(kMaxRecordLineBytes + 10, 'x') + "\n" +
+                           "{\"unit\":11,\"outcome\":\"passed\"}\n" + "{\"unit\":2,\"outcome\":\"lost\"}\n" +
+                           "{\"unit\":\"2\",\"outcome\":\"passed\"}\r\n" + "\n" + good + good.substr(0, 40);
+  const std::optional<RecordSummary> summary = SummarizeRecordFile(dir.Write("r.jsonl", file));
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->goodLines, 2u);
+  EXPECT_EQ(summary->badLines, 6u);
+  EXPECT_EQ(summary->counts[2][1], 2u);
+  ASSERT_EQ(summary->badLineNotes.size(), 6u);
+  EXPECT_TRUE(summary->badLineNotes[0].starts_with("line 2: no object")) << summary->badLineNotes[0];
+  EXPECT_EQ(summary->badLineNotes[1], "line 3: longer than 16384 bytes");
+  EXPECT_EQ(summary->badLineNotes[2], "line 4: unit 11");
+  EXPECT_EQ(summary->badLineNotes[3], "line 5: unknown outcome");
+  EXPECT_EQ(summary->badLineNotes[4], "line 6: no unit number");
+  EXPECT_EQ(summary->badLineNotes[5], "line 9: cut short (no line end)");
+}
+
+TEST(RecordSummaryTest, OnlyARegularFileIsRead) {
+  const TempDir dir;
+  std::string error;
+  EXPECT_FALSE(SummarizeRecordFile(dir.path() / "missing", &error));
+  EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_FALSE(SummarizeRecordFile(dir.path(), &error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace tamselgp::log

@@ -1,0 +1,179 @@
+// How each operation on a channel ends, as the engine tells its reporter: once, with the operation's kind,
+// its result and the failure text the channel showed.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine_fixture.h"
+
+namespace tamselgp::operations {
+namespace {
+
+using testing::Bytes;
+using testing::Concat;
+using testing::Le32;
+using testing::Reply;
+
+Bytes VerifyReply(std::uint8_t flags, std::uint32_t main = 0) {
+  return Reply(Concat({{0, flags}, Le32(main), Le32(0), Le32(0)}));
+}
+
+/// A reply whose check word does not match its bytes.
+Bytes Garbled() {
+  Bytes reply = Reply({0x00});
+  reply.back() ^= 0x5A;
+  return reply;
+}
+
+class OperationOutcomeTest : public testing::EngineFixture {
+ protected:
+  void SetUp() override { UseChip(16); }  // four blocks of main flash
+
+  void Ticks(int count) {
+    for (int i = 0; i < count; ++i) engine.SupervisionTick();
+  }
+  void AckBlocks(int channel, int count) {
+    for (int i = 0; i < count; ++i) Ack(channel);
+  }
+};
+
+struct OutcomeCase {
+  const char* name;
+  std::function<void(int channel)> run;
+  OperationKind kind;
+  OperationResult result;
+  std::string failure;
+};
+
+TEST_F(OperationOutcomeTest, EachOperationEndsOnceWithItsKindResultAndFailureText) {
+  sums.MainVerifySum = 0x00001111;
+  const OutcomeCase cases[] = {
+      {"download passes",
+       [this](int c) {
+         StartDownload(engine, c);
+         AckBlocks(c, 1 + 4);
+         Ack(c);  // the restart's reply meets the idle channel
+       },
+       OperationKind::Download, OperationResult::Passed, ""},
+      {"download refused",
+       [this](int c) {
+         StartDownload(engine, c);
+         Ack(c, 0x45);
+       },
+       OperationKind::Download, OperationResult::Failed, "命令执行错误!"},
+      {"blank check finds data",
+       [this](int c) {
+         StartBlankCheck(engine, c);
+         Feed(c, Reply({0x15}));
+       },
+       OperationKind::BlankCheck, OperationResult::Failed, "Chip is not blank!"},
+      {"erase passes",
+       [this](int c) {
+         StartErase(engine, c);
+         Ack(c, 0x06);
+       },
+       OperationKind::Erase, OperationResult::Passed, ""},
+      {"verify mismatch names the area, not the closing line",
+       [this](int c) {
+         StartVerify(engine, c);
+         Feed(c, VerifyReply(0x01, 0xABCD));
+       },
+       OperationKind::Verify, OperationResult::Failed, "Main Flash CheckSum Error,Chip=0x0000ABCD,Buffer=0x00001111!"},
+      {"a garbled reply fails with its status text",
+       [this](int c) {
+         StartErase(engine, c);
+         Feed(c, Garbled());
+       },
+       OperationKind::Erase, OperationResult::Failed, "操作失败！错误代码: 035"},
+      {"a frame too short to be a reply fails with its status text",
+       [this](int c) {
+         StartBlankCheck(engine, c);
+         Feed(c, Bytes{0x01, 0x02, 0x03});
+       },
+       OperationKind::BlankCheck, OperationResult::Failed, "数据包错误！"},
+      {"a silent unit times out",
+       [this](int c) {
+         StartProgramMain(engine, c);
+         Ticks(link::kWatchdogOnStart);
+       },
+       OperationKind::Program, OperationResult::TimedOut, "命令执行操作超时！"},
+      {"auto passes at the verification and is released quietly",
+       [this](int c) {
+         Ch(c).AutoSequence = 1;
+         StartAutoProgram(engine, c);
+         Feed(c, Reply({0, 0x01, 0}));  // not blank: erased first
+         Ack(c);
+         AckBlocks(c, 4);
+         Feed(c, VerifyReply(0));
+         Ticks(link::kWatchdogOnStart);
+       },
+       OperationKind::Auto, OperationResult::Passed, ""},
+      {"auto fails at the erase, not at the chip that was not blank",
+       [this](int c) {
+         Ch(c).AutoSequence = 1;
+         StartAutoProgram(engine, c);
+         Feed(c, Reply({0, 0x01, 0}));
+         Ack(c, 0xE1);
+       },
+       OperationKind::Auto, OperationResult::Failed, "Erase Error!"},
+      {"auto verify mismatch",
+       [this](int c) {
+         Ch(c).AutoSequence = 1;
+         StartAutoProgram(engine, c);
+         Feed(c, Reply({0, 0, 0}));
+         AckBlocks(c, 4);
+         Feed(c, VerifyReply(0x01, 0x2222));
+       },
+       OperationKind::Auto, OperationResult::Failed, "Main Flash CheckSum Error,Chip=0x00002222,Buffer=0x00001111!"},
+      {"read passes",
+       [this](int c) {
+         StartReadMain(engine, c);
+         AckBlocks(c, 4);
+       },
+       OperationKind::Read, OperationResult::Passed, ""},
+      {"a hang-up abandons the operation",
+       [this](int c) {
+         StartOptionWrite(engine, c);
+         engine.AbandonOperation(c, "the unit's port went away");
+         engine.AbandonOperation(c, "again");
+       },
+       OperationKind::OptionWrite, OperationResult::Failed, "the unit's port went away"},
+  };
+  int channel = 0;
+  for (const OutcomeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    reporter.began.clear();
+    reporter.ended.clear();
+    c.run(channel);
+    ASSERT_EQ(reporter.began.size(), 1u);
+    EXPECT_EQ(reporter.began[0].first, channel);
+    EXPECT_EQ(reporter.began[0].second, c.kind);
+    ASSERT_EQ(reporter.ended.size(), 1u);
+    EXPECT_EQ(reporter.ended[0].first, channel);
+    EXPECT_EQ(reporter.ended[0].second.kind, c.kind);
+    EXPECT_EQ(reporter.ended[0].second.result, c.result);
+    EXPECT_EQ(reporter.ended[0].second.failure, c.failure);
+    channel = (channel + 1) % link::kChannelCount;
+  }
+}
+
+TEST_F(OperationOutcomeTest, ADownloadRestartingABusyChannelBeginsANewOperation) {
+  StartDownload(engine, 0);
+  Ack(0);  // now in the main flash blocks
+  StartDownload(engine, 0);
+  AckBlocks(0, 1 + 4);
+  ASSERT_EQ(reporter.began.size(), 2u);
+  ASSERT_EQ(reporter.ended.size(), 1u);
+  EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Passed);
+}
+
+TEST_F(OperationOutcomeTest, KindNamesAsTheRecordWritesThem) {
+  EXPECT_EQ(OperationKindName(KindOfOperation(link::PendingCode::BlankCheck, true)), "auto");
+  EXPECT_EQ(OperationKindName(KindOfOperation(link::PendingCode::BlankCheck, false)), "blank-check");
+  EXPECT_EQ(OperationKindName(KindOfOperation(link::PendingCode::OptionRead, false)), "option-read");
+  EXPECT_EQ(OperationKindName(KindOfOperation(link::PendingCode::FirmwareUpgrade, false)), "firmware");
+  EXPECT_EQ(OperationResultName(OperationResult::TimedOut), "timed-out");
+}
+
+}  // namespace
+}  // namespace tamselgp::operations
