@@ -52,7 +52,7 @@ TEST(ProductionRecordTest, OneLineOfJsonWithEveryMember) {
 TEST(ProductionRecordTest, HostileTextsStayOneLineThatJsonReadersDecodeExactly) {
   RecordEntry entry = FailedAuto();
   entry.port = "COM\"3\\\x7F";
-  entry.identity = std::string("A\x01\nB\tC\x1F", 8);  // a zero byte too
+  entry.identity = std::string("A\x01\nB\tC\x1F", 8);     // a zero byte too
   entry.error = "芯片\xFF\xED\xA0\x80\xE0\x80\x80 😀 \r";  // a stray byte, a surrogate, an overlong form
   const std::string line = RecordLine(entry);
   ASSERT_EQ(line.find('\n'), line.size() - 1);  // one line whatever the texts hold
