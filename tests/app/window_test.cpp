@@ -187,6 +187,8 @@ TEST_F(WindowCommandsTest, CloseBoxClosesEveryOpenPortOnce) {
 }
 
 TEST_F(WindowCommandsTest, AboutAndLogConfigShowTheirDialogs) {
+  Start();  // the log configuration is saved beside the program, in the test's folder
+  prompter.dialogsShown.clear();
   station->Activate(ControlId::About1);
   station->Activate(ControlId::ConfigLogFile1);
   EXPECT_EQ(prompter.dialogsShown,
