@@ -6,8 +6,20 @@ import os
 import sys
 import time
 
-data = os.urandom(8 * 1024 * 1024)
-runs = int(sys.argv[1]) if len(sys.argv) > 1 else 10
-best = min((lambda t0: (binascii.crc_hqx(data, 0xFFFF), time.perf_counter() - t0)[1])(time.perf_counter())
-           for _ in range(runs))
-print(f"binascii.crc_hqx 8 MiB: best {best * 1000:.2f} ms, {len(data) / best / 1e6:.0f} MB/s")
+SIZE = 8 * 1024 * 1024
+
+
+def best_seconds(runs=10):
+    """The best of `runs` timings of crc_hqx over 8 MiB of random bytes."""
+    data = os.urandom(SIZE)
+    best = float("inf")
+    for _ in range(runs):
+        start = time.perf_counter()
+        binascii.crc_hqx(data, 0xFFFF)
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+if __name__ == "__main__":
+    best = best_seconds(int(sys.argv[1]) if len(sys.argv) > 1 else 10)
+    print(f"binascii.crc_hqx 8 MiB: best {best * 1000:.2f} ms, {SIZE / best / 1e6:.0f} MB/s")

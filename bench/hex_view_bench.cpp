@@ -30,17 +30,7 @@ class Forwarder final : public tamselgp::app::WindowModelListener {
   tamselgp::ui::HexViewModel& model_;
 };
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "hex_view_bench";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
-}
-
 void BM_MainViewRefresh(benchmark::State& state) {
-  App();
   const auto areaBytes = static_cast<std::uint32_t>(state.range(0) * 1024);
   tamselgp::image::MemoryImages images;
   FixedClock clock;
@@ -64,4 +54,14 @@ BENCHMARK(BM_MainViewRefresh)->Arg(16)->Arg(256)->Arg(8192)->Unit(benchmark::kMi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The application lives in main, not in a static: a static QApplication is destroyed after Qt's own
+// statics at exit, and that crashes.
+int main(int argc, char* argv[]) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

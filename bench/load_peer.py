@@ -22,10 +22,10 @@ def timed(command):
     return time.perf_counter() - start
 
 
-def main():
-    build = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 9
+def measure(build, runs=9):
+    """Median times of ours and the peer for each file kind: a list of (name, size MB, ours s, peer s)."""
     cli = os.path.join(build, "bin", "tamselgp-cli")
+    results = []
     with tempfile.TemporaryDirectory() as folder:
         raw = os.path.join(folder, "image.bin")
         with open(raw, "wb") as out:
@@ -44,11 +44,17 @@ def main():
             for _ in range(runs):
                 our_times.append(timed(ours))
                 peer_times.append(timed(peer))
-            ours_ms = statistics.median(our_times) * 1000
-            peer_ms = statistics.median(peer_times) * 1000
-            size_mb = os.path.getsize(path) / 1e6
-            print(f"{name} ({size_mb:.1f} MB): tamselgp-cli checksum {ours_ms:.0f} ms, "
-                  f"srec_cat to binary {peer_ms:.0f} ms, ratio {peer_ms / ours_ms:.1f}x")
+            results.append((name, os.path.getsize(path) / 1e6, statistics.median(our_times),
+                            statistics.median(peer_times)))
+    return results
+
+
+def main():
+    build = sys.argv[1]
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 9
+    for name, size_mb, ours, peer in measure(build, runs):
+        print(f"{name} ({size_mb:.1f} MB): tamselgp-cli checksum {ours * 1000:.0f} ms, "
+              f"srec_cat to binary {peer * 1000:.0f} ms, ratio {peer / ours:.1f}x")
 
 
 if __name__ == "__main__":
