@@ -346,8 +346,10 @@ struct FaultSoak::Rig final : app::OperationListener {
       const std::string where = "channel " + std::to_string(e.channel + 1) + ", " + kindName;
       if (passed && spoilt) Violation(where + " passed although its unit spoilt it");
       if (passed) CheckPassedContent(command, e.channel, where);
+      // Damaged frames (garbage, or noise with a stray delimiter) end an operation as failed by design.
+      const sim::UnitBehaviour& faults = rack.Unit(e.channel + 1).Behaviour();
       const bool excused = spoilt || e.atEnd.garbage > e.atBegin.garbage || e.atEnd.dropped || e.abandoned ||
-                           rack.Unit(e.channel + 1).Behaviour().silent;
+                           faults.silent || faults.noise;
       if (!passed && !excused) ++figures.failuresWithoutFault;
       if (!passed && IsLastOf(e) &&
           station->Window.Gauge(station->Channel(e.channel).Gauge).colour != app::GaugeColour::Red)
