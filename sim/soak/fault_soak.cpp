@@ -306,6 +306,10 @@ struct FaultSoak::Rig final : app::OperationListener {
   /// The chip areas a program command may change, taken before it runs: programming ANDs into them.
   void TakeSnapshots(Command command) {
     before = {};
+    imageBefore.clear();
+    if (command == Command::ReadMain || command == Command::ReadData || command == Command::ReadExt) {
+      imageBefore = StationArea(station->Images, station->Chip, AreasOf(command).front());
+    }
     if (command != Command::Program && command != Command::ProgramExt && command != Command::ProgramData) return;
     for (int u = 1; u <= kUnits; ++u) {
       for (TransferArea area : {TransferArea::Main, TransferArea::Data, TransferArea::Ext}) {
@@ -346,6 +350,10 @@ struct FaultSoak::Rig final : app::OperationListener {
       const std::string where = "channel " + std::to_string(e.channel + 1) + ", " + kindName;
       if (passed && spoilt) Violation(where + " passed although its unit spoilt it");
       if (passed) CheckPassedContent(command, e.channel, where);
+      if (!passed && !imageBefore.empty() &&
+          StationArea(station->Images, station->Chip, AreasOf(command).front()) != imageBefore) {
+        Violation(where + " failed but changed the station's image");
+      }
       // Damaged frames (garbage, or noise with a stray delimiter) end an operation as failed by design.
       const sim::UnitBehaviour& faults = rack.Unit(e.channel + 1).Behaviour();
       const bool excused = spoilt || e.atEnd.garbage > e.atBegin.garbage || e.atEnd.dropped || e.abandoned ||
@@ -433,6 +441,7 @@ struct FaultSoak::Rig final : app::OperationListener {
   std::vector<Ended> ended;
   std::array<int, kUnits> settledTicks{};
   std::array<std::array<std::vector<std::uint8_t>, 3>, kUnits> before{};
+  std::vector<std::uint8_t> imageBefore;  // the area a read command reads into, before it ran
 };
 
 FaultSoak::FaultSoak(const SoakOptions& options) : rig_(std::make_unique<Rig>(options)) {}
