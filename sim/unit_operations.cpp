@@ -51,7 +51,7 @@ UnitOperations::UnitOperations(const UnitBehaviour& behaviour) : behaviour_(beha
 }
 
 void UnitOperations::InsertChip(bool notBlank) {
-  chip_ = TargetChip{};
+  chip_.Erase(true);  // a fresh chip, without allocating another 8 MiB
   if (!notBlank) return;
   // What the last chip's program left behind, at the start of every area.
   static constexpr std::array<std::uint8_t, 8> kOldContent = {0x12, 0x34, 0x56, 0x78, 0x00, 0x5A, 0xA5, 0x0F};

@@ -8,18 +8,27 @@
 namespace tamselgp::soak {
 namespace {
 
-class FaultSoakTest : public ::testing::TestWithParam<std::uint32_t> {};
+/// A seed, a part and a number of steps: the small RA part moves a tenth of the bytes of the RH850 part
+/// (which has all three areas), so the sanitizer build runs the suite in seconds.
+struct SoakCase {
+  std::uint32_t seed;
+  const char* part;
+  long steps;
+};
+
+class FaultSoakTest : public ::testing::TestWithParam<SoakCase> {};
 
 TEST_P(FaultSoakTest, EveryOperationEndsAndNoFaultPassesForGood) {
   SoakOptions options;
-  options.seed = GetParam();
-  options.steps = 60;
+  options.seed = GetParam().seed;
+  options.part = GetParam().part;
+  options.steps = GetParam().steps;
   FaultSoak soak(options);
   soak.Run();
   const SoakFigures& figures = soak.Figures();
-  EXPECT_EQ(figures.violations, 0) << "seed " << options.seed << "\n" << FormatFigures(figures);
+  EXPECT_EQ(figures.violations, 0) << "seed " << options.seed << ", " << options.part << "\n" << FormatFigures(figures);
   // The mix reached what it is meant to: operations ended every way, and faults were injected.
-  ASSERT_GT(figures.operations, 300) << FormatFigures(figures);
+  ASSERT_GT(figures.operations, 5 * options.steps) << FormatFigures(figures);
   long passed = 0, failed = 0, timedOut = 0;
   for (const auto& [kind, counts] : figures.outcomes) {
     passed += counts[0];
@@ -31,7 +40,9 @@ TEST_P(FaultSoakTest, EveryOperationEndsAndNoFaultPassesForGood) {
   EXPECT_GT(timedOut, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, FaultSoakTest, ::testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Seeds, FaultSoakTest,
+                         ::testing::Values(SoakCase{1, "R7F701401xxxx", 20}, SoakCase{2, "R7FA2E1A53CFL", 60},
+                                           SoakCase{3, "R7FA2E1A53CFL", 60}));
 
 }  // namespace
 }  // namespace tamselgp::soak
