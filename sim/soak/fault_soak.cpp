@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 
 #include "app/station.h"
 #include "chip/chip_table.h"
+#include "fileio/atomic_file.h"
 #include "sim/simulated_port.h"
 #include "soak/chip_truth.h"
 #include "soak/fault_draw.h"
@@ -116,8 +116,8 @@ struct FaultSoak::Rig final : app::OperationListener {
       ports.serialPorts[static_cast<std::size_t>(i - 1)] = &rack.Port(i);
       settings += "DEV" + std::to_string(i) + "=SOAK" + std::to_string(i) + "\n";
     }
-    std::ofstream(folder / "ConfigKvd.ini") << settings;
-    std::ofstream(folder / std::string(app::kFirmwareFileName));
+    WriteFile(folder / "ConfigKvd.ini", settings);
+    WriteFile(folder / std::string(app::kFirmwareFileName), "");
     station = std::make_unique<app::Station>(ports);
     station->SetOperationListener(this);
     station->FormShow({folder.string(), {}, folder});
@@ -131,6 +131,11 @@ struct FaultSoak::Rig final : app::OperationListener {
     station.reset();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+  }
+
+  void WriteFile(const std::filesystem::path& path, std::string_view content) {
+    std::string error;
+    if (!fileio::WriteFileAtomically(path, content, &error)) Violation("cannot set up " + path.string() + ": " + error);
   }
 
   static std::filesystem::path MakeFolder(std::uint32_t seed) {
@@ -199,7 +204,7 @@ struct FaultSoak::Rig final : app::OperationListener {
     std::string bytes(size, '\0');
     for (char& byte : bytes) byte = static_cast<char>(draws());
     const std::filesystem::path path = folder / name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    WriteFile(path, bytes);
     return path.string();
   }
 
