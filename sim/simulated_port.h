@@ -33,6 +33,8 @@ class SimulatedPort final : public platform::SerialPort {
   bool IsOpen() const override { return open_; }
   bool Write(std::span<const std::uint8_t> bytes) override;
   void SetListener(platform::SerialPortListener* listener) override { listener_ = listener; }
+  /// How what the unit writes from now on reaches the station.
+  void SetDelivery(Delivery delivery) { delivery_ = delivery; }
 
   /// Delivers the queued writes as receive events (one each, or all in one when joined), then the hang-up
   /// when the unit has dropped its line. Returns the number of events delivered.

@@ -23,6 +23,18 @@ bool IsIdentifyRequest(const Bytes& decoded) {
 SimulatedUnit::SimulatedUnit(UnitBehaviour behaviour, std::uint32_t seed)
     : behaviour_(behaviour), random_(seed), operations_(behaviour) {}
 
+void SimulatedUnit::SetBehaviour(const UnitBehaviour& behaviour) {
+  behaviour_ = behaviour;
+  operations_.SetBehaviour(behaviour);
+  framesBeforeFaults_ = counters_.framesReceived;
+}
+
+void SimulatedUnit::Replug() {
+  dropped_ = false;
+  input_.clear();
+  framesBeforeFaults_ = counters_.framesReceived;
+}
+
 std::vector<Bytes> SimulatedUnit::Receive(std::span<const std::uint8_t> bytes) {
   std::vector<Bytes> writes;
   if (dropped_) return writes;
@@ -42,7 +54,8 @@ std::vector<Bytes> SimulatedUnit::Receive(std::span<const std::uint8_t> bytes) {
     for (Bytes& message : Answer(decoded, status)) {
       for (Bytes& write : Send(std::move(message))) writes.push_back(std::move(write));
     }
-    if (behaviour_.hangUpAfterFrames > 0 && counters_.framesReceived >= behaviour_.hangUpAfterFrames) {
+    if (behaviour_.hangUpAfterFrames > 0 &&
+        counters_.framesReceived - framesBeforeFaults_ >= behaviour_.hangUpAfterFrames) {
       dropped_ = true;
       input_.clear();
       break;
@@ -119,7 +132,10 @@ void SimulatedUnit::AppendGarbageFrame(Bytes& wire) {
 std::vector<Bytes> SimulatedUnit::Send(Bytes message) {
   if (behaviour_.silent) return {};
   // Only replies carry a check word; a notice's last byte is its balance byte, which this fault leaves be.
-  if (behaviour_.badCheckWord && !IsNotice(message)) message.back() ^= 0x5A;
+  if (behaviour_.badCheckWord && !IsNotice(message)) {
+    message.back() ^= 0x5A;
+    ++counters_.spoiltCheckWords;
+  }
   Bytes wire;
   if (behaviour_.noise) AppendNoise(wire);
   if (behaviour_.garbageFrame) AppendGarbageFrame(wire);

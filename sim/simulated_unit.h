@@ -30,7 +30,8 @@ struct UnitCounters {
   int badCheckWords{0};  // requests whose check word did not match
   int malformedFrames{0};
   int chipsCompleted{0};
-  int garbageFrames{0};  // damaged frames sent by the garbage-frame fault
+  int garbageFrames{0};     // damaged frames sent by the garbage-frame fault
+  int spoiltCheckWords{0};  // replies sent with the check word the bad-check fault corrupted
 };
 
 class SimulatedUnit {
@@ -41,6 +42,14 @@ class SimulatedUnit {
   std::vector<Bytes> Receive(std::span<const std::uint8_t> bytes);
   /// A chip completed on the unit's own: the progress notice it sends (nothing while silent).
   std::vector<Bytes> ChipCompleted();
+
+  /// The faults from now on, as a bench changes between operations: a hang-up counts the frames from now.
+  /// The mode (boot), the chip and the download stay as they are.
+  void SetBehaviour(const UnitBehaviour& behaviour);
+  /// The line is plugged in again after a hang-up: the unit takes and answers frames again.
+  void Replug();
+  /// Another chip in the socket: blank, or with old content when `notBlank`.
+  void InsertChip(bool notBlank) { operations_.InsertChip(notBlank); }
 
   /// The unit has answered an identify request.
   bool Identified() const { return identified_; }
@@ -63,6 +72,7 @@ class SimulatedUnit {
   Bytes input_;
   bool identified_{false};
   bool dropped_{false};
+  int framesBeforeFaults_{0};  // frames received before the behaviour was last set
   UnitCounters counters_;
   UnitOperations operations_;
 };

@@ -42,12 +42,24 @@ Bytes& DownloadedImages::Of(ChipArea area) {
   return area == ChipArea::Main ? main : area == ChipArea::Ext ? ext : data;
 }
 
+const Bytes& DownloadedImages::Of(ChipArea area) const {
+  return area == ChipArea::Main ? main : area == ChipArea::Ext ? ext : data;
+}
+
 UnitOperations::UnitOperations(const UnitBehaviour& behaviour) : behaviour_(behaviour), bootMode_(behaviour.boot) {
-  if (behaviour_.notBlank) {
-    // What the last chip's program left behind, at the start of every area.
-    static constexpr std::array<std::uint8_t, 8> kOldContent = {0x12, 0x34, 0x56, 0x78, 0x00, 0x5A, 0xA5, 0x0F};
-    for (ChipArea area : kAreas) chip_.Program(area, 0, kOldContent);
-  }
+  InsertChip(behaviour_.notBlank);
+}
+
+void UnitOperations::InsertChip(bool notBlank) {
+  chip_.Erase(true);  // a fresh chip, without allocating another 8 MiB
+  if (!notBlank) return;
+  // What the last chip's program left behind, at the start of every area.
+  static constexpr std::array<std::uint8_t, 8> kOldContent = {0x12, 0x34, 0x56, 0x78, 0x00, 0x5A, 0xA5, 0x0F};
+  for (ChipArea area : kAreas) chip_.Program(area, 0, kOldContent);
+}
+
+void UnitOperations::TallyVerify(ChipArea area, bool compared) {
+  if (compared && behaviour_.verifyMismatch == area) ++faults_.spoiltVerifies;
 }
 
 std::vector<Bytes> UnitOperations::Answer(std::span<const std::uint8_t> message) {
@@ -59,8 +71,9 @@ std::vector<Bytes> UnitOperations::Answer(std::span<const std::uint8_t> message)
   Outcome outcome = firmware ? std::move(*firmware) : Perform(*request);
   std::vector<Bytes> messages;
   // An empty reply is no reply: the finished upgrade restarts the unit.
-  const bool replies = !outcome.reply.empty() && (!outcome.op || behaviour_.lostReplyOp != outcome.op);
-  if (replies) messages.push_back(std::move(outcome.reply));
+  const bool lost = outcome.op && behaviour_.lostReplyOp == outcome.op;
+  if (!outcome.reply.empty() && lost) ++faults_.lostReplies;
+  if (!outcome.reply.empty() && !lost) messages.push_back(std::move(outcome.reply));
   if (outcome.op == UnitOp::Restart && behaviour_.statusOp != UnitOp::Restart) {
     for (Bytes& notice : OfflinePass()) messages.push_back(std::move(notice));
   }
@@ -70,7 +83,10 @@ std::vector<Bytes> UnitOperations::Answer(std::span<const std::uint8_t> message)
 template <typename Action>
 UnitOperations::Outcome UnitOperations::Guarded(UnitOp op, Action perform) {
   // The status fault refuses its operation before the unit touches anything.
-  if (behaviour_.statusOp == op) return {op, StatusReply(behaviour_.statusCode)};
+  if (behaviour_.statusOp == op) {
+    ++faults_.refusals;
+    return {op, StatusReply(behaviour_.statusCode)};
+  }
   return {op, perform()};
 }
 
@@ -138,11 +154,20 @@ UnitOperations::Outcome UnitOperations::PerformChipCommand(const RequestView& re
         return StatusReply(link::kStatusAck);
       });
     case link::kChipVerifyAll:
-      return Guarded(UnitOp::Verify, [&] { return VerifyAll(param); });
+      return Guarded(UnitOp::Verify, [&] {
+        for (ChipArea area : kAreas) TallyVerify(area, param.Range(area).size > 0);
+        return VerifyAll(param);
+      });
     case link::kChipVerifyExt:
-      return Guarded(UnitOp::VerifyArea, [&] { return VerifyArea(param, ChipArea::Ext); });
+      return Guarded(UnitOp::VerifyArea, [&] {
+        TallyVerify(ChipArea::Ext, true);
+        return VerifyArea(param, ChipArea::Ext);
+      });
     case link::kChipVerifyData:
-      return Guarded(UnitOp::VerifyArea, [&] { return VerifyArea(param, ChipArea::Data); });
+      return Guarded(UnitOp::VerifyArea, [&] {
+        TallyVerify(ChipArea::Data, true);
+        return VerifyArea(param, ChipArea::Data);
+      });
     case link::kChipReadChecksums:
       return Guarded(UnitOp::Checksums, [&] { return Checksums(param); });
     case link::kChipWriteOption:

@@ -24,11 +24,26 @@ struct DownloadedImages {
   Bytes ext = Bytes(kChipExtSize, kErasedByte);
 
   Bytes& Of(ChipArea area);
+  const Bytes& Of(ChipArea area) const;
+};
+
+/// How often the unit's faults spoilt what it did: each count is an answer that a station must not take
+/// as a success (a refusal, a reply never sent, a verification whose sum came out wrong).
+struct FaultTally {
+  int refusals{0};        // requests refused by the status fault
+  int lostReplies{0};     // replies the lost-reply fault swallowed
+  int spoiltVerifies{0};  // verifications that compared an area whose sum the verify-mismatch fault spoilt
 };
 
 class UnitOperations {
  public:
   explicit UnitOperations(const UnitBehaviour& behaviour);
+
+  /// The faults from now on; the mode (boot) and the chip stay as they are.
+  void SetBehaviour(const UnitBehaviour& behaviour) { behaviour_ = behaviour; }
+  /// Another chip in the socket: blank, or with old content when `notBlank`.
+  void InsertChip(bool notBlank);
+  const FaultTally& Faults() const { return faults_; }
 
   /// The messages the unit sends for one checked request, in order; none when the reply is lost.
   std::vector<Bytes> Answer(std::span<const std::uint8_t> message);
@@ -66,6 +81,8 @@ class UnitOperations {
   /// The chip's sum of an area as a verification computes it (the verify-mismatch fault spoils it).
   std::uint32_t VerifySum(const ParamView& param, ChipArea area) const;
   std::uint8_t NoticeResult(std::uint8_t result) const;
+  /// Counts a verification of `area` (when it is compared) that the verify-mismatch fault spoils.
+  void TallyVerify(ChipArea area, bool compared);
   /// The off-line pass a restart starts: blank check, erase, program, verify with the downloaded images.
   std::vector<Bytes> OfflinePass();
   std::uint8_t RunOfflinePass(const DownloadConfig& settings, std::vector<Bytes>& notices);
@@ -77,6 +94,7 @@ class UnitOperations {
   UnitFirmware firmware_;
   bool bootMode_{false};
   bool upgraded_{false};
+  FaultTally faults_;
 };
 
 }  // namespace tamselgp::sim

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chip/chip_descriptor.h"
 #include "link/firmware_file.h"
@@ -93,6 +94,11 @@ class OperationsEngine {
   /// The automatic sequence of the channel has passed: the channel stays busy but awaits no reply.
   void SettleSequence(int channel);
 
+  /// A read of the area begins on the channel: the area's image is kept as it is, so that a read that does
+  /// not pass (refused, cut off, timed out) leaves the image as it was. Half a chip is no object to program,
+  /// and the image's sums would no longer be those of its bytes.
+  void KeepImageForRead(int channel, link::TransferArea area);
+
  private:
   link::ChannelArray& channels_;
   link::RequestSources& sources_;
@@ -107,6 +113,16 @@ class OperationsEngine {
   std::array<bool, link::kChannelCount> outcomeTold_{};
   std::array<std::string, link::kChannelCount> lastLine_;
   std::array<std::string, link::kChannelCount> failureLines_;
+  // The image a running read writes into, as it was before the read; one read at a time (channel 0's).
+  struct KeptImage {
+    int channel{-1};
+    link::TransferArea area{link::TransferArea::Main};
+    std::vector<std::uint8_t> bytes;
+  };
+  KeptImage keptImage_;
+
+  /// The outcome of a read: a read that did not pass puts the kept image back; either way it is let go.
+  void SettleRead(int channel, OperationResult result);
 
   void CountDownWatchdog(int channel);
   /// Tells the reporter the outcome of the channel's running operation, unless it was told already.

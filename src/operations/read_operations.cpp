@@ -21,9 +21,10 @@ constexpr ReadArea kExtRead{link::TransferArea::Ext, link::kCmdReadExt, "Ext Mem
 constexpr ReadArea kDataRead{link::TransferArea::Data, link::kCmdReadDataFlash, "Data Falsh has bee read out!"};
 
 void StartRead(OperationsEngine& engine, int channel, link::PendingCode pending, int value, std::string_view line,
-               std::uint8_t code) {
+               const ReadArea& read) {
   engine.BeginStep(channel, pending, value, true, line);
-  engine.RequireSent(channel, link::SendChipCommand(engine.Channel(channel), code, 0, engine.Sources()));
+  engine.KeepImageForRead(channel, read.area);
+  engine.RequireSent(channel, link::SendChipCommand(engine.Channel(channel), read.code, 0, engine.Sources()));
 }
 
 /// Copies the reply's data bytes into the block of BlockCounter; the block helper keeps the copy inside the
@@ -57,17 +58,17 @@ void OnReadReply(OperationsEngine& engine, std::uint8_t status, int channel, con
 
 void StartReadMain(OperationsEngine& engine, int channel) {
   StartRead(engine, channel, link::PendingCode::ReadMain, engine.Chip().MainFlashKB, "Start Read Chip Memory......",
-            kMainRead.code);
+            kMainRead);
 }
 
 void StartReadExt(OperationsEngine& engine, int channel) {
   StartRead(engine, channel, link::PendingCode::ReadExt, engine.Chip().ExtFlashUnits / 4,
-            "Start Read Chip Boot Memory......", kExtRead.code);
+            "Start Read Chip Boot Memory......", kExtRead);
 }
 
 void StartReadDataFlash(OperationsEngine& engine, int channel) {
   StartRead(engine, channel, link::PendingCode::ReadDataFlash, engine.Chip().DataFlashKB,
-            "Start Read Chip E2 Data Memory......", kDataRead.code);
+            "Start Read Chip E2 Data Memory......", kDataRead);
 }
 
 void OnReadMainReply(OperationsEngine& engine, std::uint8_t status, int channel) {

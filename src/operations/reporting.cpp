@@ -79,6 +79,7 @@ void OperationsEngine::AbandonOperation(int channel, std::string_view reason) {
 void OperationsEngine::TellOutcome(int channel, OperationResult result, std::string failure) {
   if (outcomeTold_.at(channel)) return;
   outcomeTold_.at(channel) = true;
+  SettleRead(channel, result);
   reporter_.OperationEnded(channel, {operationKind_.at(channel), result, std::move(failure)});
 }
 

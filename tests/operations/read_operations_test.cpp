@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "engine_fixture.h"
 
 namespace tamselgp::operations {
@@ -58,6 +61,38 @@ TEST_F(ReadOperationsTest, FailedBlockStopsTheReadAndReportsNothingRead) {
   EXPECT_TRUE(reporter.areasRead.empty());
   EXPECT_EQ(images->DataFlashImage[4096], image::kBlank);
   EXPECT_EQ(Gauge(0).colour, GaugeColour::Red);
+}
+
+TEST_F(ReadOperationsTest, AReadThatDoesNotPassLeavesTheImageAsItWas) {
+  // Two blocks arrive, then the read ends without passing: what had arrived is taken back out of the image.
+  const struct {
+    const char* how;
+    std::function<void()> end;
+  } endings[] = {
+      {"refused", [this] { Feed(0, Reply({0xC2})); }},
+      {"timed out",
+       [this] {
+         for (int tick = 0; tick < link::kWatchdogOnReceive && Ch(0).Busy; ++tick) engine.SupervisionTick();
+       }},
+      {"abandoned", [this] { engine.AbandonOperation(0, "hang-up"); }},
+  };
+  for (const auto& ending : endings) {
+    UseChip(64);
+    std::fill_n(images->MainFlashImage.begin(), 64 * 1024, std::uint8_t{0x3C});
+    const image::ImageBytes before = images->MainFlashImage;
+    StartReadMain(engine, 0);
+    Feed(0, BlockReply(0));
+    Feed(0, BlockReply(4));
+    ending.end();
+    ASSERT_FALSE(reporter.ended.empty()) << ending.how;
+    EXPECT_NE(reporter.ended.back().second.result, OperationResult::Passed) << ending.how;
+    EXPECT_TRUE(images->MainFlashImage == before) << ending.how;
+    Ch(0).Busy = 0;
+  }
+  // A read that passes keeps what it read.
+  StartReadMain(engine, 0);
+  for (int block = 0; block < 64; block += 4) Feed(0, BlockReply(block));
+  EXPECT_EQ(images->MainFlashImage[4096], static_cast<std::uint8_t>(4 * 7));
 }
 
 TEST_F(ReadOperationsTest, ChecksumLines) {

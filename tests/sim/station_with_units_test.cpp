@@ -395,6 +395,27 @@ TEST_F(StationWithUnitsTest, ReadingTheMainFlashFillsTheImageAndCountsAsALoadedO
   EXPECT_NE(station->Sums.MainVerifySum, blankSum) << "the sums were recomputed over what was read";
 }
 
+TEST_F(StationWithUnitsTest, AReadCutShortLeavesTheImageAndItsSumsAsTheyWere) {
+  // The unit answers three read requests and drops its line: a read cut short, as a pulled cable does.
+  // Half a blank chip in the image, under the sums of the loaded object, would be programmed into the next
+  // chips while the verification still compared the old sums.
+  Start(std::vector<UnitBehaviour>(1));
+  Tick();
+  SelectPart("R7F701401xxxx");
+  LoadPattern(40 * 1024);
+  const std::vector<std::uint8_t> image = MainArea();
+  const std::uint32_t sum = station->Sums.MainVerifySum;
+  UnitBehaviour cut;
+  cut.hangUpAfterFrames = 3;
+  rack->Unit(1).SetBehaviour(cut);
+  station->Activate(app::ControlId::ReadMainFlash1);
+  rack->DeliverAll();
+  ASSERT_EQ(station->Channel(0).Identified, 0) << "the line dropped during the read";
+  EXPECT_EQ(LinesContaining("Main Data has bee read out!"), 0);
+  EXPECT_TRUE(MainArea() == image) << "the blank chip's first blocks were taken into the image";
+  EXPECT_EQ(station->Sums.MainVerifySum, sum);
+}
+
 TEST_F(StationWithUnitsTest, CommandLineRunDownloadsTheProjectToEveryUnitAndEndsWithTheResultFile) {
   const auto project = workDir.path() / "line.PQX";
   const std::vector<std::uint8_t> image = MakeProject(project, "R7F701401xxxx", 6000);

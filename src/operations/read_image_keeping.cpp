@@ -1,0 +1,42 @@
+// A read that does not pass leaves the image it was reading into as it was before.
+
+#include <algorithm>
+
+#include "operations/operations_engine.h"
+
+namespace tamselgp::operations {
+namespace {
+
+image::ImageBytes& AreaImage(image::MemoryImages& images, link::TransferArea area) {
+  switch (area) {
+    case link::TransferArea::Data:
+      return images.DataFlashImage;
+    case link::TransferArea::Ext:
+      return images.ExtFlashImage;
+    case link::TransferArea::Main:
+      break;
+  }
+  return images.MainFlashImage;
+}
+
+}  // namespace
+
+void OperationsEngine::KeepImageForRead(int channel, link::TransferArea area) {
+  const image::ImageBytes& image = AreaImage(images_, area);
+  keptImage_.channel = channel;
+  keptImage_.area = area;
+  keptImage_.bytes.assign(image.begin(), image.end());
+}
+
+void OperationsEngine::SettleRead(int channel, OperationResult result) {
+  if (keptImage_.channel != channel) return;
+  if (result != OperationResult::Passed) {
+    image::ImageBytes& image = AreaImage(images_, keptImage_.area);
+    std::copy(keptImage_.bytes.begin(), keptImage_.bytes.end(), image.begin());
+  }
+  keptImage_.channel = -1;
+  // Let the copy go: the engine holds no more than one image between reads.
+  std::vector<std::uint8_t>().swap(keptImage_.bytes);
+}
+
+}  // namespace tamselgp::operations
