@@ -364,9 +364,13 @@ struct FaultSoak::Rig final : app::OperationListener {
       const bool excused = spoilt || e.atEnd.garbage > e.atBegin.garbage || e.atEnd.dropped || e.abandoned ||
                            faults.silent || faults.noise;
       if (!passed && !excused) ++figures.failuresWithoutFault;
-      if (!passed && IsLastOf(e) &&
-          station->Window.Gauge(station->Channel(e.channel).Gauge).colour != app::GaugeColour::Red)
+      // Only a rescan, the operator's own doing, ends an operation without turning its gauge red.
+      const bool quietByDesign = e.outcome.failure.find("rescan") != std::string::npos;
+      if (!passed && IsLastOf(e) && !quietByDesign &&
+          station->Window.Gauge(station->Channel(e.channel).Gauge).colour != app::GaugeColour::Red) {
         ++figures.failuresNotRed;
+        Violation(where + " failed but its gauge is not red");
+      }
     }
     const std::size_t lines = station->Window.Info().Lines().size();
     figures.mostPaneLines = std::max(figures.mostPaneLines, lines);

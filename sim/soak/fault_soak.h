@@ -40,8 +40,8 @@ struct SoakFigures {
   std::map<std::string, std::array<long, 3>> outcomes;
   /// Failed operations whose unit spoilt nothing (noise, chunks, the chip's own state): figures, not faults.
   long failuresWithoutFault{0};
-  /// Failed operations whose gauge was not red at the end of their step (hang-ups, rescans and late replies
-  /// show nothing in the window by design).
+  /// Failed operations whose gauge was not red at the end of their step (a violation, except after a
+  /// rescan, which resets the channels without a word).
   long failuresNotRed{0};
   long rescans{0};
   long messageBoxes{0};

@@ -47,7 +47,8 @@ void Station::OnReceiveError(int channel) {
 
 void Station::OnRequestHangup(int channel) {
   link::ProgrammerChannel& ch = Channel(channel);
-  engine_.AbandonOperation(channel, "the unit's port went away (hang-up)");
+  engine_.AbandonOperation(channel, "the unit's port went away (hang-up)",
+                           operations::OperationsEngine::Abandon::Shown);
   link::CloseChannelPort(ch);
   ch.Identified = 0;
   ch.Busy = 0;

@@ -72,13 +72,18 @@ class OperationsEngine {
   void FailureLine(std::string_view text, int channel);
   /// The channel's operation ends without a reply, because its port went away or the channels were reset
   /// (a hang-up, a rescan, the off-line start): the reporter hears it failed with `reason`. The caller
-  /// clears the channel's flags as before; the window shows nothing of it.
-  void AbandonOperation(int channel, std::string_view reason);
+  /// clears the channel's flags as before. A rescan and the off-line start are the operator's own doing
+  /// and show nothing more; a lost line (`Shown`) also writes a failure line and turns the gauge red, so an
+  /// unplugged cable never leaves a half-blue gauge without a word.
+  enum class Abandon : std::uint8_t { Quiet, Shown };
+  void AbandonOperation(int channel, std::string_view reason, Abandon shown = Abandon::Quiet);
   void ReportStatus(std::uint8_t code, int channel);
   void HandleProgressNotice(std::span<const std::uint8_t> notice, int channel);
   void SetGaugeProgress(int channel, int position);
   /// Moves the gauge to its maximum (the reply of a single-request step has come).
   void FillGauge(int channel);
+  /// Fills the gauge in the colour of an ended operation.
+  void ShowEnded(int gauge, bool failed);
 
   /// The common part of every starter: the pending code, BeginOperation, the step's line.
   void BeginStep(int channel, link::PendingCode pending, int value, bool blockProgress, std::string_view line);

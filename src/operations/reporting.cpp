@@ -62,18 +62,29 @@ void OperationsEngine::EndOperation(int channel, bool failed) {
 
 void OperationsEngine::EndOperation(int channel, OperationResult result) {
   link::ProgrammerChannel& ch = Channel(channel);
-  // A late reply may end an idle channel again: that only recolours its gauge.
   const bool running = ch.Busy != 0;
   const bool failed = result != OperationResult::Passed;
   ch.Busy = 0;
-  reporter_.SetGaugeColour(ch.Gauge, failed ? GaugeColour::Red : GaugeColour::Blue);
-  reporter_.SetGaugeProgress(ch.Gauge, reporter_.GaugeMaximum(ch.Gauge));
   ch.PendingCommand = link::PendingCode::Idle;
+  // A late reply (behind a damaged frame, or after a time-out) ends an idle channel again. It may turn a
+  // gauge red, never blue: the operation was already reported failed, and a blue gauge would show it good.
+  if (!running && !failed) return;
+  ShowEnded(ch.Gauge, failed);
   if (running) TellOutcome(channel, result, failed ? FailureText(channel) : std::string());
 }
 
-void OperationsEngine::AbandonOperation(int channel, std::string_view reason) {
-  if (Channel(channel).Busy) TellOutcome(channel, OperationResult::Failed, std::string(reason));
+void OperationsEngine::ShowEnded(int gauge, bool failed) {
+  reporter_.SetGaugeColour(gauge, failed ? GaugeColour::Red : GaugeColour::Blue);
+  reporter_.SetGaugeProgress(gauge, reporter_.GaugeMaximum(gauge));
+}
+
+void OperationsEngine::AbandonOperation(int channel, std::string_view reason, Abandon shown) {
+  if (!Channel(channel).Busy || outcomeTold_.at(channel)) return;
+  if (shown == Abandon::Shown) {
+    ChannelLine("Operation failed: " + std::string(reason) + "!", channel);
+    ShowEnded(Channel(channel).Gauge, true);
+  }
+  TellOutcome(channel, OperationResult::Failed, std::string(reason));
 }
 
 void OperationsEngine::TellOutcome(int channel, OperationResult result, std::string failure) {

@@ -2,6 +2,7 @@
 // record that cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "link_fixture.h"
@@ -142,11 +143,17 @@ TEST_F(ProductionRecordTest, AHangUpEndsTheRunningOperationAsFailed) {
   Listener listener;
   station->SetOperationListener(&listener);
   station->Activate(ControlId::SpdBtnErase);
+  const std::size_t before = TextsSince(0).size();
   station->OnRequestHangup(0);
   station->OnRequestHangup(0);  // nothing is running any more
   ASSERT_EQ(listener.ended.size(), 1u);
   EXPECT_EQ(listener.ended[0].result, operations::OperationResult::Failed);
   EXPECT_EQ(listener.ended[0].error, "the unit's port went away (hang-up)");
+  // The operator sees it too: one line and a red gauge, not a half-blue gauge without a word.
+  const std::vector<std::string> texts = TextsSince(before);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "编程器 1 : Operation failed: the unit's port went away (hang-up)!"),
+            1);
+  EXPECT_EQ(Gauge(0).colour, GaugeColour::Red);
 }
 
 }  // namespace

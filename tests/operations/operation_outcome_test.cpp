@@ -157,6 +157,61 @@ TEST_F(OperationOutcomeTest, EachOperationEndsOnceWithItsKindResultAndFailureTex
   }
 }
 
+TEST_F(OperationOutcomeTest, AFailedOperationStaysRedWhenTheLateReplyComes) {
+  const std::pair<const char*, std::function<void(int)>> failures[] = {
+      {"a damaged frame before the real reply",
+       [this](int c) {
+         Feed(c, Bytes{0x01, 0x02, 0x03});
+       }},
+      {"a time-out before the reply", [this](int) { Ticks(1000); }},
+  };
+  int channel = 0;
+  for (const auto& [name, fail] : failures) {
+    SCOPED_TRACE(name);
+    StartErase(engine, channel);
+    fail(channel);
+    ASSERT_EQ(reporter.gauges[channel].colour, GaugeColour::Red);
+    Ack(channel, 0x06);  // the unit's own reply: it erased the chip
+    EXPECT_EQ(reporter.gauges[channel].colour, GaugeColour::Red) << "the operation was reported failed";
+    EXPECT_EQ(Ch(channel).Busy, 0);
+    ++channel;
+  }
+  // A late reply on a passed channel leaves it as it was.
+  StartErase(engine, channel);
+  Ack(channel, 0x06);
+  Ack(channel, 0x06);
+  EXPECT_EQ(reporter.gauges[channel].colour, GaugeColour::Blue);
+  EXPECT_EQ(reporter.ended.size(), 3u);
+}
+
+TEST_F(OperationOutcomeTest, ALostLineShowsTheFailureOnlyWhileTheOutcomeIsOpen) {
+  StartProgramMain(engine, 0);
+  const std::size_t before = reporter.lines.size();
+  engine.AbandonOperation(0, "the unit's port went away (hang-up)", OperationsEngine::Abandon::Shown);
+  EXPECT_EQ(LinesSince(before, 0), std::vector<std::string>{"Operation failed: the unit's port went away (hang-up)!"});
+  EXPECT_EQ(reporter.gauges[0].colour, GaugeColour::Red);
+  EXPECT_EQ(reporter.gauges[0].position, reporter.gauges[0].maximum);
+
+  // After a passed Auto the channel stays busy, but its chip passed: a lost line then shows nothing.
+  Ch(1).AutoSequence = 1;
+  StartAutoProgram(engine, 1);
+  Feed(1, Reply({0, 0, 0}));
+  AckBlocks(1, 4);
+  Feed(1, VerifyReply(0, sums.MainVerifySum));
+  ASSERT_EQ(Ch(1).Busy, 1);
+  const std::size_t passed = reporter.lines.size();
+  engine.AbandonOperation(1, "the unit's port went away (hang-up)", OperationsEngine::Abandon::Shown);
+  EXPECT_TRUE(LinesSince(passed, 1).empty());
+  EXPECT_EQ(reporter.gauges[1].colour, GaugeColour::Blue);
+
+  // A rescan is the operator's own doing: quiet.
+  StartErase(engine, 2);
+  const std::size_t rescan = reporter.lines.size();
+  engine.AbandonOperation(2, "the channels were reset by a rescan");
+  EXPECT_TRUE(LinesSince(rescan, 2).empty());
+  EXPECT_EQ(reporter.ended.back().second.failure, "the channels were reset by a rescan");
+}
+
 TEST_F(OperationOutcomeTest, ADownloadRestartingABusyChannelBeginsANewOperation) {
   StartDownload(engine, 0);
   Ack(0);  // now in the main flash blocks

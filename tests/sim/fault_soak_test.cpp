@@ -3,6 +3,8 @@
 // bench/fault_soak.cpp.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "soak/fault_soak.h"
 
 namespace tamselgp::soak {
@@ -15,6 +17,10 @@ struct SoakCase {
   const char* part;
   long steps;
 };
+
+void PrintTo(const SoakCase& c, std::ostream* os) {
+  *os << "seed " << c.seed << ", " << c.part << ", " << c.steps << " steps";
+}
 
 class FaultSoakTest : public ::testing::TestWithParam<SoakCase> {};
 
@@ -42,7 +48,10 @@ TEST_P(FaultSoakTest, EveryOperationEndsAndNoFaultPassesForGood) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FaultSoakTest,
                          ::testing::Values(SoakCase{1, "R7F701401xxxx", 20}, SoakCase{2, "R7FA2E1A53CFL", 60},
-                                           SoakCase{3, "R7FA2E1A53CFL", 60}));
+                                           SoakCase{3, "R7FA2E1A53CFL", 60}),
+                         [](const ::testing::TestParamInfo<SoakCase>& info) {
+                           return "Seed" + std::to_string(info.param.seed) + "_" + info.param.part;
+                         });
 
 }  // namespace
 }  // namespace tamselgp::soak
