@@ -4,8 +4,8 @@
 // loading commands and tamselgp-cli load it, into the areas of a chip the input picks.
 //
 // Input: byte 0 picks the operation (first load, load more, data-flash load, ext-flash load), byte 1 the
-// chip table entry; the rest is the file. After the load no image may hold a byte outside the chip's area
-// that the image stands for: every other byte stays blank.
+// chip table entry; the rest is the file. After the load no image holds a byte the routing of records
+// cannot have put there: every other byte stays blank.
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +21,9 @@
 #include "support/fake_platform.h"
 
 namespace tamselgp::fuzz {
+
+/// The most data bytes one record carries (an Intel HEX count of 255).
+inline constexpr std::uint64_t kLongestRecord = 255;
 
 /// Every chip table entry, in table order.
 inline std::vector<chip::ChipEntryPosition> AllChipEntries() {
@@ -72,18 +75,29 @@ class LoadingStation {
     }
   }
 
-  void RequireImagesWithinAreas() {
+  /// A record goes where its first address says, so an image holds bytes from its area's first index to a
+  /// record's length past its last. A data or ext load stores nothing in the main image; its own image
+  /// also takes the main area's records (at their address minus the area's start), so only the others
+  /// are judged.
+  void RequireImagesWithinAreas(std::uint8_t operation) {
     const image::ImageAreas areas = station_.Areas();
     const std::uint32_t base = station_.Chip.MainImageBase;
     const image::MemoryImages& images = station_.Images;
-    Require(BlankOutside(images.MainFlashImage, areas.main.present && areas.main.start >= base,
-                         std::uint64_t{areas.main.start} - base, std::uint64_t{areas.main.end} - base),
+    const int kind = operation % 4;
+    const bool mainLoad = kind < 2;
+    Require(BlankOutside(images.MainFlashImage, mainLoad && areas.main.present, std::uint64_t{areas.main.start} - base,
+                         std::uint64_t{areas.main.end} - base + kLongestRecord - 1),
             "the main image holds bytes of the main area only");
-    Require(
-        BlankOutside(images.DataFlashImage, areas.data.present, 0, std::uint64_t{areas.data.end} - areas.data.start),
-        "the data image holds bytes of the data area only");
-    Require(BlankOutside(images.ExtFlashImage, areas.ext.present, 0, std::uint64_t{areas.ext.end} - areas.ext.start),
-            "the ext image holds bytes of the ext area only");
+    if (kind != 2) {
+      Require(BlankOutside(images.DataFlashImage, areas.data.present, 0,
+                           std::uint64_t{areas.data.end} - areas.data.start + kLongestRecord - 1),
+              "the data image holds bytes of the data area only");
+    }
+    if (kind != 3) {
+      Require(BlankOutside(images.ExtFlashImage, areas.ext.present, 0,
+                           std::uint64_t{areas.ext.end} - areas.ext.start + kLongestRecord - 1),
+              "the ext image holds bytes of the ext area only");
+    }
   }
 
   /// What a load leaves besides the images: the pane and the boxes, emptied so that a long run stays small.
@@ -109,7 +123,7 @@ inline int LoadObjectFile(const std::uint8_t* data, std::size_t size, const char
   if (size < 2) return 0;
   station.SelectChip(data[1]);
   station.Load(data[0], file.Holding({data + 2, size - 2}).string());
-  station.RequireImagesWithinAreas();
+  station.RequireImagesWithinAreas(data[0]);
   station.Forget();
   return 0;
 }

@@ -59,6 +59,21 @@ class StartedStation {
   app::Station& Core() { return *station_; }
   testing::FakeSerialPort& Port(int channel) { return ports_[channel]; }
 
+  /// Puts both channels back as start-up left them, and forgets what earlier inputs wrote: a new station
+  /// for every input would cost more than the input itself.
+  void Reset() {
+    for (int channel : {kIdentifiedChannel, kUnidentifiedChannel}) {
+      link::ProgrammerChannel& ch = station_->Channel(channel);
+      link::ResetChannel(ch);
+      ch.PendingCommand = link::PendingCode::Idle;
+      ports_[channel].open = true;
+      ports_[channel].writes.clear();
+    }
+    station_->Channel(kIdentifiedChannel).Identified = 1;
+    station_->Window.Info().Clear();
+    prompter_.messages.clear();
+  }
+
  private:
   testing::FakeClock clock_;
   testing::FakePrompter prompter_;
@@ -77,7 +92,8 @@ class StartedStation {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   const std::uint8_t choice = input.ConsumeIntegral<std::uint8_t>();
-  StartedStation started;
+  static StartedStation started;
+  started.Reset();
   const int channel = choice & 1 ? kUnidentifiedChannel : kIdentifiedChannel;
   link::ProgrammerChannel& ch = started.Core().Channel(channel);
   if (channel == kIdentifiedChannel) {  // as a starter leaves it: busy, awaiting the reply of its request
