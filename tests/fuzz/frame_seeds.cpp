@@ -63,5 +63,16 @@ int main(int argc, char** argv) {
   Write(dir / "receive_path/notice-and-reply", ReceiveInput(Concat({notice, failed}), {0, 7}, 6 << 1));
   Write(dir / "receive_path/data-read-main", ReceiveInput(data, {0x10, 0x00}, 10 << 1));
   Write(dir / "receive_path/stray-then-ack", ReceiveInput(Concat({{0x11, 0xC0, 0x22}, ack}), {}, 19 << 1));
+
+  // Framed mode (choice bit 7): messages behind a length byte, framed with their check word by the target;
+  // four chunk lengths (two bytes each) stand before the choice. A positive reply for every pending code.
+  Bytes ackBody = Reply({link::kStatusAck});
+  ackBody.resize(ackBody.size() - link::kCheckWordLength);
+  const Bytes plan = Concat({{static_cast<std::uint8_t>(ackBody.size())}, ackBody});
+  const Bytes fourLengths = {0, 0, 0, 0, 0, 0, 0, 0};
+  for (std::uint8_t code = 0; code < 20; ++code) {
+    Write(dir / ("receive_path/framed-ack-" + std::to_string(code)),
+          ReceiveInput(plan, fourLengths, static_cast<std::uint8_t>(0x80 | code << 1)));
+  }
   return 0;
 }

@@ -1,10 +1,16 @@
 // Project files: ReadProject on the input as a file, then the station's open operation on the same file.
 // A read gives content exactly when it is sound, and sound content fits the images; an open that fails
 // leaves the station's chip and images as they were.
+//
+// Input: byte 0 bit 0 seals the file, the rest is the file. A sealed file gets the sum of its bytes where
+// the writer puts it (before the 256 filler bytes at the end), so that mutated headers, configuration
+// blocks and areas of the usual length pass the sum and reach the station's open operation.
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "app/station.h"
 #include "fuzz_support.h"
@@ -67,12 +73,24 @@ class ProjectStation {
   app::Station station_;
 };
 
+/// Stores the sum of the bytes before the sum where a file of this length from the writer has it.
+void Seal(std::vector<std::uint8_t>& file) {
+  constexpr std::size_t kTail = 4 + 256;  // the sum and the filler
+  if (file.size() < kTail) return;
+  const std::size_t at = file.size() - kTail;
+  const std::uint32_t sum = std::accumulate(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at), 0u);
+  for (std::size_t i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(sum >> (8 * i));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static tamselgp::fuzz::InputFile file(".PQX");
   static ProjectStation station;
-  const std::filesystem::path& path = file.Holding({data, size});
+  if (size == 0) return 0;
+  std::vector<std::uint8_t> bytes(data + 1, data + size);
+  if (data[0] & 1) Seal(bytes);
+  const std::filesystem::path& path = file.Holding(bytes);
   RequireSoundContent(image::ReadProject(path));
   station.OpenAndCheck(path.string());
   return 0;

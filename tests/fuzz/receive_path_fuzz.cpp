@@ -5,11 +5,17 @@
 // The input is read from both ends (FuzzedDataProvider): its last byte picks the channel and the pending
 // code, the bytes before it, taken from the end, give the chunk lengths, and the stream itself is the
 // front of the input, so a seed that is a plain recording of frames keeps its frames together.
+//
+// Choice bit 0 picks the channel that is not identified, bits 1 to 6 the pending code of the identified
+// one; bit 7 frames the stream first: it is then a run of messages, each behind a length byte, which get
+// their check word and are framed as a unit frames them, so that replies reach the handlers with a sound
+// check word however they were mutated.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "app/station.h"
@@ -30,6 +36,7 @@ namespace testing = tamselgp::testing;
 constexpr int kIdentifiedChannel = 0;
 constexpr int kUnidentifiedChannel = 1;
 constexpr std::size_t kLongestChunk = 2 * link::kFrameSpan;  // a chunk may hold more than the buffer takes
+constexpr std::size_t kFramedChunks = 4;  // chunk lengths of a framed stream; the rest comes in one chunk
 
 /// Every code a channel can await a reply for, Idle included.
 constexpr std::array kPendingCodes = {
@@ -87,6 +94,21 @@ class StartedStation {
   std::unique_ptr<app::Station> station_;
 };
 
+/// The stream a unit would send for messages given as [length][bytes]... (the last may be cut short).
+std::vector<std::uint8_t> FramedMessages(const std::vector<std::uint8_t>& plan) {
+  std::vector<std::uint8_t> stream;
+  for (std::size_t at = 0; at < plan.size();) {
+    const std::size_t length = std::min<std::size_t>(plan[at], plan.size() - at - 1);  // 255 at most
+    testing::Bytes message(plan.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                           plan.begin() + static_cast<std::ptrdiff_t>(at + 1 + length));
+    testing::AppendCheckWord(message);
+    const testing::Bytes frame = testing::Frame(message);
+    stream.insert(stream.end(), frame.begin(), frame.end());
+    at += 1 + length;
+  }
+  return stream;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -98,14 +120,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   link::ProgrammerChannel& ch = started.Core().Channel(channel);
   if (channel == kIdentifiedChannel) {  // as a starter leaves it: busy, awaiting the reply of its request
     ch.Busy = 1;
-    ch.PendingCommand = kPendingCodes[(choice >> 1) % kPendingCodes.size()];
+    ch.PendingCommand = kPendingCodes[((choice >> 1) & 0x3F) % kPendingCodes.size()];
   }
-  while (input.remaining_bytes() > 0) {
-    const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(1, kLongestChunk);
-    const std::vector<std::uint8_t> chunk = input.ConsumeBytes<std::uint8_t>(length);
+  auto feed = [&](std::span<const std::uint8_t> chunk) {
     started.Port(channel).Feed(chunk);
     // After every chunk at most one unfinished frame, shorter than any frame can be, is held.
     Require(ch.RxCount < link::kFrameBufferSize, "only an unfinished frame stays in the receive buffer");
+  };
+  if (choice & 0x80) {
+    std::vector<std::size_t> lengths(kFramedChunks);
+    for (std::size_t& length : lengths) length = input.ConsumeIntegralInRange<std::size_t>(1, kLongestChunk);
+    const std::vector<std::uint8_t> stream = FramedMessages(input.ConsumeRemainingBytes<std::uint8_t>());
+    std::span<const std::uint8_t> rest(stream);
+    for (std::size_t i = 0; !rest.empty(); ++i) {
+      const std::size_t length = i < lengths.size() ? std::min(lengths[i], rest.size()) : rest.size();
+      feed(rest.first(length));
+      rest = rest.subspan(length);
+    }
+    return 0;
+  }
+  while (input.remaining_bytes() > 0) {
+    const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(1, kLongestChunk);
+    feed(input.ConsumeBytes<std::uint8_t>(length));
   }
   return 0;
 }
