@@ -2,6 +2,7 @@
 # when any of them is missing.
 TAMSELGP_PACKAGES=(
   build-essential cmake clang-format
+  clang libclang-rt-dev
   qt6-base-dev qt6-serialport-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   srecord socat python3
