@@ -66,8 +66,9 @@ TEST_F(ReportingTest, BeginAndEndOperation) {
   EXPECT_EQ(Gauge(1).colour, GaugeColour::Red);
   EXPECT_EQ(station->Channel(1).Busy, 0);
   EXPECT_EQ(station->Channel(1).PendingCommand, link::PendingCode::Idle);
+  // A late reply ends the idle channel again as passed: the failed operation's gauge stays red.
   station->Engine().EndOperation(1, false);
-  EXPECT_EQ(Gauge(1).colour, GaugeColour::Blue);
+  EXPECT_EQ(Gauge(1).colour, GaugeColour::Red);
 }
 
 TEST_F(ReportingTest, CompletedChipsAreCountedPerChannel) {
