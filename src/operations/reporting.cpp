@@ -32,6 +32,10 @@ void OperationsEngine::FailureLine(std::string_view text, int channel) {
   ChannelLine(text, channel);
 }
 
+namespace {
+constexpr std::string_view kRestarted = "a download restarted the channel before the operation ended";
+}  // namespace
+
 void OperationsEngine::BeginOperation(int value, bool blockProgress, int channel) {
   link::ProgrammerChannel& ch = Channel(channel);
   // A download may restart a busy channel; every other command skips busy channels, and the steps that
@@ -39,6 +43,8 @@ void OperationsEngine::BeginOperation(int value, bool blockProgress, int channel
   const bool newOperation =
       !ch.Busy || outcomeTold_.at(channel) || ch.PendingCommand == link::PendingCode::DownloadConfig;
   if (newOperation) {
+    // The operation a download cuts short still ends once, so the record never loses it.
+    if (ch.Busy && !outcomeTold_.at(channel)) TellOutcome(channel, OperationResult::Failed, std::string(kRestarted));
     operationKind_.at(channel) = KindOfOperation(ch.PendingCommand, ch.AutoSequence == 1);
     outcomeTold_.at(channel) = false;
     lastLine_.at(channel).clear();

@@ -212,14 +212,33 @@ TEST_F(OperationOutcomeTest, ALostLineShowsTheFailureOnlyWhileTheOutcomeIsOpen) 
   EXPECT_EQ(reporter.ended.back().second.failure, "the channels were reset by a rescan");
 }
 
-TEST_F(OperationOutcomeTest, ADownloadRestartingABusyChannelBeginsANewOperation) {
-  StartDownload(engine, 0);
-  Ack(0);  // now in the main flash blocks
-  StartDownload(engine, 0);
-  AckBlocks(0, 1 + 4);
-  ASSERT_EQ(reporter.began.size(), 2u);
-  ASSERT_EQ(reporter.ended.size(), 1u);
-  EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Passed);
+TEST_F(OperationOutcomeTest, ADownloadRestartingABusyChannelEndsWhatRanAndBeginsANewOperation) {
+  const std::pair<const char*, std::function<void(int)>> running[] = {
+      {"a download",
+       [this](int c) {
+         StartDownload(engine, c);
+         Ack(c);  // now in the main flash blocks
+       }},
+      {"an erase", [this](int c) { StartErase(engine, c); }},
+  };
+  int channel = 0;
+  for (const auto& [name, start] : running) {
+    SCOPED_TRACE(name);
+    reporter.began.clear();
+    reporter.ended.clear();
+    start(channel);
+    const OperationKind interrupted = reporter.began.at(0).second;
+    StartDownload(engine, channel);
+    AckBlocks(channel, 1 + 4);
+    ASSERT_EQ(reporter.began.size(), 2u);
+    ASSERT_EQ(reporter.ended.size(), 2u) << "the operation the download cut short ends too";
+    EXPECT_EQ(reporter.ended[0].second.kind, interrupted);
+    EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Failed);
+    EXPECT_EQ(reporter.ended[0].second.failure, "a download restarted the channel before the operation ended");
+    EXPECT_EQ(reporter.ended[1].second.kind, OperationKind::Download);
+    EXPECT_EQ(reporter.ended[1].second.result, OperationResult::Passed);
+    ++channel;
+  }
 }
 
 TEST_F(OperationOutcomeTest, KindNamesAsTheRecordWritesThem) {
