@@ -18,7 +18,7 @@
 #include "chip/chip_table.h"
 #include "fuzz_support.h"
 #include "image/memory_images.h"
-#include "support/fake_platform.h"
+#include "station_doubles.h"
 
 namespace tamselgp::fuzz {
 
@@ -49,8 +49,7 @@ inline bool BlankOutside(std::span<const std::uint8_t> image, bool present, std:
 /// A station without a window whose prompter answers OK to every bad line.
 class LoadingStation {
  public:
-  LoadingStation()
-      : station_(app::StationPorts{clock_, prompter_, random_, sleeper_, catalog_, {}}), entries_(AllChipEntries()) {}
+  LoadingStation() : station_(doubles_.Ports()), entries_(AllChipEntries()) {}
 
   void SelectChip(std::uint8_t pick) {
     const chip::ChipEntryPosition entry = entries_[pick % entries_.size()];
@@ -101,17 +100,10 @@ class LoadingStation {
   }
 
   /// What a load leaves besides the images: the pane and the boxes, emptied so that a long run stays small.
-  void Forget() {
-    station_.Window.Info().Clear();
-    prompter_.messages.clear();
-  }
+  void Forget() { doubles_.Forget(station_); }
 
  private:
-  testing::FakeClock clock_;
-  testing::FakePrompter prompter_;
-  testing::FakeRandom random_;
-  testing::FakeSleeper sleeper_;
-  testing::FakePortCatalog catalog_;
+  StationDoubles doubles_;
   app::Station station_;
   std::vector<chip::ChipEntryPosition> entries_;
 };

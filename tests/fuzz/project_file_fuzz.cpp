@@ -16,11 +16,12 @@
 #include "fuzz_support.h"
 #include "image/memory_images.h"
 #include "image/project_file.h"
-#include "support/fake_platform.h"
+#include "station_doubles.h"
 
 namespace {
 
 using tamselgp::fuzz::Require;
+using tamselgp::fuzz::StationDoubles;
 namespace app = tamselgp::app;
 namespace image = tamselgp::image;
 namespace testing = tamselgp::testing;
@@ -47,7 +48,7 @@ void RequireSoundContent(const image::ProjectRead& read) {
 
 class ProjectStation {
  public:
-  ProjectStation() : station_(app::StationPorts{clock_, prompter_, random_, sleeper_, catalog_, {}}) {}
+  ProjectStation() : station_(doubles_.Ports()) {}
 
   /// Opens the project over marked images and chip name; a failed open must leave both.
   void OpenAndCheck(const std::string& path) {
@@ -60,16 +61,11 @@ class ProjectStation {
               "a failed open leaves the images");
       Require(station_.Chip.SelectedChipName == kMarkerChip, "a failed open leaves the chip");
     }
-    station_.Window.Info().Clear();
-    prompter_.messages.clear();
+    doubles_.Forget(station_);
   }
 
  private:
-  testing::FakeClock clock_;
-  testing::FakePrompter prompter_;
-  testing::FakeRandom random_;
-  testing::FakeSleeper sleeper_;
-  testing::FakePortCatalog catalog_;
+  StationDoubles doubles_;
   app::Station station_;
 };
 

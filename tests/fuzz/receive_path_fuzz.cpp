@@ -22,13 +22,14 @@
 #include "fuzz_support.h"
 #include "link/frame_codec.h"
 #include "link/programmer_channel.h"
-#include "support/fake_platform.h"
+#include "station_doubles.h"
 #include "support/link_frames.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using tamselgp::fuzz::Require;
+using tamselgp::fuzz::StationDoubles;
 namespace app = tamselgp::app;
 namespace link = tamselgp::link;
 namespace testing = tamselgp::testing;
@@ -55,8 +56,7 @@ class StartedStation {
     for (int i = 0; i < link::kChannelCount; ++i) serialPorts_[i] = &ports_[i];
     appDir_.Write("ConfigKvd.ini", "TamselGP\n[Connection]\nTOTDEV=2\nDEV1=COM3\nDEV2=COM4\n");
     workDir_.Write("Kelvane.FWR", "");
-    station_ =
-        std::make_unique<app::Station>(app::StationPorts{clock_, prompter_, random_, sleeper_, catalog_, serialPorts_});
+    station_ = std::make_unique<app::Station>(doubles_.Ports(serialPorts_));
     station_->FormShow({appDir_.path().string(), {}, workDir_.path()});
     station_->Timer2Timer();
     ports_[kIdentifiedChannel].Feed(testing::Frame(testing::IdentifyReply("TamselGP8800")));
@@ -77,16 +77,11 @@ class StartedStation {
       ports_[channel].writes.clear();
     }
     station_->Channel(kIdentifiedChannel).Identified = 1;
-    station_->Window.Info().Clear();
-    prompter_.messages.clear();
+    doubles_.Forget(*station_);
   }
 
  private:
-  testing::FakeClock clock_;
-  testing::FakePrompter prompter_;
-  testing::FakeRandom random_;
-  testing::FakeSleeper sleeper_;
-  testing::FakePortCatalog catalog_;
+  StationDoubles doubles_;
   std::array<testing::FakeSerialPort, link::kChannelCount> ports_;
   std::array<tamselgp::platform::SerialPort*, link::kChannelCount> serialPorts_{};
   testing::TempDir appDir_;
