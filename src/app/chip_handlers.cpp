@@ -18,6 +18,7 @@ constexpr ControlId kDataFlashControls[] = {
 }  // namespace
 
 void Station::DevButtonClick() {
+  if (!ImagesFree()) return;
   if (prompter_.ShowDialog(platform::DialogId::ChipSelect) != platform::DialogResult::Ok) return;
   UseSelectedChip();
 }

@@ -97,7 +97,14 @@ void Station::DiscoverReply(int channel, std::size_t frameLength) {
     Window.SetText(ControlId::InfoPanel, text);
     engine_.ChannelLine("找到设备：" + text + "!", channel);
   } else if (link::MatchIdentityOrBoot(reply, bootIdentity, link::kIdentityTextOffset) == 0) {
-    // A unit in boot mode waits for new firmware: it gets it, when the station has one.
+    // A unit in boot mode waits for new firmware: it gets it, when the station has one, once unasked.
+    unitIdentity_.at(channel) = link::FieldText(bootIdentity);
+    if (engine_.AutoUpgradeSpent(channel)) {
+      engine_.ChannelLine(kStillInBootModeText, channel);
+      Window.SetGaugeColour(ch.Gauge, GaugeColour::Red);
+      return;
+    }
+    engine_.SpendAutoUpgrade(channel);
     StartChannelUpgrade(channel);
   } else {
     ch.Identified = 0;

@@ -1,6 +1,7 @@
 // The programmer firmware upgrade as the station runs it: the operator's command, the units that discovery
 // finds in boot mode, and the search that follows once every channel in use has been upgraded.
 #include <algorithm>
+#include <vector>
 
 #include "app/station.h"
 #include "operations/operation_handlers.h"
@@ -8,12 +9,18 @@
 namespace tamselgp::app {
 
 void Station::DoFirmwareUpgrade1Click() {
-  if (!Firmware().Ready || State.FoundCount == 0) {
+  // Every found channel, identified or not, busy or not, and every unit left waiting for firmware after a
+  // failed upgrade: the operator's command is how such a unit is tried again.
+  std::vector<int> chosen;
+  for (int channel = 0; channel < link::kChannelCount; ++channel) {
+    if (channel < State.FoundCount || engine_.AutoUpgradeSpent(channel)) chosen.push_back(channel);
+  }
+  if (!Firmware().Ready || chosen.empty()) {
     prompter_.ShowMessage("No Device is Connected!", platform::MessageKind::Plain);
     return;
   }
-  // Every found channel, identified or not, busy or not.
-  for (int channel = 0; channel < std::min<int>(State.FoundCount, link::kChannelCount); ++channel) {
+  for (int channel : chosen) {
+    engine_.RenewAutoUpgrade(channel);
     Channel(channel).RxCount = 0;
     StartChannelUpgrade(channel);
   }

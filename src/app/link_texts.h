@@ -9,5 +9,8 @@ namespace tamselgp::app {
 inline constexpr std::string_view kSearchingText = "Searching Devices............";
 inline constexpr std::string_view kNotFoundPanelText = "未找到设备！";
 inline constexpr std::string_view kNotFoundLineText = "未找到设备!";
+/// A unit that still waits for firmware after the upgrade discovery gave it.
+inline constexpr std::string_view kStillInBootModeText =
+    "The unit still waits for firmware after an upgrade: choose Do Firmware Upgrade to try again!";
 
 }  // namespace tamselgp::app

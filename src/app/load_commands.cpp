@@ -71,6 +71,7 @@ std::optional<std::uint32_t> Station::AskBinOffset(const std::string& path) {
 }
 
 void Station::SpdBtnOpenClick() {
+  if (!ImagesFree()) return;
   // The images are blanked before the dialog opens, so a cancelled first load leaves them blank too.
   BeginFirstLoad();
   if (const std::optional<std::string> path = ChooseObjectFile()) ReadMainFile(*path, AskBinOffset(*path));
@@ -78,6 +79,7 @@ void Station::SpdBtnOpenClick() {
 }
 
 void Station::SpdBtnLodMoreClick() {
+  if (!ImagesFree()) return;
   if (const std::optional<std::string> path = ChooseObjectFile()) {
     LoadMainFile(*path, LoadMode::More, AskBinOffset(*path));
   }
@@ -140,11 +142,13 @@ void Station::LoadAreaFile(Area area, const std::string& path) {
 }
 
 void Station::LoadDataFlashFile1Click() {
+  if (!ImagesFree()) return;
   State.DataFileSum = 0;  // also when the dialog is cancelled
   if (const std::optional<std::string> path = ChooseObjectFile()) LoadAreaFile(Area::Data, *path);
 }
 
 void Station::LoadBootFlash1Click() {
+  if (!ImagesFree()) return;
   State.ExtFileSum = 0;  // also when the dialog is cancelled
   if (const std::optional<std::string> path = ChooseObjectFile()) LoadAreaFile(Area::Ext, *path);
 }

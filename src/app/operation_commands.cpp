@@ -13,11 +13,21 @@ namespace {
 constexpr std::string_view kLoadObjectFileText = "请加载目标文件！";
 constexpr std::string_view kSelectChipText = "请选择并确认芯片型号！";
 constexpr std::string_view kConnectDeviceText = "请刷新并连接设备！";
+constexpr std::string_view kImagesSendingText =
+    "The images are being sent to the units: wait until those operations have ended.";
+constexpr std::string_view kReadRunningText = "A read from the chip is running: wait until it has ended.";
 constexpr std::uint32_t kSerialNumberBytes = 4;  // the serial number is stamped as four bytes, least significant first
 
 }  // namespace
 
+bool Station::ImagesFree() {
+  if (!engine_.ReadRunning()) return true;
+  prompter_.ShowMessage(std::string(kReadRunningText), platform::MessageKind::Information);
+  return false;
+}
+
 bool Station::PassGuards(bool needObject) {
+  if (needObject && !ImagesFree()) return false;
   if (needObject && !State.ObjectLoaded) {
     prompter_.ShowMessage(std::string(kLoadObjectFileText), platform::MessageKind::Information);
     return false;
@@ -86,6 +96,11 @@ void Station::RunChipCommand(ChannelStarter start, ChipCommandRule rule) {
 
 void Station::RunReadCommand(ChannelStarter start) {
   if (!PassGuards(false)) return;
+  if (engine_.SendingImages()) {
+    // The read would write into the images while other units are being programmed from them.
+    prompter_.ShowMessage(std::string(kImagesSendingText), platform::MessageKind::Information);
+    return;
+  }
   if (Channel(0).Identified != 1) {
     prompter_.ShowMessage(std::string(kConnectDeviceText), platform::MessageKind::Warning);
     return;

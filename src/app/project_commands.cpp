@@ -18,6 +18,7 @@ constexpr int kFileNamePanel = 2;
 }  // namespace
 
 void Station::LoadProjectFile1Click() {
+  if (!ImagesFree()) return;
   if (const std::optional<platform::FileChoice> choice = prompter_.ChooseOpenFile(ProjectOpenDialog())) {
     OpenProject(choice->path);
   }

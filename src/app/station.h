@@ -344,8 +344,12 @@ class Station {
     bool serialStep{false};
     bool clearReceive{true};
   };
-  /// The object-file guard (when asked) and the chip guard, with their boxes; true when both pass.
+  /// The object-file guard (when asked) and the chip guard, with their boxes; true when both pass. A command
+  /// that needs the object also waits for a running read to end (`ImagesFree`).
   bool PassGuards(bool needObject);
+  /// False, with a box that says why, while a read from a chip writes into the images: a load, a project,
+  /// another chip or a command that sends the images would mix the file's bytes with the chip's.
+  bool ImagesFree();
   /// The identified channels among the first FoundCount, in index order.
   std::vector<int> BroadcastChannels();
   void RunChipCommand(ChannelStarter start, ChipCommandRule rule);

@@ -121,8 +121,10 @@ std::uint8_t CheckReply(std::span<const std::uint8_t> message) {
   const std::uint16_t stored = static_cast<std::uint16_t>(message[length - 2] | (message[length - 1] << 8));
   if (CheckWordRange(message, 0, length - 3) != stored) return kStatusCheckWordMismatch;
   const std::size_t payloadLength = message[kPayloadLengthOffset] | (message[kPayloadLengthOffset + 1] << 8);
+  // A length field that does not describe the frame leaves the reply's data unknown: it is never judged.
+  if (payloadLength == 0 || kHeaderLength + payloadLength + kCheckWordLength != length) return kStatusMalformedFrame;
   if (payloadLength >= 3) return kStatusOk;
-  return length > kPayloadOffset ? message[kPayloadOffset] : kStatusMalformedFrame;
+  return message[kPayloadOffset];
 }
 
 std::uint8_t NoticeBalance(std::span<const std::uint8_t> firstSevenBytes) {

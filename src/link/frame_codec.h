@@ -48,8 +48,10 @@ std::uint8_t DecodeFrame(std::span<std::uint8_t> in, std::size_t& inLength, std:
                          std::size_t& outLength);
 
 /// The status byte of a decoded reply: 0x23 when its last two bytes are not the check word of the rest;
-/// otherwise byte 8 when the payload length is 0 to 2, and 0x00 for a data reply. 0x20 when the reply is
-/// shorter than 8 bytes or has no byte 8.
+/// otherwise byte 8 when the payload length is 1 or 2, and 0x00 for a data reply (3 or more). 0x20 (a
+/// malformed frame) when the reply is shorter than 8 bytes, or when its payload length disagrees with the
+/// frame: a reply is its header, exactly N payload bytes and the check word, and N is at least 1 (a reply
+/// without its status byte carries nothing to judge).
 std::uint8_t CheckReply(std::span<const std::uint8_t> message);
 
 /// The balance byte that closes a progress notice: it makes the notice's eight bytes sum to 0 modulo 256.

@@ -40,6 +40,10 @@ struct ProgrammerChannel {
   std::uint16_t ReplyWatchdog{0};
   std::array<std::uint8_t, kRxBufferSize> RxBuffer{};
   std::uint16_t RxCount{0};
+  /// Receive events so far; the frames cut from one event's bytes share its number. A unit answers a
+  /// request only after it has received it, so a reply can never answer a request sent while the same
+  /// event's bytes were being handled.
+  std::uint32_t ReceiveEvents{0};
   std::array<std::uint8_t, kFrameBufferSize> FrameBuffer{};
   std::array<std::uint8_t, kWorkBufferSize> WorkBuffer{};
   std::array<std::uint8_t, kTxBufferSize> TxBuffer{};

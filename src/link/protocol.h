@@ -186,6 +186,9 @@ enum class PendingCode : std::uint8_t {
   OptionWrite = 57,
   OptionRead = 58,
   FirmwareUpgrade = 160,
+  /// The finishing request is sent: a unit that starts its new firmware answers nothing, one that refuses
+  /// it answers with an error status. The station's own code; it never travels on the wire.
+  FirmwareFinish = 161,
   Idle = 240,
 };
 

@@ -60,6 +60,7 @@ bool ExtractFrame(ProgrammerChannel& channel, std::size_t& consumed, std::size_t
 
 void ReceiveChunk(ProgrammerChannel& channel, std::span<const std::uint8_t> chunk,
                   const std::function<void(std::size_t)>& onFrame) {
+  ++channel.ReceiveEvents;
   while (!chunk.empty()) {
     // After cutting, at most one unfinished frame shorter than FrameBuffer is held, so there is room; a
     // handler that filled the buffer otherwise loses what it held rather than anything being overwritten.

@@ -1,5 +1,6 @@
 // The chip's own checksums of its three areas.
 
+#include <optional>
 #include <string>
 
 #include "link/request_senders.h"
@@ -17,9 +18,12 @@ void StartReadChecksum(OperationsEngine& engine, int channel) {
 void OnReadChecksumReply(OperationsEngine& engine, std::uint8_t status, int channel) {
   engine.FillGauge(channel);
   if (!Accepted(status)) return FailStep(engine, status, channel);
+  // The three sums or nothing: a sum the unit did not send is never shown as read.
+  const std::optional<ReplyData> reply = RequireReply(engine, channel, link::kReplyDataSumOffset + 4);
+  if (!reply) return;
   engine.EndOperation(channel, false);
   const auto sumLine = [&](std::string_view label, std::size_t offset) {
-    engine.ChannelLine(std::string(label) + "0x" + Hex8(ReplyWord32(engine, channel, offset)) + ".", channel);
+    engine.ChannelLine(std::string(label) + "0x" + Hex8(reply->Word32(offset)) + ".", channel);
   };
   sumLine("Mian Flash CheckSum   = ", link::kReplyMainSumOffset);
   sumLine("Extend Flash CheckSum = ", link::kReplyExtSumOffset);

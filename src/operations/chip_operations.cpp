@@ -1,6 +1,7 @@
 // Blank check, erase, programming of the three areas, verification, and the automatic sequence that chains
 // them (blank check, erase when needed, program, verify) while the channel's AutoSequence is set.
 
+#include <optional>
 #include <string>
 
 #include "link/request_senders.h"
@@ -71,8 +72,17 @@ void ReportAreaVerify(OperationsEngine& engine, int channel, bool mismatch, std:
   engine.ChannelLine(success, channel);
 }
 
+/// The verify-all reply: mismatch flags and the chip's three sums. Its first payload byte is the unit's
+/// status; an error code there fails the step like a refused request.
+constexpr std::size_t kVerifyReplyEnd = link::kReplyDataSumOffset + 4;
+
 void EvaluateVerify(OperationsEngine& engine, int channel) {
-  const std::uint8_t flags = ReplyByte(engine, channel, link::kReplyAreaFlagsOffset);
+  const std::optional<ReplyData> reply = RequireReply(engine, channel, kVerifyReplyEnd);
+  if (!reply) return;
+  if (const std::uint8_t unitStatus = reply->Byte(link::kPayloadOffset); !Accepted(unitStatus)) {
+    return FailStep(engine, unitStatus, channel);
+  }
+  const std::uint8_t flags = reply->Byte(link::kReplyAreaFlagsOffset);
   if (flags == 0) {
     engine.ChannelLine("Chip Verify Success!", channel);
     // In automatic mode the line is the last word: the channel stays busy until supervision frees it.
@@ -81,18 +91,15 @@ void EvaluateVerify(OperationsEngine& engine, int channel) {
     return;
   }
   const image::ImageSums& sums = engine.Sources().Sums;
-  ReportAreaVerify(
-      engine, channel, (flags & kMainBit) != 0, "Main Falsh Verify Success!",
-      SumMismatch("Main Flash", ReplyWord32(engine, channel, link::kReplyMainSumOffset), sums.MainVerifySum));
+  ReportAreaVerify(engine, channel, (flags & kMainBit) != 0, "Main Falsh Verify Success!",
+                   SumMismatch("Main Flash", reply->Word32(link::kReplyMainSumOffset), sums.MainVerifySum));
   if (engine.Settings().ProgramExtFlash) {
-    ReportAreaVerify(
-        engine, channel, (flags & kExtBit) != 0, "Extend Falsh Verify Success!",
-        SumMismatch("Ext. Flash", ReplyWord32(engine, channel, link::kReplyExtSumOffset), sums.ExtVerifySum));
+    ReportAreaVerify(engine, channel, (flags & kExtBit) != 0, "Extend Falsh Verify Success!",
+                     SumMismatch("Ext. Flash", reply->Word32(link::kReplyExtSumOffset), sums.ExtVerifySum));
   }
   if (engine.Settings().ProgramDataFlash) {
-    ReportAreaVerify(
-        engine, channel, (flags & kDataBit) != 0, "Data Falsh Verify Success!",
-        SumMismatch("Data Flash", ReplyWord32(engine, channel, link::kReplyDataSumOffset), sums.DataVerifySum));
+    ReportAreaVerify(engine, channel, (flags & kDataBit) != 0, "Data Falsh Verify Success!",
+                     SumMismatch("Data Flash", reply->Word32(link::kReplyDataSumOffset), sums.DataVerifySum));
   }
   engine.ChannelLine("Chip Verify Failed!", channel);
   // Ended after its lines, so that the mismatch lines are the operation's failure text.
@@ -103,12 +110,14 @@ void EvaluateVerify(OperationsEngine& engine, int channel) {
 void EvaluateAreaVerify(OperationsEngine& engine, std::uint8_t status, int channel, std::string_view area,
                         std::uint32_t bufferSum) {
   if (status != link::kStatusOk) return FailStep(engine, status, channel);
-  if (ReplyByte(engine, channel, kAreaMatchOffset) == kAreaMatch) {
+  const std::optional<ReplyData> reply = RequireReply(engine, channel, kAreaSumOffset + 4);
+  if (!reply) return;
+  if (reply->Byte(kAreaMatchOffset) == kAreaMatch) {
     engine.ChannelLine(std::string(area) + " Verify Success!", channel);
     engine.EndOperation(channel, false);
     return;
   }
-  engine.FailureLine(SumMismatch(area, ReplyWord32(engine, channel, kAreaSumOffset), bufferSum), channel);
+  engine.FailureLine(SumMismatch(area, reply->Word32(kAreaSumOffset), bufferSum), channel);
   engine.EndOperation(channel, true);
 }
 
@@ -165,7 +174,10 @@ void StartDataVerify(OperationsEngine& engine, int channel) {
 void OnBlankCheckReply(OperationsEngine& engine, std::uint8_t status, int channel) {
   if (status == kStatusNotBlank || status == kStatusNotBlankUsb) return NotBlank(engine, channel);
   if (!Accepted(status)) return FailStep(engine, status, channel);
-  const std::uint8_t flags = ReplyByte(engine, channel, link::kReplyAreaFlagsOffset);
+  // Blank is what the unit's flags say, never what a reply without them leaves unsaid.
+  const std::optional<ReplyData> reply = RequireReply(engine, channel, link::kReplyAreaFlagsOffset + 1);
+  if (!reply) return;
+  const std::uint8_t flags = reply->Byte(link::kReplyAreaFlagsOffset);
   if (flags != 0) {
     ReportNotBlankAreas(engine, channel, flags);
     return NotBlank(engine, channel);

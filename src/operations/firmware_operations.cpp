@@ -2,6 +2,7 @@
 // finishing request with which the unit starts its new firmware.
 
 #include <algorithm>
+#include <string>
 
 #include "link/request_senders.h"
 #include "operations/operation_handlers.h"
@@ -25,6 +26,12 @@ void StepGauge(OperationsEngine& engine, int channel) {
   reporter.SetGaugeProgress(gauge, std::min(reporter.GaugeProgress(gauge) + 1, reporter.GaugeMaximum(gauge)));
 }
 
+/// The upgrade did not take: its reason, then a red gauge. Upgrading stays set, as after a time-out.
+void FailUpgrade(OperationsEngine& engine, int channel, const std::string& reason) {
+  engine.FailureLine("Firmware Upgrade Failed: " + reason + "!", channel);
+  engine.EndOperation(channel, true);
+}
+
 }  // namespace
 
 bool StartFirmwareUpgrade(OperationsEngine& engine, int channel) {
@@ -33,22 +40,43 @@ bool StartFirmwareUpgrade(OperationsEngine& engine, int channel) {
   link::ProgrammerChannel& ch = engine.Channel(channel);
   ch.Upgrading = 1;
   ch.Identified = 1;
+  // The pending code first: the upgrade is an operation of its own, and one it cuts short ends as failed.
+  ch.PendingCommand = link::PendingCode::FirmwareUpgrade;
   // Busy, no timed progress, the watchdog's start load, block counter 0 and a blue gauge of BlockTotal.
   engine.BeginOperation(link::FirmwareBlockTotal(firmware->End), true, channel);
   engine.SetGaugeProgress(channel, kUpgradeGaugeStart);
-  ch.PendingCommand = link::PendingCode::FirmwareUpgrade;
   engine.ChannelLine("开始升级编程器固件......", channel);
   SendBlock(engine, channel);
   return true;
 }
 
-void OnFirmwareBlockReply(OperationsEngine& engine, std::uint8_t /*status*/, int channel) {
+void OnFirmwareBlockReply(OperationsEngine& engine, std::uint8_t status, int channel) {
   link::ProgrammerChannel& ch = engine.Channel(channel);
+  if (!Accepted(status)) {
+    // A refused block is not in the unit: starting the rest of the firmware would run a broken image.
+    engine.ReportStatus(status, channel);
+    return FailUpgrade(
+        engine, channel,
+        "block " + std::to_string(ch.BlockCounter + 1) + " of " + std::to_string(ch.BlockTotal) + " refused");
+  }
   StepGauge(engine, channel);
   ++ch.BlockCounter;
   if (ch.BlockCounter < ch.BlockTotal) return SendBlock(engine, channel);
-  ch.Upgrading = 0;
+  ch.PendingCommand = link::PendingCode::FirmwareFinish;
+  ch.ReplyWatchdog = kFirmwareFinishWait;
   link::SendFirmwareFinish(ch);
+}
+
+void OnFirmwareFinishReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+  if (!Accepted(status)) {
+    engine.ReportStatus(status, channel);
+    return FailUpgrade(engine, channel, "the unit refused the finishing request");
+  }
+  FinishUpgrade(engine, channel);
+}
+
+void FinishUpgrade(OperationsEngine& engine, int channel) {
+  engine.Channel(channel).Upgrading = 0;
   engine.ChannelLine("Firmware 1 Upgrade Completed!", channel);
   engine.EndOperation(channel, false);
 }

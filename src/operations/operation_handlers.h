@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "operations/operations_engine.h"
@@ -14,6 +16,10 @@ namespace tamselgp::operations {
 
 /// Written, as "Address Error!", when a block of a transfer lies outside its image and so is not sent.
 inline constexpr std::uint8_t kStatusAddressError = 0xD0;
+
+/// After the firmware's finishing request, the supervision ticks (about 2 s) in which a refusal may come. A
+/// unit that restarts into its new firmware answers nothing, so the quiet end of the wait completes it.
+inline constexpr std::uint16_t kFirmwareFinishWait = 67;
 
 /// The gauge maximum of a step that the supervision timer advances (a single request, no blocks).
 inline constexpr int kSingleStepValue = 500;
@@ -26,10 +32,22 @@ constexpr bool Accepted(std::uint8_t status) {
 /// The end of a step whose reply was not accepted: the status text, then a red gauge.
 void FailStep(OperationsEngine& engine, std::uint8_t status, int channel);
 
-/// Reply data of the channel's reply: the byte or little-endian 32-bit value at `offset`, 0 for bytes past
-/// the reply's data (its check word, or what the work buffer still holds of the request).
-std::uint8_t ReplyByte(OperationsEngine& engine, int channel, std::size_t offset);
-std::uint32_t ReplyWord32(OperationsEngine& engine, int channel, std::size_t offset);
+/// The data of one reply (its header and payload, without the check word), as far as a handler has made
+/// sure it reaches: read only below the end that `RequireReply` checked.
+class ReplyData {
+ public:
+  explicit ReplyData(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::uint8_t Byte(std::size_t offset) const;
+  /// The little-endian 32-bit value at `offset`.
+  std::uint32_t Word32(std::size_t offset) const;
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+/// The channel's reply when its data reach offset `end` (exclusive). A shorter reply fails the step with
+/// "Reply too short: ..." and yields nothing: no handler judges a chip on bytes the unit did not send.
+std::optional<ReplyData> RequireReply(OperationsEngine& engine, int channel, std::size_t end);
 
 /// The text of "%0.8x": eight upper-case hex digits.
 std::string Hex8(std::uint32_t value);
@@ -85,7 +103,13 @@ void OnOptionReadReply(OperationsEngine& engine, std::uint8_t status, int channe
 /// Starts sending the firmware to the channel's unit; does nothing, and returns false, unless the engine
 /// holds a firmware that is ready.
 bool StartFirmwareUpgrade(OperationsEngine& engine, int channel);
-/// Every reply to a block, whatever its status, counts as its acknowledgement.
+/// A block the unit refuses ends the upgrade as failed; an accepted one sends the next block, and after the
+/// last one the finishing request.
 void OnFirmwareBlockReply(OperationsEngine& engine, std::uint8_t status, int channel);
+/// A reply to the finishing request: a refusal fails the upgrade (the unit stays in boot mode); an
+/// acknowledgement completes it.
+void OnFirmwareFinishReply(OperationsEngine& engine, std::uint8_t status, int channel);
+/// The finishing request met no refusal: the unit runs its new firmware, and the upgrade has passed.
+void FinishUpgrade(OperationsEngine& engine, int channel);
 
 }  // namespace tamselgp::operations

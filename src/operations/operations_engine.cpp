@@ -1,12 +1,19 @@
 #include "operations/operations_engine.h"
 
 #include <map>
+#include <stdexcept>
+#include <string>
 
 #include "link/frame_codec.h"
 #include "operations/operation_handlers.h"
 #include "text/hex_text.h"
 
 namespace tamselgp::operations {
+namespace {
+
+constexpr std::string_view kAnsweredTwiceLine = "The unit answered one request twice!";
+
+}  // namespace
 
 OperationsEngine::OperationsEngine(link::ChannelArray& channels, link::RequestSources& sources,
                                    image::MemoryImages& images, ChannelReporter& reporter)
@@ -35,6 +42,7 @@ ReplyHandler ReplyHandlerFor(link::PendingCode pending) {
       {PendingCode::OptionWrite, &OnOptionWriteReply},
       {PendingCode::OptionRead, &OnOptionReadReply},
       {PendingCode::FirmwareUpgrade, &OnFirmwareBlockReply},
+      {PendingCode::FirmwareFinish, &OnFirmwareFinishReply},
       {PendingCode::Idle, &OnIdleReply},
   };
   const auto handler = handlers.find(pending);
@@ -59,7 +67,15 @@ void OperationsEngine::DispatchReply(int channel, std::size_t frameLength) {
     HandleProgressNotice(reply, channel);
     return;
   }
+  if (sequenceSettled_.at(channel)) return OnIdleReply(*this, status, channel);
+  if (ch.Busy && answeredEvent_.at(channel) == ch.ReceiveEvents) {
+    FailureLine(kAnsweredTwiceLine, channel);
+    EndOperation(channel, true);
+    return;
+  }
   ReplyHandlerFor(ch.PendingCommand)(*this, status, channel);
+  // Still busy: the handler sent the step's next request, which no reply of this event can answer.
+  answeredEvent_.at(channel) = ch.Busy ? std::optional<std::uint32_t>(ch.ReceiveEvents) : std::nullopt;
 }
 
 void OnIdleReply(OperationsEngine& engine, std::uint8_t /*status*/, int channel) {
@@ -97,15 +113,30 @@ void FailStep(OperationsEngine& engine, std::uint8_t status, int channel) {
 
 namespace tamselgp::operations {
 
-std::uint8_t ReplyByte(OperationsEngine& engine, int channel, std::size_t offset) {
-  if (offset + link::kCheckWordLength >= engine.ReplyLength(channel)) return 0;
-  return engine.Channel(channel).WorkBuffer[offset];
+std::uint8_t ReplyData::Byte(std::size_t offset) const {
+  // Handlers read below the end they required; past it is a defect of the handler, never a made-up byte.
+  if (offset >= bytes_.size()) throw std::out_of_range("reply data read past what the handler required");
+  return bytes_[offset];
 }
 
-std::uint32_t ReplyWord32(OperationsEngine& engine, int channel, std::size_t offset) {
+std::uint32_t ReplyData::Word32(std::size_t offset) const {
   std::uint32_t value = 0;
-  for (std::size_t i = 4; i-- > 0;) value = (value << 8) | ReplyByte(engine, channel, offset + i);
+  for (std::size_t i = 4; i-- > 0;) value = (value << 8) | Byte(offset + i);
   return value;
+}
+
+std::optional<ReplyData> RequireReply(OperationsEngine& engine, int channel, std::size_t end) {
+  const std::size_t length = engine.ReplyLength(channel);
+  const std::size_t data = length > link::kCheckWordLength ? length - link::kCheckWordLength : 0;
+  if (data < end) {
+    const auto payload = [](std::size_t bytes) {
+      return std::to_string(bytes > link::kHeaderLength ? bytes - link::kHeaderLength : 0);
+    };
+    engine.FailureLine("Reply too short: " + payload(data) + " data bytes, " + payload(end) + " needed!", channel);
+    engine.EndOperation(channel, true);
+    return std::nullopt;
+  }
+  return ReplyData(std::span<const std::uint8_t>(engine.Channel(channel).WorkBuffer.data(), end));
 }
 
 std::string Hex8(std::uint32_t value) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,13 @@ class OperationsEngine {
   void UseFirmware(const link::FirmwareImage& firmware) { firmware_ = &firmware; }
   const link::FirmwareImage* Firmware() const { return firmware_; }
 
+  /// Discovery upgrades a unit that waits for firmware once by itself. A unit that still waits after that
+  /// upgrade (its upgrade failed, or did not take) is reported and left alone until the operator asks for an
+  /// upgrade: a unit that cannot take the firmware is never upgraded again and again.
+  bool AutoUpgradeSpent(int channel) const { return autoUpgradeSpent_.at(channel); }
+  void SpendAutoUpgrade(int channel) { autoUpgradeSpent_.at(channel) = true; }
+  void RenewAutoUpgrade(int channel) { autoUpgradeSpent_.at(channel) = false; }
+
   /// Channels whose download completed since the last reset; 8 bits, as the production run compares it.
   std::uint8_t DownloadOkCount() const { return downloadOkCount_; }
   void ResetDownloadOkCount() { downloadOkCount_ = 0; }
@@ -55,6 +63,10 @@ class OperationsEngine {
   std::size_t ReplyLength(int channel) const { return replyLengths_.at(channel); }
 
   /// Decodes the frame in the channel's FrameBuffer and hands it on (an identified channel's frames).
+  /// Every request has one reply, and every operation one outcome: a reply to a channel whose outcome is
+  /// already known (a passed automatic sequence) only releases the channel, and a second reply within the
+  /// receive event that the previous reply came in cannot answer the request sent meanwhile: the unit
+  /// answered one request twice, and the operation fails rather than run one block ahead of the unit.
   void DispatchReply(int channel, std::size_t frameLength);
 
   // Reporting: per-programmer lines, gauge states, status texts and the units' progress notices.
@@ -103,6 +115,12 @@ class OperationsEngine {
   /// not pass (refused, cut off, timed out) leaves the image as it was. Half a chip is no object to program,
   /// and the image's sums would no longer be those of its bytes.
   void KeepImageForRead(int channel, link::TransferArea area);
+  /// A read is writing into an image: until it ends, nothing else may change the images or send them, or
+  /// the image, its sums and its file line would no longer describe the same bytes.
+  bool ReadRunning() const { return keptImage_.channel >= 0; }
+  /// Some channel is sending the images to its unit (a download, program or automatic sequence runs): a
+  /// read may not write into them until it has ended.
+  bool SendingImages() const;
 
  private:
   link::ChannelArray& channels_;
@@ -113,6 +131,9 @@ class OperationsEngine {
   std::array<std::size_t, link::kChannelCount> replyLengths_{};
   std::uint8_t downloadOkCount_{0};
   std::array<bool, link::kChannelCount> sequenceSettled_{};
+  std::array<bool, link::kChannelCount> autoUpgradeSpent_{};
+  // The receive event whose reply the channel's running step last took, while a further request is out.
+  std::array<std::optional<std::uint32_t>, link::kChannelCount> answeredEvent_{};
   // The operation of each channel, from its first step to its outcome.
   std::array<OperationKind, link::kChannelCount> operationKind_{};
   std::array<bool, link::kChannelCount> outcomeTold_{};

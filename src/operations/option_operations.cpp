@@ -24,21 +24,31 @@ std::string TwoDigits(int value) {
   return text;
 }
 
-void ShowOptionWords(OperationsEngine& engine, int channel) {
-  const int count = std::min<int>(engine.Chip().OptionWordCount, kMaxOptionWords);
+int OptionWordCount(OperationsEngine& engine) {
+  return std::min<int>(engine.Chip().OptionWordCount, kMaxOptionWords);
+}
+
+/// Where the configuration the chip has ends in the reply: the ID code, or the last option word shown.
+std::size_t ConfigurationEnd(OperationsEngine& engine) {
+  return std::max({kSecurityOffset + 1, kOptionWordsOffset + 4 * static_cast<std::size_t>(OptionWordCount(engine)),
+                   kIdCodeOffset + engine.Chip().IdCodeLength});
+}
+
+void ShowOptionWords(OperationsEngine& engine, const ReplyData& reply) {
+  const int count = OptionWordCount(engine);
   for (int first = 0; first < count; first += kWordsPerRow) {
     std::string line = "    Option Byte " + TwoDigits(first) + "-" + TwoDigits(first + kWordsPerRow - 1) + " : ";
     for (int k = first; k < first + kWordsPerRow && k < count; ++k) {
-      line += "0x" + Hex8(ReplyWord32(engine, channel, kOptionWordsOffset + 4 * static_cast<std::size_t>(k))) + " ";
+      line += "0x" + Hex8(reply.Word32(kOptionWordsOffset + 4 * static_cast<std::size_t>(k))) + " ";
     }
     engine.Reporter().AppendPlain(line);
   }
 }
 
-void ShowIdCode(OperationsEngine& engine, int channel) {
+void ShowIdCode(OperationsEngine& engine, const ReplyData& reply) {
   std::string line = "    Chip ID Code is :";
   for (std::size_t j = 0; j < engine.Chip().IdCodeLength; ++j) {
-    line += " " + text::HexText(ReplyByte(engine, channel, kIdCodeOffset + j), 2);
+    line += " " + text::HexText(reply.Byte(kIdCodeOffset + j), 2);
   }
   engine.Reporter().AppendPlain(line);
 }
@@ -65,13 +75,16 @@ void OnOptionWriteReply(OperationsEngine& engine, std::uint8_t status, int chann
 
 void OnOptionReadReply(OperationsEngine& engine, std::uint8_t status, int channel) {
   if (!Accepted(status)) return FailStep(engine, status, channel);
+  // Option words and an ID code the unit did not send are never shown as read.
+  const std::optional<ReplyData> reply = RequireReply(engine, channel, ConfigurationEnd(engine));
+  if (!reply) return;
   engine.EndOperation(channel, false);
   engine.Reporter().AppendPlain("");
   engine.ChannelLine("Read Chip Config Option Data as Below: ", channel);
-  engine.Reporter().AppendPlain("    Chip Security Setting is : 0x" +
-                                text::HexText(ReplyByte(engine, channel, kSecurityOffset), 2) + ".");
-  ShowOptionWords(engine, channel);
-  ShowIdCode(engine, channel);
+  engine.Reporter().AppendPlain("    Chip Security Setting is : 0x" + text::HexText(reply->Byte(kSecurityOffset), 2) +
+                                ".");
+  ShowOptionWords(engine, *reply);
+  ShowIdCode(engine, *reply);
 }
 
 }  // namespace tamselgp::operations

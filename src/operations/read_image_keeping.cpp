@@ -21,6 +21,15 @@ image::ImageBytes& AreaImage(image::MemoryImages& images, link::TransferArea are
 
 }  // namespace
 
+bool OperationsEngine::SendingImages() const {
+  for (int channel = 0; channel < link::kChannelCount; ++channel) {
+    const OperationKind kind = operationKind_.at(channel);
+    const bool sends = kind == OperationKind::Download || kind == OperationKind::Auto || kind == OperationKind::Program;
+    if (sends && channels_.at(channel).Busy && !outcomeTold_.at(channel)) return true;
+  }
+  return false;
+}
+
 void OperationsEngine::KeepImageForRead(int channel, link::TransferArea area) {
   const image::ImageBytes& image = AreaImage(images_, area);
   keptImage_.channel = channel;

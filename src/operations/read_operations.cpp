@@ -1,6 +1,7 @@
 // Reads of the main, extended and data flash of a chip, block by block, into their images.
 
 #include <algorithm>
+#include <optional>
 
 #include "link/request_senders.h"
 #include "operations/operation_handlers.h"
@@ -27,23 +28,24 @@ void StartRead(OperationsEngine& engine, int channel, link::PendingCode pending,
   engine.RequireSent(channel, link::SendChipCommand(engine.Channel(channel), read.code, 0, engine.Sources()));
 }
 
-/// Copies the reply's data bytes into the block of BlockCounter; the block helper keeps the copy inside the
-/// image, and a short reply fills only as far as it reaches.
-void StoreBlock(OperationsEngine& engine, int channel, link::TransferArea area) {
+/// Copies the reply's 4,096 data bytes into the block of BlockCounter; the block helper keeps the copy
+/// inside the image. False, with the step failed, when the reply does not carry the whole block: a bare
+/// acknowledgement or a few bytes are no read, and the image keeps what it held.
+bool StoreBlock(OperationsEngine& engine, int channel, link::TransferArea area) {
+  const std::optional<ReplyData> reply = RequireReply(engine, channel, kReadDataOffset + link::kDataBlockLength);
+  if (!reply) return false;
   link::ProgrammerChannel& ch = engine.Channel(channel);
   const std::span<std::uint8_t> block = link::ImageBlock(engine.Images(), engine.Chip(), area, ch.BlockCounter);
-  const std::size_t length = engine.ReplyLength(channel);
-  const std::size_t available =
-      length > kReadDataOffset + link::kCheckWordLength ? length - kReadDataOffset - link::kCheckWordLength : 0;
-  const std::size_t count = std::min({block.size(), available, link::kDataBlockLength});
+  const std::size_t count = std::min(block.size(), link::kDataBlockLength);
   std::copy_n(ch.WorkBuffer.begin() + kReadDataOffset, count, block.begin());
+  return true;
 }
 
 void OnReadReply(OperationsEngine& engine, std::uint8_t status, int channel, const ReadArea& read) {
   if (!Accepted(status)) return FailStep(engine, status, channel);
+  if (!StoreBlock(engine, channel, read.area)) return;
   link::ProgrammerChannel& ch = engine.Channel(channel);
   ch.ReplyWatchdog = link::kWatchdogOnStart;
-  StoreBlock(engine, channel, read.area);
   ch.BlockCounter = static_cast<std::uint16_t>(ch.BlockCounter + link::kBlocksPerRequest);
   engine.SetGaugeProgress(channel, ch.BlockCounter);
   if (ch.BlockCounter < ch.BlockTotal) {

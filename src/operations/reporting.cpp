@@ -33,18 +33,29 @@ void OperationsEngine::FailureLine(std::string_view text, int channel) {
 }
 
 namespace {
-constexpr std::string_view kRestarted = "a download restarted the channel before the operation ended";
+
+/// The first steps that may restart a busy channel; every other command skips busy channels, and the steps
+/// that follow the first one begin while the channel is busy.
+bool RestartsChannel(link::PendingCode pending) {
+  return pending == link::PendingCode::DownloadConfig || pending == link::PendingCode::FirmwareUpgrade;
+}
+
+std::string RestartReason(link::PendingCode pending) {
+  return std::string(pending == link::PendingCode::FirmwareUpgrade ? "a firmware upgrade" : "a download") +
+         " restarted the channel before the operation ended";
+}
+
 }  // namespace
 
 void OperationsEngine::BeginOperation(int value, bool blockProgress, int channel) {
   link::ProgrammerChannel& ch = Channel(channel);
-  // A download may restart a busy channel; every other command skips busy channels, and the steps that
-  // follow the first one begin while the channel is busy.
-  const bool newOperation =
-      !ch.Busy || outcomeTold_.at(channel) || ch.PendingCommand == link::PendingCode::DownloadConfig;
+  const bool newOperation = !ch.Busy || outcomeTold_.at(channel) || RestartsChannel(ch.PendingCommand);
   if (newOperation) {
-    // The operation a download cuts short still ends once, so the record never loses it.
-    if (ch.Busy && !outcomeTold_.at(channel)) TellOutcome(channel, OperationResult::Failed, std::string(kRestarted));
+    // The operation a download or an upgrade cuts short still ends once, as failed, so the record never
+    // loses it and never counts it good.
+    if (ch.Busy && !outcomeTold_.at(channel)) {
+      TellOutcome(channel, OperationResult::Failed, RestartReason(ch.PendingCommand));
+    }
     operationKind_.at(channel) = KindOfOperation(ch.PendingCommand, ch.AutoSequence == 1);
     outcomeTold_.at(channel) = false;
     lastLine_.at(channel).clear();
@@ -72,6 +83,7 @@ void OperationsEngine::EndOperation(int channel, OperationResult result) {
   const bool failed = result != OperationResult::Passed;
   ch.Busy = 0;
   ch.PendingCommand = link::PendingCode::Idle;
+  sequenceSettled_.at(channel) = false;
   // A late reply (behind a damaged frame, or after a time-out) ends an idle channel again. It may turn a
   // gauge red, never blue: the operation was already reported failed, and a blue gauge would show it good.
   if (!running && !failed) return;

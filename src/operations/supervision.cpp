@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "operations/operation_handlers.h"
 #include "operations/operations_engine.h"
 
 namespace tamselgp::operations {
@@ -35,6 +36,8 @@ void OperationsEngine::CountDownWatchdog(int channel) {
     sequenceSettled_.at(channel) = false;
     return;
   }
+  // A unit that restarts into its new firmware says nothing: the quiet end of the wait completes the upgrade.
+  if (ch.PendingCommand == link::PendingCode::FirmwareFinish) return FinishUpgrade(*this, channel);
   ChannelLine(kTimeoutLine, channel);
   EndOperation(channel, OperationResult::TimedOut);
 }

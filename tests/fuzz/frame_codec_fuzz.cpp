@@ -41,6 +41,10 @@ void RequireReplyStatus(std::span<const std::uint8_t> message) {
   const std::uint16_t stored = static_cast<std::uint16_t>(message[n - 2] | message[n - 1] << 8);
   const bool matches = link::CheckWord(message.first(n - 2)) == stored;
   Require(matches == (status != link::kStatusCheckWordMismatch), "CheckReply answers 0x23 exactly on a mismatch");
+  if (status == link::kStatusCheckWordMismatch || status == link::kStatusMalformedFrame) return;
+  const std::size_t payload = message[link::kPayloadLengthOffset] | message[link::kPayloadLengthOffset + 1] << 8;
+  Require(n == link::kHeaderLength + payload + link::kCheckWordLength,
+          "a judged reply is exactly its header, its payload and its check word");
 }
 
 }  // namespace

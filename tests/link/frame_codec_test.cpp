@@ -172,9 +172,15 @@ TEST(CheckReplyTest, Table) {
   const Case cases[] = {
       {"length 2, byte 8 0x15", Reply(2, 2, 0x15), 0x15},
       {"length 1, acknowledge", Reply(1, 1, 0x06), 0x06},
-      {"length 0 still reads byte 8", Reply(0, 1, 0x2C), 0x2C},
       {"length 4096 whatever byte 8 holds", Reply(4096, 4096, 0x15), kStatusOk},
       {"length 3 is a data reply", Reply(3, 3, 0x45), kStatusOk},
+      // The length field must describe the frame: a reply never claims data it does not carry.
+      {"length 0: no status byte", Reply(0, 1, 0x2C), kStatusMalformedFrame},
+      {"length 0 and nothing after the header", Reply(0, 0, 0), kStatusMalformedFrame},
+      {"length 3 without its body", Reply(3, 0, 0), kStatusMalformedFrame},
+      {"length 14 without its body", Reply(14, 1, 0x06), kStatusMalformedFrame},
+      {"length 1 with more bytes behind it", Reply(1, 4, 0x06), kStatusMalformedFrame},
+      {"length 4096 with 16 bytes", Reply(4096, 16, 0x00), kStatusMalformedFrame},
       {"bad check word, length 2", damaged, kStatusCheckWordMismatch},
       {"bad check word, length 4096", dataDamaged, kStatusCheckWordMismatch},
       {"shorter than a header", {0xA3, 0xA5, 0x35, 0, 0}, kStatusMalformedFrame},

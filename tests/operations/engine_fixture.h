@@ -97,8 +97,21 @@ class EngineFixture : public ::testing::Test {
     link::ReceiveChunk(Ch(channel), frame,
                        [&](std::size_t frameLength) { engine.DispatchReply(channel, frameLength); });
   }
+  /// Feeds the framed messages to the channel in one receive event, as a unit that sends them back to back.
+  void FeedTogether(int channel, std::initializer_list<Bytes> messages) {
+    Bytes chunk;
+    for (const Bytes& message : messages) {
+      const Bytes frame = Frame(message);
+      chunk.insert(chunk.end(), frame.begin(), frame.end());
+    }
+    link::ReceiveChunk(Ch(channel), chunk,
+                       [&](std::size_t frameLength) { engine.DispatchReply(channel, frameLength); });
+  }
   /// A reply of status `status` without data.
   void Ack(int channel, std::uint8_t status = 0) { Feed(channel, Reply({status})); }
+  void Ticks(int count) {
+    for (int i = 0; i < count; ++i) engine.SupervisionTick();
+  }
 
   /// Every request written to the channel's port, decoded.
   std::vector<Request> Sent(int channel) {

@@ -1,7 +1,9 @@
 // The firmware upgrade on one channel and on two at once: blocks, gauge, lines and the finishing request.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "engine_fixture.h"
 
@@ -67,10 +69,14 @@ TEST_F(FirmwareOperationsTest, BlockTotalFollowsTheFirmwareEndAndTheLastReplyFin
       ASSERT_EQ(request.bytes[1], static_cast<std::uint8_t>(block * 4));
       ASSERT_EQ(Carried(request), Expected(static_cast<std::size_t>(block)));
       EXPECT_EQ(Ch(0).Upgrading, 1);
-      Ack(0);
+      Ack(0, 6);
     }
     EXPECT_EQ(Sent(0).size(), static_cast<std::size_t>(c.blocks) + 1);
     EXPECT_EQ(LastSent(0).Code(), 0xBD);
+    // A unit that starts its new firmware answers nothing: the quiet end of the wait completes the upgrade.
+    EXPECT_EQ(Ch(0).PendingCommand, link::PendingCode::FirmwareFinish);
+    EXPECT_EQ(Ch(0).Busy, 1);
+    Ticks(kFirmwareFinishWait);
     EXPECT_EQ(LinesSince(from, 0).back(), "Firmware 1 Upgrade Completed!");
     EXPECT_EQ(Ch(0).Upgrading, 0);
     EXPECT_EQ(Ch(0).Busy, 0);
@@ -81,20 +87,113 @@ TEST_F(FirmwareOperationsTest, BlockTotalFollowsTheFirmwareEndAndTheLastReplyFin
   }
 }
 
-TEST_F(FirmwareOperationsTest, AnErrorStatusStillCountsAsTheBlocksAcknowledgement) {
+TEST_F(FirmwareOperationsTest, ARefusedBlockFailsTheUpgradeOnThatUnit) {
+  // A unit that refuses a block does not hold the firmware: finishing would start a broken image.
+  struct Case {
+    const char* name;
+    Bytes reply;
+    std::string statusLine;
+  };
+  Bytes garbled = testing::Reply({0});
+  garbled.back() ^= 0x5A;  // a check word mismatch
+  const Case cases[] = {
+      {"pocket error", testing::Reply({0xC1}), "Pocket Error!"},
+      {"refused", testing::Reply({0x15}), ""},
+      {"garbled", garbled, ""},
+  };
   firmware->End = 4096 + 2 * 1024;  // three blocks
-  ASSERT_TRUE(StartFirmwareUpgrade(engine, 0));
-  Ack(0, 0x15);
-  EXPECT_EQ(LastSent(0).bytes[1], 4);
-  EXPECT_EQ(Gauge(0).position, 3);
-  Feed(0, testing::Reply({0xE2}));
-  EXPECT_EQ(LastSent(0).bytes[1], 8);
-  Bytes damaged = testing::Reply({0});
-  damaged.back() ^= 0x5A;  // a check word mismatch is a status too
-  Feed(0, damaged);
-  EXPECT_EQ(LastSent(0).Code(), 0xBD);
-  EXPECT_EQ(Lines(0).back(), "Firmware 1 Upgrade Completed!");
-  EXPECT_EQ(Gauge(0).colour, GaugeColour::Blue);
+  int channel = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reporter.ended.clear();
+    ASSERT_TRUE(StartFirmwareUpgrade(engine, channel));
+    Ack(channel, 6);
+    Feed(channel, c.reply);
+    ASSERT_EQ(reporter.ended.size(), 1u);
+    EXPECT_EQ(reporter.ended[0].second.kind, OperationKind::Firmware);
+    EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Failed);
+    EXPECT_EQ(reporter.ended[0].second.failure, "Firmware Upgrade Failed: block 2 of 3 refused!");
+    const std::vector<std::string> lines = Lines(channel);
+    if (!c.statusLine.empty()) {
+      EXPECT_EQ(lines.at(lines.size() - 2), c.statusLine);
+    }
+    EXPECT_EQ(lines.back(), "Firmware Upgrade Failed: block 2 of 3 refused!");
+    EXPECT_EQ(Sent(channel).size(), 2u) << "neither the third block nor the finishing request";
+    EXPECT_EQ(Gauge(channel).colour, GaugeColour::Red);
+    EXPECT_EQ(Ch(channel).Upgrading, 1);
+    ++channel;
+  }
+}
+
+TEST_F(FirmwareOperationsTest, TheFinishingRequestIsJudgedByWhatTheUnitAnswers) {
+  struct Case {
+    const char* name;
+    std::function<void(int)> answer;
+    OperationResult result;
+    std::string lastLine;
+  };
+  const Case cases[] = {
+      {"silence: the unit restarted", [this](int) { Ticks(kFirmwareFinishWait); }, OperationResult::Passed,
+       "Firmware 1 Upgrade Completed!"},
+      {"an acknowledgement", [this](int c) { Ack(c, 6); }, OperationResult::Passed, "Firmware 1 Upgrade Completed!"},
+      {"a refusal: the unit stays in boot mode", [this](int c) { Ack(c, 0xC1); }, OperationResult::Failed,
+       "Firmware Upgrade Failed: the unit refused the finishing request!"},
+  };
+  firmware->End = 4096;  // one block
+  int channel = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reporter.ended.clear();
+    ASSERT_TRUE(StartFirmwareUpgrade(engine, channel));
+    Ack(channel, 6);
+    ASSERT_EQ(LastSent(channel).Code(), 0xBD);
+    EXPECT_TRUE(reporter.ended.empty()) << "the upgrade is not over while a refusal may still come";
+    c.answer(channel);
+    ASSERT_EQ(reporter.ended.size(), 1u);
+    EXPECT_EQ(reporter.ended[0].second.kind, OperationKind::Firmware);
+    EXPECT_EQ(reporter.ended[0].second.result, c.result);
+    EXPECT_EQ(Lines(channel).back(), c.lastLine);
+    EXPECT_EQ(Ch(channel).Busy, 0);
+    EXPECT_EQ(Gauge(channel).colour, c.result == OperationResult::Passed ? GaugeColour::Blue : GaugeColour::Red);
+    ++channel;
+  }
+}
+
+TEST_F(FirmwareOperationsTest, AnUpgradeIsAnOperationOfItsOwnAndEndsWhatItCutsShort) {
+  // An automatic sequence stalled at its third program block, and a channel whose sequence has passed.
+  UseChip(32);
+  for (int c : {0, 1}) {
+    Ch(c).AutoSequence = 1;
+    StartAutoProgram(engine, c);
+    Feed(c, testing::Reply({6, 0}));
+    Ack(c, 6);
+    Ack(c, 6);
+  }
+  for (int block = 2; block < 8; ++block) Ack(1, 6);
+  Feed(1, testing::Reply(testing::Concat({{6, 0}, testing::Le32(0), testing::Le32(0), testing::Le32(0)})));
+  ASSERT_EQ(reporter.ended.size(), 1u);
+  ASSERT_EQ(reporter.ended[0].second.result, OperationResult::Passed);
+  reporter.began.clear();
+  reporter.ended.clear();
+  firmware->End = 4096;
+  for (int c : {0, 1}) ASSERT_TRUE(StartFirmwareUpgrade(engine, c));
+  ASSERT_EQ(reporter.ended.size(), 1u) << "only the stalled sequence ends, and it is not counted good";
+  EXPECT_EQ(reporter.ended[0].first, 0);
+  EXPECT_EQ(reporter.ended[0].second.kind, OperationKind::Auto);
+  EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Failed);
+  EXPECT_EQ(reporter.ended[0].second.failure, "a firmware upgrade restarted the channel before the operation ended");
+  ASSERT_EQ(reporter.began.size(), 2u);
+  for (const auto& [channel, kind] : reporter.began) EXPECT_EQ(kind, OperationKind::Firmware) << channel;
+  reporter.ended.clear();
+  for (int c : {0, 1}) {
+    Ack(c, 6);
+    Ack(c);
+  }
+  ASSERT_EQ(reporter.ended.size(), 2u);
+  for (const auto& [channel, outcome] : reporter.ended) {
+    EXPECT_EQ(outcome.kind, OperationKind::Firmware) << channel;
+    EXPECT_EQ(outcome.result, OperationResult::Passed) << channel;
+  }
 }
 
 TEST_F(FirmwareOperationsTest, TwoChannelsUpgradeTogetherEachWithItsOwnMasksAndBlocks) {
@@ -114,7 +213,7 @@ TEST_F(FirmwareOperationsTest, TwoChannelsUpgradeTogetherEachWithItsOwnMasksAndB
   EXPECT_EQ(Carried(right[1]), Expected(1));
   Ack(0);
   Ack(0);
-  EXPECT_EQ(Ch(0).Upgrading, 0);
+  EXPECT_EQ(Ch(0).PendingCommand, link::PendingCode::FirmwareFinish);
   EXPECT_EQ(Ch(3).Upgrading, 1);
   EXPECT_EQ(Ch(3).PendingCommand, link::PendingCode::FirmwareUpgrade);
 }

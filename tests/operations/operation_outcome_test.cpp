@@ -29,9 +29,6 @@ class OperationOutcomeTest : public testing::EngineFixture {
  protected:
   void SetUp() override { UseChip(16); }  // four blocks of main flash
 
-  void Ticks(int count) {
-    for (int i = 0; i < count; ++i) engine.SupervisionTick();
-  }
   void AckBlocks(int channel, int count) {
     for (int i = 0; i < count; ++i) Ack(channel);
   }
@@ -128,7 +125,7 @@ TEST_F(OperationOutcomeTest, EachOperationEndsOnceWithItsKindResultAndFailureTex
       {"read passes",
        [this](int c) {
          StartReadMain(engine, c);
-         AckBlocks(c, 4);
+         for (int block = 0; block < 4; ++block) Feed(c, Reply(Bytes(link::kDataBlockLength, 0x5C)));
        },
        OperationKind::Read, OperationResult::Passed, ""},
       {"a hang-up abandons the operation",

@@ -1,0 +1,187 @@
+// Hostile units: replies too short for what their handler reads, length fields that disagree with their
+// frame, duplicated and late replies. None of them may pass an operation, and each operation ends once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "engine_fixture.h"
+
+namespace tamselgp::operations {
+namespace {
+
+using testing::Bytes;
+using testing::Concat;
+using testing::Le32;
+using testing::Reply;
+
+/// A verify-all or read-checksums reply as a unit sends it: its status byte, the flags and three sums.
+Bytes SumsReply(std::uint8_t flags, std::uint8_t unitStatus = 6) {
+  return Reply(Concat({{unitStatus, flags}, Le32(0x1111), Le32(0), Le32(0)}));
+}
+
+/// A reply whose payload length field says `declared` while `carried` payload bytes follow it.
+Bytes LyingReply(std::uint16_t declared, std::size_t carried) {
+  Bytes payload(carried, 0);
+  if (carried > 0) payload[0] = 6;
+  Bytes reply = Reply(payload);
+  reply[6] = static_cast<std::uint8_t>(declared);
+  reply[7] = static_cast<std::uint8_t>(declared >> 8);
+  reply.resize(reply.size() - 2);
+  testing::AppendCheckWord(reply);
+  return reply;
+}
+
+class ReplyChecksTest : public testing::EngineFixture {
+ protected:
+  void SetUp() override {
+    UseChip(16);  // four blocks of main flash
+    sums.MainVerifySum = 0x1111;
+  }
+
+  bool AnyLine(int channel, std::string_view text) const {
+    const std::vector<std::string> lines = Lines(channel);
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) == 0; });
+  }
+};
+
+TEST_F(ReplyChecksTest, AReplyTooShortForItsHandlerFailsTheStepAndShowsNoMadeUpValue) {
+  struct Case {
+    const char* name;
+    std::function<void(OperationsEngine&, int)> start;
+    Bytes reply;
+    const char* success;  // a line that only a passing step writes
+    const char* failure;  // the operation's failure text
+  };
+  const Case cases[] = {
+      {"verify, bare status 0", StartVerify, Reply({0}), "Chip Verify Success!",
+       "Reply too short: 1 data bytes, 14 needed!"},
+      {"verify, length 3 with its body", StartVerify, Reply({6, 0, 0}), "Chip Verify Success!",
+       "Reply too short: 3 data bytes, 14 needed!"},
+      {"verify, length 3 and no body", StartVerify, LyingReply(3, 0), "Chip Verify Success!", "数据包错误！"},
+      {"verify, length 14 and no body", StartVerify, LyingReply(14, 1), "Chip Verify Success!", "数据包错误！"},
+      {"verify, an error code where the unit's status goes", StartVerify, SumsReply(0, 0xE7), "Chip Verify Success!",
+       nullptr},
+      {"blank check, bare acknowledgement", StartBlankCheck, Reply({6}), "Current Chip is blank!",
+       "Reply too short: 1 data bytes, 2 needed!"},
+      {"ext verify, bare status 0", StartExtVerify, Reply({0}), "Ext. Flash Verify Success!",
+       "Reply too short: 1 data bytes, 6 needed!"},
+      {"read checksums, bare acknowledgement", StartReadChecksum, Reply({6}), "Read CheckSum Success!",
+       "Reply too short: 1 data bytes, 14 needed!"},
+      {"read checksums, length 14 and no body", StartReadChecksum, LyingReply(14, 0), "Read CheckSum Success!",
+       "数据包错误！"},
+      {"option read, three bytes", StartOptionRead, Reply({6, 0x5A, 0}),
+       "Read Chip Config Option Data as Below: ", "Reply too short: 3 data bytes, 144 needed!"},
+  };
+  int channel = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reporter.ended.clear();
+    const std::size_t from = reporter.lines.size();
+    c.start(engine, channel);
+    Feed(channel, c.reply);
+    ASSERT_EQ(reporter.ended.size(), 1u);
+    EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Failed);
+    if (c.failure != nullptr) {
+      EXPECT_EQ(reporter.ended[0].second.failure, c.failure);
+    }
+    const std::vector<std::string> lines = LinesSince(from, channel);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.success)), 0);
+    for (const std::string& line : lines) EXPECT_EQ(line.find("0x00000000"), std::string::npos) << line;
+    EXPECT_EQ(Gauge(channel).colour, GaugeColour::Red);
+    EXPECT_EQ(Ch(channel).Busy, 0);
+    channel = (channel + 1) % link::kChannelCount;
+  }
+}
+
+TEST_F(ReplyChecksTest, AReadBlockWithoutItsDataFailsAndLeavesTheImageAsItWas) {
+  const Bytes full(link::kDataBlockLength, 0xA7);
+  for (const Bytes& shortBlock : {Reply({6}), Reply({0}), Reply(Bytes(16, 0xA7)), Reply(Bytes(4095, 0xA7))}) {
+    std::fill_n(images->MainFlashImage.begin(), 16 * 1024, std::uint8_t{0x3C});
+    const image::ImageBytes before = images->MainFlashImage;
+    reporter.ended.clear();
+    reporter.areasRead.clear();
+    StartReadMain(engine, 0);
+    Feed(0, Reply(full));
+    Feed(0, shortBlock);
+    ASSERT_EQ(reporter.ended.size(), 1u) << shortBlock.size();
+    EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Failed);
+    EXPECT_EQ(Sent(0).size(), 2u) << "no further block is asked for";
+    EXPECT_TRUE(images->MainFlashImage == before) << shortBlock.size();
+    EXPECT_TRUE(reporter.areasRead.empty());
+    EXPECT_FALSE(AnyLine(0, "Main Data has bee read out!"));
+    ports[0].writes.clear();
+  }
+}
+
+TEST_F(ReplyChecksTest, ADuplicatedBlockAcknowledgementFailsTheTransferInsteadOfRunningAhead) {
+  // The unit answers block 0 twice, back to back: the second answer cannot be block 1's, which was sent
+  // only when the first came. Taken as block 1's, the transfer would pass with its last block unanswered.
+  const struct {
+    const char* name;
+    std::function<void(int)> start;
+    OperationKind kind;
+  } transfers[] = {
+      {"program", [this](int c) { StartProgramMain(engine, c); }, OperationKind::Program},
+      {"download",
+       [this](int c) {
+         StartDownload(engine, c);
+         Ack(c);  // the configuration
+       },
+       OperationKind::Download},
+  };
+  for (const auto& transfer : transfers) {
+    SCOPED_TRACE(transfer.name);
+    reporter.ended.clear();
+    ports[1].writes.clear();
+    transfer.start(1);
+    const std::size_t sentBefore = Sent(1).size();
+    FeedTogether(1, {Reply({6}), Reply({6})});
+    ASSERT_EQ(reporter.ended.size(), 1u);
+    EXPECT_EQ(reporter.ended[0].second.kind, transfer.kind);
+    EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Failed);
+    EXPECT_EQ(reporter.ended[0].second.failure, "The unit answered one request twice!");
+    EXPECT_EQ(Sent(1).size(), sentBefore + 1) << "block 1 went out once, and nothing after it";
+    EXPECT_EQ(Gauge(1).colour, GaugeColour::Red);
+    // The unit's late answer to block 1 finds the channel idle and changes nothing.
+    Ack(1, 0xE1);
+    EXPECT_EQ(reporter.ended.size(), 1u);
+    EXPECT_EQ(Gauge(1).colour, GaugeColour::Red);
+  }
+  EXPECT_EQ(engine.DownloadOkCount(), 0);
+}
+
+TEST_F(ReplyChecksTest, RepliesInSeparateEventsStillDriveATransferBlockByBlock) {
+  StartProgramMain(engine, 2);
+  for (int block = 0; block < 4; ++block) Ack(2, 6);
+  ASSERT_EQ(reporter.ended.size(), 1u);
+  EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Passed);
+  // A progress notice beside a reply in one event is no second reply.
+  Ch(3).AutoSequence = 0;
+  StartProgramMain(engine, 3);
+  const Bytes notice = {0xFD, 0x40, 0x06, 0x01, 0x00, 0x04, 0x00, 0xB8};
+  FeedTogether(3, {Reply({6}), notice});
+  EXPECT_EQ(Ch(3).Busy, 1);
+  EXPECT_EQ(reporter.ended.size(), 1u);
+}
+
+TEST_F(ReplyChecksTest, AContradictingVerifyReplyAfterAPassedAutoChangesNothing) {
+  // One operation, one outcome: the automatic sequence passed on the unit's first answer, so the record,
+  // the pane and the gauge say passed; a second, contradicting answer only releases the channel.
+  Ch(4).AutoSequence = 1;
+  StartAutoProgram(engine, 4);
+  Feed(4, Reply({6, 0}));
+  for (int block = 0; block < 4; ++block) Ack(4, 6);
+  Feed(4, SumsReply(0));
+  ASSERT_EQ(reporter.ended.size(), 1u);
+  EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Passed);
+  EXPECT_EQ(Ch(4).Busy, 1);
+  Feed(4, SumsReply(0x01));
+  EXPECT_EQ(reporter.ended.size(), 1u);
+  EXPECT_FALSE(AnyLine(4, "Chip Verify Failed!"));
+  EXPECT_EQ(Gauge(4).colour, GaugeColour::Blue);
+  EXPECT_EQ(Ch(4).Busy, 0) << "the channel is free for the next chip";
+}
+
+}  // namespace
+}  // namespace tamselgp::operations
