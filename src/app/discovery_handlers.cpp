@@ -98,7 +98,7 @@ void Station::DiscoverReply(int channel, std::size_t frameLength) {
     engine_.ChannelLine("找到设备：" + text + "!", channel);
   } else if (link::MatchIdentityOrBoot(reply, bootIdentity, link::kIdentityTextOffset) == 0) {
     // A unit in boot mode waits for new firmware: it gets it, when the station has one, once unasked.
-    unitIdentity_.at(channel) = link::FieldText(bootIdentity);
+    unitIdentity_.at(channel) = link::IdentityText(reply, link::kIdentityTextOffset);
     if (engine_.AutoUpgradeSpent(channel)) {
       engine_.ChannelLine(kStillInBootModeText, channel);
       Window.SetGaugeColour(ch.Gauge, GaugeColour::Red);

@@ -2,8 +2,11 @@
 // mode, and Timer2's search once every channel in use is upgraded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "link/firmware_packer.h"
 #include "link_fixture.h"
+#include "operations/operation_handlers.h"
 #include "platform/mt_random.h"
 
 namespace tamselgp::app {
@@ -47,6 +50,24 @@ class FirmwareCommandsTest : public testing::LinkFixture {
     return outLength > 0 ? out[0] : 0;
   }
   std::size_t Writes(int channel) const { return ports[channel].writes.size(); }
+  /// The Timer1 ticks in which a unit may refuse the finishing request; a unit that restarts says nothing.
+  void FinishWait() {
+    for (int tick = 0; tick < operations::kFirmwareFinishWait; ++tick) station->Timer1Timer();
+  }
+  /// How many firmware blocks the channel's port has been sent.
+  int BlocksSent(int channel) const {
+    int blocks = 0;
+    for (const Bytes& frame : ports[channel].writes) {
+      Bytes in = frame;
+      std::size_t inLength = in.size();
+      Bytes out(in.size());
+      std::size_t outLength = 0;
+      link::DecodeFrame(in, inLength, out, outLength);
+      blocks += outLength > 0 && out[0] == 0xB7 ? 1 : 0;
+    }
+    return blocks;
+  }
+  std::string RecordText() const { return testing::ReadFile(station->ProductionRecordFile()); }
 };
 
 TEST_F(FirmwareCommandsTest, StartUpReadsTheFileAndReportsOnlyARefusal) {
@@ -110,11 +131,14 @@ TEST_F(FirmwareCommandsTest, BootUnitsAreUpgradedAndSearchedAgainOnceEveryChanne
   EXPECT_TRUE(station->State.FirmwareUpgrading);
   for (int block = 0; block < 3; ++block) Feed(0, BlockReply());
   EXPECT_EQ(LastCode(0), 0xBD);
+  EXPECT_EQ(station->Channel(0).Upgrading, 1) << "a refusal of the finishing request may still come";
+  FinishWait();
   EXPECT_EQ(station->Channel(0).Upgrading, 0);
 
   station->Timer2Timer();  // channel 1 is still upgrading
   EXPECT_TRUE(sleeper.waits == std::vector<int>{100});
   for (int block = 0; block < 3; ++block) Feed(1, BlockReply());
+  FinishWait();
   EXPECT_EQ(TextsSince(Lines().size() - 1), std::vector<std::string>{"编程器 2 : Firmware 1 Upgrade Completed!"});
   const std::size_t identifyBefore = ports[0].opens;
   station->Timer2Timer();
@@ -143,6 +167,64 @@ TEST_F(FirmwareCommandsTest, AChannelInUseThatNeverUpgradedHoldsTheSearchBack) {
   for (int tick = 0; tick < 3; ++tick) station->Timer2Timer();
   EXPECT_EQ(sleeper.waits, std::vector<int>{100});
   EXPECT_TRUE(station->State.FirmwareUpgrading);
+}
+
+TEST_F(FirmwareCommandsTest, AnUpgradeThatDidNotTakeIsReportedAndNotRepeatedUntilTheOperatorAsks) {
+  // Unit 1 refuses the finishing request; unit 2 accepts it in silence but comes back waiting for firmware.
+  // Neither may be upgraded again and again by the searches that follow.
+  StartWithUnits(2, PackedFirmware(100));  // one block
+  station->Timer2Timer();
+  Feed(0, BootReply());
+  Feed(1, BootReply());
+  Feed(0, BlockReply());
+  Feed(1, BlockReply());
+  Feed(0, Frame(testing::Reply({0xC1})));
+  FinishWait();
+  const std::vector<std::string> texts = TextsSince(0);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                       "编程器 1 : Firmware Upgrade Failed: the unit refused the finishing request!"),
+            1);
+  EXPECT_EQ(station->Window.Gauge(station->Channel(0).Gauge).colour, GaugeColour::Red);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "编程器 2 : Firmware 1 Upgrade Completed!"), 1);
+
+  // The search after the upgrades waits for unit 1, which did not upgrade; the operator searches again.
+  station->Activate(ControlId::BitBtnFindDev);
+  Feed(0, BootReply());
+  Feed(1, BootReply());
+  for (int tick = 0; tick < 5; ++tick) station->Timer2Timer();
+  EXPECT_EQ(BlocksSent(0), 1);
+  EXPECT_EQ(BlocksSent(1), 1);
+  const std::string held =
+      "The unit still waits for firmware after an upgrade: choose Do Firmware Upgrade to try again!";
+  const std::vector<std::string> after = TextsSince(0);
+  EXPECT_EQ(std::count(after.begin(), after.end(), "编程器 1 : " + held), 1);
+  EXPECT_EQ(std::count(after.begin(), after.end(), "编程器 2 : " + held), 1);
+  EXPECT_EQ(station->Window.Gauge(station->Channel(1).Gauge).colour, GaugeColour::Red);
+
+  // The record holds one firmware line per upgrade, with the identity the unit gave in boot mode.
+  const std::string record = RecordText();
+  EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 2);
+  EXPECT_NE(record.find("\"operation\":\"firmware\""), std::string::npos) << record;
+  EXPECT_EQ(record.find("\"operation\":\"other\""), std::string::npos) << record;
+  EXPECT_NE(record.find("\"identity\":\"TamselBOOT V1.02\""), std::string::npos) << record;
+
+  // The operator's command tries both again.
+  station->Activate(ControlId::DoFirmwareUpgrade1);
+  EXPECT_EQ(BlocksSent(0), 2);
+  EXPECT_EQ(BlocksSent(1), 2);
+}
+
+TEST_F(FirmwareCommandsTest, AUnitThatRefusesEveryBlockFailsItsUpgrade) {
+  StartWithUnits(1, PackedFirmware(5000));  // three blocks
+  station->Timer2Timer();
+  Feed(0, BootReply());
+  Feed(0, Frame(testing::Reply({0xC1})));
+  FinishWait();
+  EXPECT_EQ(BlocksSent(0), 1);
+  const std::vector<std::string> texts = TextsSince(0);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "编程器 1 : Firmware 1 Upgrade Completed!"), 0);
+  EXPECT_EQ(texts.back(), "编程器 1 : Firmware Upgrade Failed: block 1 of 3 refused!");
+  EXPECT_NE(RecordText().find("\"outcome\":\"failed\""), std::string::npos);
 }
 
 }  // namespace

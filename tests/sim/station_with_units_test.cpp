@@ -166,6 +166,8 @@ TEST_F(StationWithUnitsTest, UnitsInBootModeAreUpgradedAtStartUpAndFoundByTheSea
   ASSERT_TRUE(station->Firmware().Ready);
   Tick();  // the search; the units answer in boot mode and take the firmware block by block
   EXPECT_EQ(station->State.FoundCount, 0);
+  // The units restart into the new firmware and say nothing: the quiet end of the wait completes them.
+  EXPECT_GT(TicksUntil([&] { return LinesContaining("Firmware 1 Upgrade Completed!") == 2; }), 0);
   for (int unit = 1; unit <= 2; ++unit) {
     const std::string prefix = "编程器 " + std::to_string(unit) + " : ";
     EXPECT_EQ(LinesContaining(prefix + "开始升级编程器固件......"), 1);
@@ -414,6 +416,55 @@ TEST_F(StationWithUnitsTest, AReadCutShortLeavesTheImageAndItsSumsAsTheyWere) {
   EXPECT_EQ(LinesContaining("Main Data has bee read out!"), 0);
   EXPECT_TRUE(MainArea() == image) << "the blank chip's first blocks were taken into the image";
   EXPECT_EQ(station->Sums.MainVerifySum, sum);
+}
+
+TEST_F(StationWithUnitsTest, WhileAReadRunsNothingChangesOrSendsTheImages) {
+  // A file loaded during a read would be undone by the read's failure, or mixed with the chip's bytes by
+  // its success, while the file line and the sums described the file. A read begun while other units are
+  // programmed would change the bytes they are sent.
+  Start(std::vector<UnitBehaviour>(2));
+  Tick();
+  SelectPart("R7F701401xxxx");
+  LoadPattern(40 * 1024);
+  const std::vector<std::uint8_t> image = MainArea();
+  const std::uint32_t sum = station->Sums.MainVerifySum;
+  const std::string fileLine = station->Window.Text(app::ControlId::FileInfoEdit);
+  rack->Unit(1).SetBehaviour(With([](UnitBehaviour& b) { b.silent = true; }));
+  station->Activate(app::ControlId::ReadMainFlash1);
+  rack->DeliverAll();
+  ASSERT_EQ(station->Channel(0).Busy, 1);
+
+  workDir.Write("other.bin", std::string(1024, '\x42'));
+  prompter.Choose((workDir.path() / "other.bin").string());
+  station->Activate(app::ControlId::SpdBtnLodMore);
+  prompter.Choose((workDir.path() / "other.bin").string());
+  station->Activate(app::ControlId::SpdBtnOpen);
+  station->Activate(app::ControlId::SpdBtnProg);
+  ASSERT_EQ(prompter.messages.size(), 3u);
+  for (const auto& message : prompter.messages) {
+    EXPECT_EQ(message.text, "A read from the chip is running: wait until it has ended.");
+  }
+  EXPECT_EQ(station->Channel(1).Busy, 0) << "unit 2 was not programmed";
+
+  // The read times out: the image, its sums and its file line still describe the same bytes.
+  EXPECT_GT(TicksUntil([&] { return station->Channel(0).Busy == 0; }), 0);
+  EXPECT_TRUE(MainArea() == image);
+  EXPECT_EQ(station->Sums.MainVerifySum, sum);
+  EXPECT_EQ(station->Window.Text(app::ControlId::FileInfoEdit), fileLine);
+
+  // And the other way round: no read while a unit is being programmed.
+  prompter.messages.clear();
+  rack->Unit(1).SetBehaviour(UnitBehaviour{});
+  rack->Unit(2).SetBehaviour(With([](UnitBehaviour& b) { b.silent = true; }));
+  station->Activate(app::ControlId::SpdBtnProg);
+  rack->DeliverAll();  // unit 1 is programmed; unit 2 still waits for its first block's answer
+  ASSERT_EQ(station->Channel(0).Busy, 0);
+  ASSERT_EQ(station->Channel(1).Busy, 1);
+  station->Activate(app::ControlId::ReadMainFlash1);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text,
+            "The images are being sent to the units: wait until those operations have ended.");
+  EXPECT_TRUE(MainArea() == image);
 }
 
 TEST_F(StationWithUnitsTest, CommandLineRunDownloadsTheProjectToEveryUnitAndEndsWithTheResultFile) {
