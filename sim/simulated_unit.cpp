@@ -142,6 +142,11 @@ std::vector<Bytes> SimulatedUnit::Send(Bytes message) {
   Bytes frame(link::MaxFrameLength(message.size()));
   frame.resize(link::EncodeFrame(message, frame));
   wire.insert(wire.end(), frame.begin(), frame.end());
+  if (behaviour_.duplicateReplies && !IsNotice(message)) {
+    // The same reply again, back to back: it arrives before the station could have sent anything else.
+    wire.insert(wire.end(), frame.begin(), frame.end());
+    ++counters_.duplicatedReplies;
+  }
   if (!behaviour_.chunked) return {wire};
   std::vector<Bytes> chunks;
   std::uniform_int_distribution<std::size_t> size(1, kMaxChunkBytes);

@@ -30,8 +30,9 @@ struct UnitCounters {
   int badCheckWords{0};  // requests whose check word did not match
   int malformedFrames{0};
   int chipsCompleted{0};
-  int garbageFrames{0};     // damaged frames sent by the garbage-frame fault
-  int spoiltCheckWords{0};  // replies sent with the check word the bad-check fault corrupted
+  int garbageFrames{0};      // damaged frames sent by the garbage-frame fault
+  int spoiltCheckWords{0};   // replies sent with the check word the bad-check fault corrupted
+  int duplicatedReplies{0};  // replies the duplicate-reply fault sent twice
 };
 
 class SimulatedUnit {

@@ -47,7 +47,8 @@ std::optional<ChipArea> AreaNamed(std::string_view name) {
   return std::nullopt;
 }
 
-/// The faults whose value is a name: status=OP:CODE, lost-reply=OP, verify-mismatch=AREA.
+/// The faults whose value is a name: status=OP:CODE, lost-reply=OP, bare-reply=OP, short-reply=OP,
+/// verify-mismatch=AREA.
 std::optional<bool> ApplyNamedFault(std::string_view name, std::string_view value, UnitBehaviour& behaviour) {
   if (name == "status") {
     const auto colon = value.find(':');
@@ -59,9 +60,12 @@ std::optional<bool> ApplyNamedFault(std::string_view name, std::string_view valu
     behaviour.statusCode = *code;
     return true;
   }
-  if (name == "lost-reply") {
-    behaviour.lostReplyOp = UnitOpNamed(value);
-    return behaviour.lostReplyOp.has_value();
+  for (auto [faultName, op] :
+       {std::pair{"lost-reply", &UnitBehaviour::lostReplyOp}, std::pair{"bare-reply", &UnitBehaviour::bareReplyOp},
+        std::pair{"short-reply", &UnitBehaviour::shortReplyOp}}) {
+    if (name != faultName) continue;
+    behaviour.*op = UnitOpNamed(value);
+    return (behaviour.*op).has_value();
   }
   if (name == "verify-mismatch") {
     behaviour.verifyMismatch = AreaNamed(value);
@@ -107,6 +111,7 @@ bool ApplyFault(std::string_view fault, UnitBehaviour& behaviour) {
     if (name == "wire-rate") return behaviour.wireRate = true;
     if (name == "not-blank") return behaviour.notBlank = true;
     if (name == "notice-fail") return behaviour.noticeFail = true;
+    if (name == "duplicate-reply") return behaviour.duplicateReplies = true;
     return false;
   }
   if (const auto named = ApplyNamedFault(name, fault.substr(equals + 1), behaviour)) return *named;

@@ -54,11 +54,17 @@ struct UnitBehaviour {
   bool notBlank{false};                    // the chip in the socket starts with old content
   std::optional<ChipArea> verifyMismatch;  // the chip's sum of this area comes out wrong in every verification
   bool noticeFail{false};                  // every progress notice carries a failed result
+  std::optional<UnitOp> bareReplyOp;       // this operation is performed and answered with a bare acknowledge
+                                           // (status 0x06), the data its reply carries left out
+  std::optional<UnitOp> shortReplyOp;      // this operation's reply loses the second half of its payload while its
+                                           // length field still counts it
+  bool duplicateReplies{false};            // every reply is sent twice, back to back in one write
 };
 
 /// Applies one fault given as "NAME" or "NAME=VALUE" (boot, wrong-identity, silent, noise, garbage-frame,
 /// chunked, bad-check, hangup-after=K, delay=MS, wire-rate, chips-every=MS, status=OP:CODE, not-blank,
-/// verify-mismatch=AREA, lost-reply=OP, notice-fail). False for an unknown name or value.
+/// verify-mismatch=AREA, lost-reply=OP, notice-fail, bare-reply=OP, short-reply=OP, duplicate-reply). False for an
+/// unknown name or value.
 bool ApplyFault(std::string_view fault, UnitBehaviour& behaviour);
 
 /// Applies a command-line fault "UNIT:FAULT" to units numbered 1 to N ("all" for every unit).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "link/frame_codec.h"
 #include "link/protocol.h"
 
 namespace tamselgp::sim {
@@ -73,11 +74,33 @@ std::vector<Bytes> UnitOperations::Answer(std::span<const std::uint8_t> message)
   // An empty reply is no reply: the finished upgrade restarts the unit.
   const bool lost = outcome.op && behaviour_.lostReplyOp == outcome.op;
   if (!outcome.reply.empty() && lost) ++faults_.lostReplies;
-  if (!outcome.reply.empty() && !lost) messages.push_back(std::move(outcome.reply));
+  if (!outcome.reply.empty() && !lost) {
+    CutReply(outcome);
+    messages.push_back(std::move(outcome.reply));
+  }
   if (outcome.op == UnitOp::Restart && behaviour_.statusOp != UnitOp::Restart) {
     for (Bytes& notice : OfflinePass()) messages.push_back(std::move(notice));
   }
   return messages;
+}
+
+void UnitOperations::CutReply(Outcome& outcome) {
+  if (!outcome.op) return;
+  const std::size_t payload = Word16(outcome.reply, link::kPayloadLengthOffset);
+  // Only a reply with data loses something: a bare status has nothing to leave out.
+  if (payload < 2) return;
+  if (behaviour_.bareReplyOp == outcome.op) {
+    outcome.reply = StatusReply(link::kStatusAck);
+    ++faults_.cutReplies;
+  } else if (behaviour_.shortReplyOp == outcome.op) {
+    Bytes cut(outcome.reply.begin(),
+              outcome.reply.begin() + static_cast<std::ptrdiff_t>(link::kHeaderLength + payload / 2));
+    const std::uint16_t check = link::CheckWord(cut);
+    cut.push_back(static_cast<std::uint8_t>(check));
+    cut.push_back(static_cast<std::uint8_t>(check >> 8));
+    outcome.reply = std::move(cut);
+    ++faults_.cutReplies;
+  }
 }
 
 template <typename Action>

@@ -33,6 +33,7 @@ struct FaultTally {
   int refusals{0};        // requests refused by the status fault
   int lostReplies{0};     // replies the lost-reply fault swallowed
   int spoiltVerifies{0};  // verifications that compared an area whose sum the verify-mismatch fault spoilt
+  int cutReplies{0};      // replies whose data the bare-reply or short-reply fault left out
 };
 
 class UnitOperations {
@@ -67,6 +68,8 @@ class UnitOperations {
   };
   template <typename Action>
   Outcome Guarded(UnitOp op, Action perform);
+  /// The bare-reply and short-reply faults: the data of the operation's reply left out.
+  void CutReply(Outcome& outcome);
   Outcome Perform(const RequestView& request);
   Outcome PerformChipCommand(const RequestView& request, const ParamView& param);
   /// 0xB7 and 0xBD; nothing for any other request.

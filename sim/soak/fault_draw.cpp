@@ -8,10 +8,14 @@ namespace {
 using sim::UnitOp;
 
 /// The unit operations the station's commands reach.
-constexpr std::array<UnitOp, 12> kStationOps = {
-    UnitOp::Download, UnitOp::DownloadBlock, UnitOp::Restart,     UnitOp::BlankCheck,
-    UnitOp::Erase,    UnitOp::Program,       UnitOp::Verify,      UnitOp::VerifyArea,
-    UnitOp::Read,     UnitOp::Checksums,     UnitOp::OptionWrite, UnitOp::OptionRead,
+constexpr std::array<UnitOp, 14> kStationOps = {
+    UnitOp::Download,    UnitOp::DownloadBlock, UnitOp::Restart,       UnitOp::BlankCheck,     UnitOp::Erase,
+    UnitOp::Program,     UnitOp::Verify,        UnitOp::VerifyArea,    UnitOp::Read,           UnitOp::Checksums,
+    UnitOp::OptionWrite, UnitOp::OptionRead,    UnitOp::FirmwareBlock, UnitOp::FirmwareFinish,
+};
+/// The operations whose replies carry data, which the bare-reply and short-reply faults leave out.
+constexpr std::array<UnitOp, 6> kDataReplyOps = {
+    UnitOp::BlankCheck, UnitOp::Verify, UnitOp::VerifyArea, UnitOp::Read, UnitOp::Checksums, UnitOp::OptionRead,
 };
 constexpr std::array<sim::ChipArea, 3> kAreas = {sim::ChipArea::Main, sim::ChipArea::Ext, sim::ChipArea::Data};
 
@@ -59,6 +63,15 @@ void ApplyOne(std::mt19937& random, int which, FaultDraw& draw) {
     case 8:
       b.noticeFail = true;
       return draw.kinds.push_back("notice-fail");
+    case 9:
+      b.bareReplyOp = Pick(random, kDataReplyOps);
+      return draw.kinds.push_back("bare-reply");
+    case 10:
+      b.shortReplyOp = Pick(random, kDataReplyOps);
+      return draw.kinds.push_back("short-reply");
+    case 11:
+      b.duplicateReplies = true;
+      return draw.kinds.push_back("duplicate-reply");
     default:
       b.silent = true;
       return draw.kinds.push_back("silent");
@@ -80,7 +93,7 @@ FaultDraw DrawFaults(std::mt19937& random) {
   }
   if (chance(random) < 0.45) return draw;
   // Silence is rare: a silent unit costs a whole watchdog period and a rescan.
-  std::discrete_distribution<int> kind({10, 10, 6, 5, 8, 8, 4, 6, 3, 1});
+  std::discrete_distribution<int> kind({10, 10, 6, 5, 8, 8, 4, 6, 3, 5, 5, 4, 1});
   const int count = chance(random) < 0.3 ? 2 : 1;
   for (int i = 0; i < count; ++i) ApplyOne(random, kind(random), draw);
   return draw;

@@ -8,6 +8,8 @@
 #include "app/station.h"
 #include "chip/chip_table.h"
 #include "fileio/atomic_file.h"
+#include "link/firmware_packer.h"
+#include "platform/mt_random.h"
 #include "sim/simulated_port.h"
 #include "soak/chip_truth.h"
 #include "soak/fault_draw.h"
@@ -26,6 +28,7 @@ constexpr int kEndBound = link::kWatchdogOnReceive + 2;
 constexpr long kClearEvery = 400;  // steps between the operator's "Clear Information"
 constexpr std::size_t kPaneBound = app::InfoPane::kShownLines + app::InfoPane::kSpillBatch;
 constexpr std::size_t kViolationTexts = 20;
+constexpr std::size_t kFirmwareBytes = 5000;  // three firmware blocks
 
 enum class Command {
   Auto,
@@ -46,6 +49,7 @@ enum class Command {
   OptionRead,
   LoadImage,
   Rescan,
+  Firmware,
 };
 
 struct CommandEntry {
@@ -55,7 +59,7 @@ struct CommandEntry {
   double weight;
 };
 
-constexpr std::array<CommandEntry, 18> kCommands{{
+constexpr std::array<CommandEntry, 19> kCommands{{
     {Command::Auto, "auto", app::ControlId::SpdBtnAuto, 6},
     {Command::Program, "program", app::ControlId::SpdBtnProg, 3},
     {Command::ProgramExt, "program-ext", app::ControlId::ExtFlashProgram1, 1},
@@ -74,13 +78,16 @@ constexpr std::array<CommandEntry, 18> kCommands{{
     {Command::OptionRead, "option-read", app::ControlId::ReadConfigOptionData1, 1},
     {Command::LoadImage, "load-image", app::ControlId::SpdBtnOpen, 0.5},
     {Command::Rescan, "rescan", app::ControlId::BitBtnFindDev, 0.5},
+    {Command::Firmware, "firmware", app::ControlId::DoFirmwareUpgrade1, 0.3},
 }};
 
 /// What a unit had spoilt so far; an operation is spoilt when any of it grew while it ran.
 struct UnitTally {
-  int spoilers{0};  // refusals, lost replies, damaged check words, spoilt verifications
+  int spoilers{0};  // refusals, lost replies, replies cut short, damaged check words, spoilt verifications
   int garbage{0};
+  int duplicates{0};  // replies sent twice: a failure, when the station sees the copy, is no surprise
   bool dropped{false};
+  int firmwareBlocks{0};
 };
 
 /// One operation on one channel, from its beginning to its outcome.
@@ -117,7 +124,7 @@ struct FaultSoak::Rig final : app::OperationListener {
       settings += "DEV" + std::to_string(i) + "=SOAK" + std::to_string(i) + "\n";
     }
     WriteFile(folder / "ConfigKvd.ini", settings);
-    WriteFile(folder / std::string(app::kFirmwareFileName), "");
+    WriteFile(folder / std::string(app::kFirmwareFileName), PackedFirmware());
     station = std::make_unique<app::Station>(ports);
     station->SetOperationListener(this);
     station->FormShow({folder.string(), {}, folder});
@@ -136,6 +143,17 @@ struct FaultSoak::Rig final : app::OperationListener {
   void WriteFile(const std::filesystem::path& path, std::string_view content) {
     std::string error;
     if (!fileio::WriteFileAtomically(path, content, &error)) Violation("cannot set up " + path.string() + ": " + error);
+  }
+
+  /// A firmware file of patterned bytes: the upgrades send it, and a passed upgrade must leave it in the unit.
+  std::string PackedFirmware() {
+    std::vector<std::uint8_t> image(kFirmwareBytes);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 29 + (i >> 7));
+    platform::MtRandom packing;
+    packing.Seed(options.seed);
+    const std::optional<std::vector<std::uint8_t>> file = link::PackFirmware(image, packing);
+    if (!file) Violation("cannot pack the soak's firmware");
+    return file ? std::string(file->begin(), file->end()) : std::string();
   }
 
   static std::filesystem::path MakeFolder(std::uint32_t seed) {
@@ -168,8 +186,10 @@ struct FaultSoak::Rig final : app::OperationListener {
     // A blank check refused with a not-blank status is an answer ("not blank"), not a spoilt one.
     const bool notBlankAnswer = b.statusOp == sim::UnitOp::BlankCheck && (b.statusCode == 0x15 || b.statusCode == 0xE0);
     const int refusals = notBlankAnswer ? 0 : faults.refusals;
-    return {refusals + faults.lostReplies + faults.spoiltVerifies + unit.Counters().spoiltCheckWords,
-            unit.Counters().garbageFrames, unit.LineDropped()};
+    return {
+        refusals + faults.lostReplies + faults.cutReplies + faults.spoiltVerifies + unit.Counters().spoiltCheckWords,
+        unit.Counters().garbageFrames, unit.Counters().duplicatedReplies, unit.LineDropped(),
+        unit.Operations().Firmware().BlocksTaken()};
   }
 
   // --- setting up ---
@@ -354,15 +374,19 @@ struct FaultSoak::Rig final : app::OperationListener {
       const bool spoilt = e.atEnd.spoilers > e.atBegin.spoilers;
       const std::string where = "channel " + std::to_string(e.channel + 1) + ", " + kindName;
       if (passed && spoilt) Violation(where + " passed although its unit spoilt it");
-      if (passed) CheckPassedContent(command, e.channel, where);
+      if (passed && e.outcome.kind == OperationKind::Firmware) {
+        CheckPassedFirmware(e, where);
+      } else if (passed) {
+        CheckPassedContent(command, e.channel, where);
+      }
       if (!passed && !imageBefore.empty() &&
           StationArea(station->Images, station->Chip, AreasOf(command).front()) != imageBefore) {
         Violation(where + " failed but changed the station's image");
       }
       // Damaged frames (garbage, or noise with a stray delimiter) end an operation as failed by design.
       const sim::UnitBehaviour& faults = rack.Unit(e.channel + 1).Behaviour();
-      const bool excused = spoilt || e.atEnd.garbage > e.atBegin.garbage || e.atEnd.dropped || e.abandoned ||
-                           faults.silent || faults.noise;
+      const bool excused = spoilt || e.atEnd.garbage > e.atBegin.garbage || e.atEnd.duplicates > e.atBegin.duplicates ||
+                           e.atEnd.dropped || e.abandoned || faults.silent || faults.noise;
       if (!passed && !excused) ++figures.failuresWithoutFault;
       // Only a rescan, the operator's own doing, ends an operation without turning its gauge red.
       const bool quietByDesign = e.outcome.failure.find("rescan") != std::string::npos;
@@ -424,6 +448,24 @@ struct FaultSoak::Rig final : app::OperationListener {
       if (const auto at = FirstDifference(actual, expected)) {
         Violation(where + " passed but area " + std::to_string(static_cast<int>(area)) + " differs at offset " +
                   std::to_string(*at));
+      }
+    }
+  }
+
+  /// A passed upgrade took every block of this upgrade, and the unit holds the firmware the station sent
+  /// (three bytes of each four: the fourth is never sent).
+  void CheckPassedFirmware(const Ended& e, const std::string& where) {
+    const link::FirmwareImage& firmware = station->Firmware();
+    const int blocks = link::FirmwareBlockTotal(firmware.End);
+    if (e.atEnd.firmwareBlocks - e.atBegin.firmwareBlocks != blocks) {
+      return Violation(where + " passed but the unit took " +
+                       std::to_string(e.atEnd.firmwareBlocks - e.atBegin.firmwareBlocks) + " of its " +
+                       std::to_string(blocks) + " blocks");
+    }
+    const sim::Bytes& received = rack.Unit(e.channel + 1).Operations().Firmware().Image();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(blocks) * link::kFirmwareBlockSpan; ++i) {
+      if (i % 4 != 3 && received.at(i % received.size()) != firmware.Bytes.at(i % firmware.Bytes.size())) {
+        return Violation(where + " passed but the unit's firmware differs at offset " + std::to_string(i));
       }
     }
   }
