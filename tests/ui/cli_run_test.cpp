@@ -88,6 +88,35 @@ class CliRunTest : public ::testing::Test {
   QProcess run;
 };
 
+TEST_F(CliRunTest, UnitsThatAnswerShortTwiceOrRefuseFailAndAreNamed) {
+  // Each hostile unit programs or verifies nothing it could be trusted for: the run ends with 3, and the
+  // report and the record name every one of them as failed; only the sound unit passes.
+  ASSERT_TRUE(sim.Start(5, folder.path(),
+                        {"--fault", "2:bare-reply=verify", "--fault", "3:short-reply=blank-check", "--fault",
+                         "4:status=program:0xC1", "--fault", "5:duplicate-reply"}));
+  const RunResult result = Run({"run", project(), "--auto", "--report", report()});
+  EXPECT_EQ(result.exitCode, 3) << result.err.toStdString();
+  // A verify answered by a bare acknowledge carries no flags and sums: its status 6 fails it.
+  EXPECT_TRUE(result.out.contains("编程器 2 : 操作成功！")) << result.out.toStdString();
+  EXPECT_TRUE(result.out.contains("编程器 3 : 数据包错误！")) << result.out.toStdString();
+  EXPECT_TRUE(result.out.contains("编程器 4 : Pocket Error!")) << result.out.toStdString();
+  for (int unit = 2; unit <= 5; ++unit) {
+    EXPECT_FALSE(result.out.contains(QString("编程器 %1 : Chip Verify Success!").arg(unit))) << unit;
+  }
+
+  const QJsonArray units = Report()["units"].toArray();
+  ASSERT_EQ(units.size(), 5);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(units[i].toObject()["outcome"].toString(), i == 0 ? "passed" : "failed");
+  }
+  const std::vector<QJsonObject> record = Record();
+  ASSERT_EQ(record.size(), 5u);
+  for (const QJsonObject& line : record) {
+    EXPECT_EQ(line["outcome"].toString(), line["unit"].toInt() == 1 ? "passed" : "failed") << line["unit"].toInt();
+  }
+}
+
 TEST_F(CliRunTest, TenUnitsWithTwoFailingEndWith3AndAReportNamingThem) {
   ASSERT_TRUE(sim.Start(10, folder.path(), {"--fault", "3:status=verify:0x45", "--fault", "7:verify-mismatch=main"}));
   const RunResult result = Run({"run", project(), "--auto", "--report", report()});
