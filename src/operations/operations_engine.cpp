@@ -132,7 +132,7 @@ std::optional<ReplyData> RequireReply(OperationsEngine& engine, int channel, std
     const auto payload = [](std::size_t bytes) {
       return std::to_string(bytes > link::kHeaderLength ? bytes - link::kHeaderLength : 0);
     };
-    engine.FailureLine("Reply too short: " + payload(data) + " data bytes, " + payload(end) + " needed!", channel);
+    engine.FailureLine("Reply too short: " + payload(data) + " of " + payload(end) + " data bytes!", channel);
     engine.EndOperation(channel, true);
     return std::nullopt;
   }

@@ -55,23 +55,23 @@ TEST_F(ReplyChecksTest, AReplyTooShortForItsHandlerFailsTheStepAndShowsNoMadeUpV
   };
   const Case cases[] = {
       {"verify, bare status 0", StartVerify, Reply({0}), "Chip Verify Success!",
-       "Reply too short: 1 data bytes, 14 needed!"},
+       "Reply too short: 1 of 14 data bytes!"},
       {"verify, length 3 with its body", StartVerify, Reply({6, 0, 0}), "Chip Verify Success!",
-       "Reply too short: 3 data bytes, 14 needed!"},
+       "Reply too short: 3 of 14 data bytes!"},
       {"verify, length 3 and no body", StartVerify, LyingReply(3, 0), "Chip Verify Success!", "数据包错误！"},
       {"verify, length 14 and no body", StartVerify, LyingReply(14, 1), "Chip Verify Success!", "数据包错误！"},
       {"verify, an error code where the unit's status goes", StartVerify, SumsReply(0, 0xE7), "Chip Verify Success!",
        nullptr},
       {"blank check, bare acknowledgement", StartBlankCheck, Reply({6}), "Current Chip is blank!",
-       "Reply too short: 1 data bytes, 2 needed!"},
+       "Reply too short: 1 of 2 data bytes!"},
       {"ext verify, bare status 0", StartExtVerify, Reply({0}), "Ext. Flash Verify Success!",
-       "Reply too short: 1 data bytes, 6 needed!"},
+       "Reply too short: 1 of 6 data bytes!"},
       {"read checksums, bare acknowledgement", StartReadChecksum, Reply({6}), "Read CheckSum Success!",
-       "Reply too short: 1 data bytes, 14 needed!"},
+       "Reply too short: 1 of 14 data bytes!"},
       {"read checksums, length 14 and no body", StartReadChecksum, LyingReply(14, 0), "Read CheckSum Success!",
        "数据包错误！"},
       {"option read, three bytes", StartOptionRead, Reply({6, 0x5A, 0}),
-       "Read Chip Config Option Data as Below: ", "Reply too short: 3 data bytes, 144 needed!"},
+       "Read Chip Config Option Data as Below: ", "Reply too short: 3 of 144 data bytes!"},
   };
   int channel = 0;
   for (const Case& c : cases) {
