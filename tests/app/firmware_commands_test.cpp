@@ -40,32 +40,29 @@ class FirmwareCommandsTest : public testing::LinkFixture {
   static Bytes BootReply() { return Frame(IdentifyReply("TamselBOOT V1.02", {'W', 'M'})); }
   /// The reply a unit gives to each block.
   static Bytes BlockReply() { return Frame(testing::Reply({0x06})); }
-  /// The command code of the last request written to the channel's port.
-  std::uint8_t LastCode(int channel) const {
-    Bytes in = ports[channel].writes.back();
-    std::size_t inLength = in.size();
-    Bytes out(in.size());
-    std::size_t outLength = 0;
-    link::DecodeFrame(in, inLength, out, outLength);
-    return outLength > 0 ? out[0] : 0;
-  }
-  std::size_t Writes(int channel) const { return ports[channel].writes.size(); }
-  /// The Timer1 ticks in which a unit may refuse the finishing request; a unit that restarts says nothing.
-  void FinishWait() {
-    for (int tick = 0; tick < operations::kFirmwareFinishWait; ++tick) station->Timer1Timer();
-  }
-  /// How many firmware blocks the channel's port has been sent.
-  int BlocksSent(int channel) const {
-    int blocks = 0;
+  /// The command code of each request written to the channel's port (0 for one that does not decode).
+  std::vector<std::uint8_t> Codes(int channel) const {
+    std::vector<std::uint8_t> codes;
     for (const Bytes& frame : ports[channel].writes) {
       Bytes in = frame;
       std::size_t inLength = in.size();
       Bytes out(in.size());
       std::size_t outLength = 0;
       link::DecodeFrame(in, inLength, out, outLength);
-      blocks += outLength > 0 && out[0] == 0xB7 ? 1 : 0;
+      codes.push_back(outLength > 0 ? out[0] : 0);
     }
-    return blocks;
+    return codes;
+  }
+  std::uint8_t LastCode(int channel) const { return Codes(channel).back(); }
+  std::size_t Writes(int channel) const { return ports[channel].writes.size(); }
+  /// The Timer1 ticks in which a unit may refuse the finishing request; a unit that restarts says nothing.
+  void FinishWait() {
+    for (int tick = 0; tick < operations::kFirmwareFinishWait; ++tick) station->Timer1Timer();
+  }
+  /// How many firmware blocks the channel's port has been sent.
+  long BlocksSent(int channel) const {
+    const std::vector<std::uint8_t> codes = Codes(channel);
+    return std::count(codes.begin(), codes.end(), 0xB7);
   }
   std::string RecordText() const { return testing::ReadFile(station->ProductionRecordFile()); }
 };
