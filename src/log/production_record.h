@@ -30,8 +30,8 @@ struct RecordEntry {
   std::optional<std::uint32_t> serialNumber;  // the serial number the chip or unit was given, if any
   std::optional<std::uint32_t> mainSum;       // the main image's verify sum, for operations that send it
   std::string mainSumKind;                    // "crc32" (CRC-32/MPEG-2) or "sum32" (32-bit byte sum)
-  std::string outcome;                        // "passed", "failed", "timed-out"
-  std::string error;                          // the failure text; empty for a passed operation
+  std::string outcome;                        // "passed", "failed", "timed-out", "interrupted"
+  std::string error;                          // the failure text or the cause; empty for a passed operation
 };
 
 /// The entry as one line of JSON with its line end: members time, unit, port, identity (null when

@@ -204,8 +204,8 @@ TEST(ProductionRecordTest, ARecordInAReadOnlyPlaceSaysTheSystemsReason) {
 TEST(RecordSummaryTest, CountsEachUnitsOutcomes) {
   const TempDir dir;
   std::string file;
-  const std::pair<int, const char*> lines[] = {
-      {1, "passed"}, {1, "passed"}, {3, "failed"}, {10, "timed-out"}, {3, "passed"}};
+  const std::pair<int, const char*> lines[] = {{1, "passed"},     {1, "passed"}, {3, "failed"},
+                                               {10, "timed-out"}, {3, "passed"}, {10, "interrupted"}};
   for (const auto& [unit, outcome] : lines) {
     RecordEntry entry = FailedAuto();
     entry.unit = unit;
@@ -214,11 +214,11 @@ TEST(RecordSummaryTest, CountsEachUnitsOutcomes) {
   }
   const std::optional<RecordSummary> summary = SummarizeRecordFile(dir.Write("r.jsonl", file + "\n"));
   ASSERT_TRUE(summary);
-  EXPECT_EQ(summary->goodLines, 5u);
+  EXPECT_EQ(summary->goodLines, 6u);
   EXPECT_EQ(summary->badLines, 0u);
-  EXPECT_EQ(summary->counts[0], (std::array<std::size_t, 3>{2, 0, 0}));
-  EXPECT_EQ(summary->counts[2], (std::array<std::size_t, 3>{1, 1, 0}));
-  EXPECT_EQ(summary->counts[9], (std::array<std::size_t, 3>{0, 0, 1}));
+  EXPECT_EQ(summary->counts[0], (std::array<std::size_t, 4>{2, 0, 0, 0}));
+  EXPECT_EQ(summary->counts[2], (std::array<std::size_t, 4>{1, 1, 0, 0}));
+  EXPECT_EQ(summary->counts[9], (std::array<std::size_t, 4>{0, 0, 1, 1}));
 }
 
 TEST(RecordSummaryTest, BadLinesAreCountedAndNamedAndCostBoundedMemory) {
