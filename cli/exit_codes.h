@@ -6,8 +6,8 @@ namespace tamselgp::cli {
 
 inline constexpr int kExitOk = 0;
 /// An unknown part number, an input file that cannot be read, a project file that is not sound, an output
-/// file or standard output that cannot be written; an image a firmware file cannot carry, a firmware file
-/// start-up would not accept.
+/// file or standard output that cannot be written (a run's report or a production record line); an image a
+/// firmware file cannot carry, a firmware file start-up would not accept.
 inline constexpr int kExitFailure = 1;
 /// No or an unknown command, a bad option or option value; nothing was read or written.
 inline constexpr int kExitUsage = 2;

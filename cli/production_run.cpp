@@ -26,10 +26,6 @@ class RunPrompter final : public platform::Prompter {
   platform::DialogResult ShowDialog(platform::DialogId) override { return platform::DialogResult::Closed; }
 };
 
-std::string SignalName(int signal) {
-  return signal == 2 ? "SIGINT" : signal == 15 ? "SIGTERM" : "signal " + std::to_string(signal);
-}
-
 }  // namespace
 
 ProductionRun::ProductionRun(RunOptions options, std::string appDir, std::ostream& out)
@@ -124,6 +120,11 @@ void ProductionRun::OperationEnded(int channel, const operations::OperationOutco
   EndUnit(channel, std::string(operations::OperationResultName(outcome.result)), outcome.failure);
 }
 
+void ProductionRun::RecordNotWritten(int channel, const std::string& error) {
+  UnitResult& result = units_.at(channel).result;
+  if (units_.at(channel).expected && result.recordError.empty()) result.recordError = error;
+}
+
 void ProductionRun::EndUnit(int channel, std::string outcome, std::string failure) {
   Unit& unit = units_.at(channel);
   unit.ended = true;
@@ -146,8 +147,11 @@ bool ProductionRun::OutputPending() const {
 void ProductionRun::Interrupt(int signal) {
   if (phase_ == Phase::Done) return;
   signal_ = signal;
+  const std::string cause = "interrupted by " + qtports::SignalName(signal);
+  // The station's shutdown records the operations still running as interrupted, for the same cause.
+  station_->SetCloseCause(cause);
   for (int c = 0; c < configured_; ++c) {
-    if (!units_[c].ended) EndUnit(c, "interrupted", "interrupted by " + SignalName(signal));
+    if (!units_[c].ended) EndUnit(c, "interrupted", cause);
   }
   Finish(RunEnd::Interrupted);
 }

@@ -24,7 +24,7 @@ namespace tamselgp::cli {
 /// How a production run ended.
 enum class RunEnd {
   Finished,           // every configured unit has its outcome
-  Interrupted,        // SIGINT or SIGTERM; the units still running are "interrupted"
+  Interrupted,        // SIGHUP, SIGINT or SIGTERM; the units still running are "interrupted"
   ProjectUnreadable,  // the project could not be opened at the start: nothing was sent to the units
   ProjectLost,        // the project could not be read again when the download began: no download started
   NoPorts,            // neither --ports, "ConfigKvd.ini" nor the system named a port
@@ -51,6 +51,7 @@ class ProductionRun final : public app::OperationListener {
 
   void OperationBegan(int channel, operations::OperationKind kind) override;
   void OperationEnded(int channel, const operations::OperationOutcome& outcome, const log::RecordEntry& entry) override;
+  void RecordNotWritten(int channel, const std::string& error) override;
 
  private:
   enum class Phase { Finding, Running, Draining, Done };

@@ -12,7 +12,7 @@
 namespace tamselgp::cli {
 namespace {
 
-/// The shell's code for a process ended by the signal: 130 for SIGINT, 143 for SIGTERM.
+/// The shell's code for a process ended by the signal: 129 for SIGHUP, 130 for SIGINT, 143 for SIGTERM.
 constexpr int ExitForSignal(int signal) {
   return 128 + signal;
 }
@@ -47,6 +47,13 @@ int RunWithApplication(const RunOptions& options, std::ostream& out, std::ostrea
   if (end == RunEnd::Interrupted) status = ExitForSignal(run.Signal());
   if (end == RunEnd::ProjectLost) {
     err << "tamselgp-cli run: '" << options.project << "' could not be read when the download began\n";
+    status = kExitFailure;
+  }
+  // A unit's outcome that the production record does not hold is a file the run failed to write.
+  for (const UnitResult& unit : report.units) {
+    if (unit.recordError.empty()) continue;
+    err << "tamselgp-cli run: unit " << unit.unit
+        << ": the production record line was not written: " << unit.recordError << '\n';
     status = kExitFailure;
   }
   std::string error;

@@ -17,7 +17,8 @@ std::string TextOrNull(const std::string& text) {
 std::string UnitJson(const UnitResult& unit) {
   return "{\"unit\": " + std::to_string(unit.unit) + ", \"port\": " + JsonString(unit.port) +
          ", \"identity\": " + TextOrNull(unit.identity) + ", \"outcome\": " + JsonString(unit.outcome) +
-         ", \"failure\": " + TextOrNull(unit.failure) + ", \"duration_ms\": " + std::to_string(unit.durationMs) + "}";
+         ", \"failure\": " + TextOrNull(unit.failure) + ", \"duration_ms\": " + std::to_string(unit.durationMs) +
+         ", \"record_error\": " + TextOrNull(unit.recordError) + "}";
 }
 
 std::size_t Count(const RunReport& report, std::string_view outcome) {

@@ -17,6 +17,8 @@ struct UnitResult {
   std::string outcome;
   std::string failure;      // empty when passed
   long long durationMs{0};  // from the start of its operation to its end; 0 when it never started
+  /// Why its operation's production record line could not be written; empty when it was (or had none).
+  std::string recordError;
 };
 
 struct RunReport {
@@ -27,7 +29,7 @@ struct RunReport {
 };
 
 /// The report as JSON: project, mode, interrupted, units (unit, port, identity, outcome, failure,
-/// duration_ms) and totals (units, passed, failed, timed_out, interrupted).
+/// duration_ms, record_error) and totals (units, passed, failed, timed_out, interrupted).
 std::string RunReportJson(const RunReport& report);
 
 /// Writes the report through a temporary file renamed into place; false with the reason in `error`.

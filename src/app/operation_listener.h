@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "log/production_record.h"
 #include "operations/operation_outcome.h"
 
@@ -15,6 +17,12 @@ class OperationListener {
   /// written.
   virtual void OperationEnded(int channel, const operations::OperationOutcome& outcome,
                               const log::RecordEntry& entry) = 0;
+  /// The shutdown ended the channel's running operation as interrupted (`entry.outcome` is "interrupted",
+  /// `entry.error` the cause), and appended its record line.
+  virtual void OperationInterrupted(int /*channel*/, const log::RecordEntry& /*entry*/) {}
+  /// The record line of the channel's operation could not be written, for the reason `error` ("cannot
+  /// append to 'PATH': reason"); told just before OperationEnded or OperationInterrupted.
+  virtual void RecordNotWritten(int /*channel*/, const std::string& /*error*/) {}
 };
 
 }  // namespace tamselgp::app

@@ -145,6 +145,8 @@ void Station::FormClose() {
   if (closed_) return;
   closed_ = true;
   CloseAllPorts();
+  // Whatever still runs ends here, so that its line, gauge and record line come before the log.
+  InterruptRunningOperations();
   if (shown_) WriteLog();  // a window never shown has no account to keep
 }
 

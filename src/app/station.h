@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/bin_offset_dialog.h"
@@ -109,8 +110,14 @@ class Station {
   /// file is deleted, no firmware file looked for, no log configuration read, no search armed; the caller
   /// runs ScanProgrammers. Later calls, and calls after FormShow, do nothing.
   void StartHeadless(const HeadlessStart& start);
-  /// The shutdown, run when the window closes whatever the cause; later calls do nothing.
+  /// The shutdown, run when the window closes whatever the cause; later calls do nothing. The ports are
+  /// closed, then an operation still running ends as interrupted: "编程器 n : Operation <cause>!", a red
+  /// gauge and an "interrupted" record line (SetCloseCause), before the log is written.
   void FormClose();
+  /// Why the program closes, as the record and the pane give it for the operations the shutdown cuts
+  /// short: "interrupted by SIGTERM" when a signal closes it; kClosedCause unless said.
+  void SetCloseCause(std::string cause) { closeCause_ = std::move(cause); }
+  static constexpr std::string_view kClosedCause = "interrupted by closing the program";
 
   void SpdBtnExitClick();
   void About1Click();
@@ -295,7 +302,12 @@ class Station {
   };
   void OnOperationBegan(int channel, operations::OperationKind kind);
   void OnOperationEnded(int channel, const operations::OperationOutcome& outcome);
-  log::RecordEntry RecordEntryOf(int channel, const operations::OperationOutcome& outcome) const;
+  /// The shutdown's end of the operations still running (FormClose).
+  void InterruptRunningOperations();
+  log::RecordEntry RecordEntryOf(int channel, operations::OperationKind kind, std::string_view outcome,
+                                 std::string error) const;
+  /// Appends the line; a line that cannot be written is said in the pane (once a run) and to the listener.
+  void AppendToRecord(int channel, const log::RecordEntry& entry);
 
   /// Where one area's three sums go.
   struct AreaSumFields {
@@ -389,6 +401,11 @@ class Station {
   bool mainSumIsCrc_{true};         // the CRC box as the main sums were last computed
   std::array<std::string, link::kChannelCount> unitIdentity_;
   std::array<OperationStart, link::kChannelCount> operationStarts_;
+  // The operation each channel runs, from its beginning to its outcome; and the channels whose operation
+  // the shutdown ended as interrupted, whose later outcome is no second record line.
+  std::array<std::optional<operations::OperationKind>, link::kChannelCount> runningOperation_;
+  std::array<bool, link::kChannelCount> interruptedAtClose_{};
+  std::string closeCause_{kClosedCause};
   std::filesystem::path recordFile_;
   bool recordFailureReported_{false};
   OperationListener* operationListener_{nullptr};

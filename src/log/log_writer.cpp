@@ -6,6 +6,8 @@
 
 #include "fileio/atomic_file.h"
 #include "fileio/regular_file.h"
+#include "fileio/same_file.h"
+#include "log/production_record.h"
 
 namespace tamselgp::log {
 namespace {
@@ -38,9 +40,19 @@ std::string WriteAutoLog(const LogLines& lines, const std::string& appDir, platf
   return {};
 }
 
-LogWriteOutcome WriteCustomerLog(const LogConfig& config, const LogLines& lines) {
+/// The production record beside the logs is the station's own: a customer log that named it would replace
+/// the record with pane lines, or append them to it, in every mode. Refused however the name reaches it.
+std::string RecordRefusal(const std::string& name, const std::filesystem::path& record) {
+  const std::u8string recordName = record.u8string();
+  return "The log is not written: '" + name + "' names the production record '" +
+         std::string(recordName.begin(), recordName.end()) + "'; choose another log file.";
+}
+
+LogWriteOutcome WriteCustomerLog(const LogConfig& config, const LogLines& lines, const std::string& appDir) {
   if (config.customerFileName.empty()) return {};
   const std::filesystem::path path(config.customerFileName);
+  const std::filesystem::path record = ProductionRecordPath(appDir);
+  if (fileio::MayNameSameFile(path, record)) return {RecordRefusal(config.customerFileName, record), false};
   fileio::AtomicFile file(path);
   if (config.customerMode != CustomerFileMode::Append) {
     if (!WriteLines(file, lines) || !file.Commit()) return {file.Error(), false};
@@ -73,7 +85,7 @@ LogWriteOutcome WriteLogFile(const LogConfig& config, const LogLines& lines, con
                              platform::Clock& clock) {
   if (!config.enabled) return {};
   if (config.creation == LogCreation::Automatic) return {WriteAutoLog(lines, appDir, clock), false};
-  return WriteCustomerLog(config, lines);
+  return WriteCustomerLog(config, lines, appDir);
 }
 
 }  // namespace tamselgp::log

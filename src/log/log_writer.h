@@ -29,7 +29,9 @@ struct LogWriteOutcome {
 /// Writes the lines (CR LF after each) as the configuration says: nothing when the log is off; an
 /// automatic log, only for more than six lines, in a new file named by the clock; a customer log
 /// replacing the named file (modes 0 and 1) or appended to it (mode 2, a new file beginning with
-/// "Quorix Log File!"). Every file is completed beside its place and renamed into it.
+/// "Quorix Log File!"). Every file is completed beside its place and renamed into it. A customer log whose
+/// name reaches the production record (fileio::MayNameSameFile) is not written, in any mode: the message
+/// says so.
 LogWriteOutcome WriteLogFile(const LogConfig& config, const LogLines& lines, const std::string& appDir,
                              platform::Clock& clock);
 

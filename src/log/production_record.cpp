@@ -61,8 +61,13 @@ std::string IsoUtcTime(std::chrono::system_clock::time_point time) {
 }
 
 bool AppendRecord(const std::filesystem::path& path, const RecordEntry& entry, std::string* error) {
-  std::error_code ignored;  // a folder that cannot be made shows as the append's own failure
-  std::filesystem::create_directories(path.parent_path(), ignored);
+  // A folder that cannot be made is the reason, not the missing folder the append would then meet.
+  std::error_code folderError;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), folderError);
+  if (folderError) {
+    if (error != nullptr) *error = "cannot append to '" + path.string() + "': " + folderError.message();
+    return false;
+  }
   return fileio::AppendWhole(path, RecordLine(entry), error);
 }
 

@@ -16,8 +16,9 @@ inline constexpr std::size_t kMaxRecordLineBytes = 16 * 1024;
 /// How many bad lines are described one by one; the rest are only counted.
 inline constexpr std::size_t kMaxDescribedBadLines = 10;
 
-/// The outcomes a record line can carry, in the order they are counted.
-inline constexpr std::array<std::string_view, 3> kRecordOutcomes{"passed", "failed", "timed-out"};
+/// The outcomes a record line can carry, in the order they are counted ("interrupted": the program ended
+/// while the operation ran).
+inline constexpr std::array<std::string_view, 4> kRecordOutcomes{"passed", "failed", "timed-out", "interrupted"};
 
 struct RecordSummary {
   /// counts[unit - 1][outcome index in kRecordOutcomes]

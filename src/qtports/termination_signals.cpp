@@ -2,12 +2,11 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <csignal>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <csignal>
 #endif
 
 namespace tamselgp::qtports {
@@ -36,11 +35,27 @@ void OnTerminationSignal(QObject* context, std::function<void(int signal)> handl
   action.sa_handler = WriteSignalByte;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
+  // SIGHUP too: its default would end the program on the spot, without the ports' lock files removed, the
+  // log written or the record told of the operations it cut short.
+  for (const int number : {SIGHUP, SIGINT, SIGTERM}) ::sigaction(number, &action, nullptr);
 }
 #else
 void OnTerminationSignal(QObject*, std::function<void(int)>) {}
 #endif
+
+std::string SignalName(int signal) {
+  switch (signal) {
+#ifdef SIGHUP
+    case SIGHUP:
+      return "SIGHUP";
+#endif
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "signal " + std::to_string(signal);
+  }
+}
 
 }  // namespace tamselgp::qtports

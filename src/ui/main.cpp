@@ -83,8 +83,12 @@ int main(int argc, char* argv[]) {
   prompter.SetDialog(platform::DialogId::ChipSelect, [&chipSelect] { return chipSelect.Show(); });
   prompter.SetDialog(platform::DialogId::ChipConfig, [&chipConfig] { return chipConfig.Show(); });
 
-  // SIGINT and SIGTERM close the window as its close box does.
-  qtports::OnTerminationSignal(&window, [&window](int) { ui::CloseLikeCloseBox(&window); });
+  // SIGHUP, SIGINT and SIGTERM close the window as its close box does; an operation still running is
+  // recorded as interrupted by the signal.
+  qtports::OnTerminationSignal(&window, [&window, &station](int signal) {
+    station.SetCloseCause("interrupted by " + qtports::SignalName(signal));
+    ui::CloseLikeCloseBox(&window);
+  });
   ScheduleScreenshot(window);
   window.show();
   return application.exec();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "link_fixture.h"
 #include "log/json_text.h"
@@ -25,12 +27,18 @@ class Listener final : public OperationListener {
                       const log::RecordEntry& entry) override {
     ended.push_back({channel, outcome.result, entry.error});
   }
+  void OperationInterrupted(int channel, const log::RecordEntry& entry) override {
+    interrupted.push_back({channel, entry.error});
+  }
+  void RecordNotWritten(int channel, const std::string& error) override { notWritten.push_back({channel, error}); }
   struct Ended {
     int channel;
     operations::OperationResult result;
     std::string error;
   };
   std::vector<Ended> ended;
+  std::vector<std::pair<int, std::string>> interrupted;
+  std::vector<std::pair<int, std::string>> notWritten;
 };
 
 class ProductionRecordTest : public testing::LinkFixture {
@@ -135,6 +143,65 @@ TEST_F(ProductionRecordTest, ARecordThatCannotBeWrittenIsSaidOnceAndProductionGo
   std::size_t notices = 0;
   for (const std::string& text : TextsSince(0)) notices += text.starts_with("The production record is not written: ");
   EXPECT_EQ(notices, 1u);
+  // A front-end hears of every line that is missing, to say so in its own report.
+  ASSERT_EQ(listener.notWritten.size(), 4u);
+  EXPECT_EQ(listener.notWritten[3].first, 1);
+  EXPECT_TRUE(listener.notWritten[3].second.starts_with("cannot append to '")) << listener.notWritten[3].second;
+}
+
+// The program closes while units still erase: each ends as interrupted, with the cause, as a failure shows
+// (its line, which the log keeps, and a red gauge) and in the record. A unit that passed before keeps its
+// line, and what the engine says later of an interrupted one (its watchdog running out) adds no second line.
+TEST_F(ProductionRecordTest, OperationsRunningAtShutdownAreRecordedAsInterrupted) {
+  StartIdentified(3);
+  SelectPart(std::string(kPart));
+  Listener listener;
+  station->SetOperationListener(&listener);
+  station->Activate(ControlId::SpdBtnErase);
+  Feed(0, Frame(Reply({0x06})));
+  station->SetCloseCause("interrupted by SIGTERM");
+  const std::size_t before = Lines().size();
+  station->FormClose();
+  Ticks(link::kWatchdogOnStart);
+
+  const std::vector<log::JsonObject> record = Record();
+  ASSERT_EQ(record.size(), 3u);
+  EXPECT_EQ(record[0].at("outcome").text, "passed");
+  for (int unit = 2; unit <= 3; ++unit) {
+    SCOPED_TRACE(unit);
+    const log::JsonObject& line = record[unit - 1];
+    EXPECT_EQ(line.at("unit").text, std::to_string(unit));
+    EXPECT_EQ(line.at("operation").text, "erase");
+    EXPECT_EQ(line.at("outcome").text, "interrupted");
+    EXPECT_EQ(line.at("error").text, "interrupted by SIGTERM");
+    EXPECT_EQ(Gauge(unit - 1).colour, GaugeColour::Red);
+  }
+  EXPECT_EQ(Gauge(0).colour, GaugeColour::Blue);
+  EXPECT_EQ(listener.interrupted,
+            (std::vector<std::pair<int, std::string>>{{1, "interrupted by SIGTERM"}, {2, "interrupted by SIGTERM"}}));
+  EXPECT_EQ(listener.ended.size(), 1u);
+
+  const std::vector<std::string> shown = {"编程器 2 : Operation interrupted by SIGTERM!",
+                                          "编程器 3 : Operation interrupted by SIGTERM!"};
+  const std::vector<std::string> texts = TextsSince(before);
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + std::min<std::size_t>(2, texts.size())), shown);
+  std::string log;
+  for (const auto& file : std::filesystem::directory_iterator(appDir.path() / "RuzodiLogS")) {
+    if (file.path().extension() == ".log") log += testing::ReadFile(file.path());
+  }
+  for (const std::string& text : shown) EXPECT_NE(log.find(text + "\r\n"), std::string::npos) << log;
+}
+
+TEST_F(ProductionRecordTest, ClosingTheWindowMidOperationGivesItsOwnCause) {
+  StartIdentified(1);
+  SelectPart(std::string(kPart));
+  station->Activate(ControlId::SpdBtnBlankChk);
+  station->FormClose();
+  const std::vector<log::JsonObject> record = Record();
+  ASSERT_EQ(record.size(), 1u);
+  EXPECT_EQ(record[0].at("operation").text, "blank-check");
+  EXPECT_EQ(record[0].at("outcome").text, "interrupted");
+  EXPECT_EQ(record[0].at("error").text, "interrupted by closing the program");
 }
 
 TEST_F(ProductionRecordTest, AHangUpEndsTheRunningOperationAsFailed) {

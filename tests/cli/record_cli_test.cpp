@@ -28,17 +28,18 @@ class RecordCliTest : public ::testing::Test {
 };
 
 TEST_F(RecordCliTest, CountsPerUnitAndOutcomeAsCsv) {
-  const auto file = dir.Write("production-record.jsonl", Line(2, "passed") + Line(2, "failed") + Line(10, "passed") +
-                                                             Line(2, "passed") + Line(1, "timed-out"));
+  const auto file =
+      dir.Write("production-record.jsonl", Line(2, "passed") + Line(2, "failed") + Line(10, "passed") +
+                                               Line(2, "passed") + Line(1, "timed-out") + Line(10, "interrupted"));
   const CliRun run = RunCli("record summary " + ShellQuoted(file));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
-            "unit,passed,failed,timed-out\n"
-            "1,0,0,1\n"
-            "2,2,1,0\n"
-            "10,1,0,0\n"
-            "total,3,1,1\n");
+            "unit,passed,failed,timed-out,interrupted\n"
+            "1,0,0,1,0\n"
+            "2,2,1,0,0\n"
+            "10,1,0,0,1\n"
+            "total,3,1,1,1\n");
 }
 
 TEST_F(RecordCliTest, BadLinesAreNamedAndCountedAndTheGoodOnesStillPrinted) {
@@ -49,7 +50,7 @@ TEST_F(RecordCliTest, BadLinesAreNamedAndCountedAndTheGoodOnesStillPrinted) {
   const auto file = dir.Write("record.jsonl", text);
   const CliRun run = RunCli("record summary " + ShellQuoted(file));
   EXPECT_EQ(run.exitCode, 3);
-  EXPECT_EQ(run.out, "unit,passed,failed,timed-out\n1,1,1,0\ntotal,1,1,0\n");
+  EXPECT_EQ(run.out, "unit,passed,failed,timed-out,interrupted\n1,1,1,0,0\ntotal,1,1,0,0\n");
   const std::string prefix = "tamselgp-cli record: '" + file.string() + "' line ";
   EXPECT_NE(run.err.find(prefix + "2: no object at byte 1\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(prefix + "11: "), std::string::npos) << run.err;

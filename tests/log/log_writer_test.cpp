@@ -96,6 +96,61 @@ TEST_F(LogWriterTest, FailuresAreReportedAsEachModeSays) {
   EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
+// The production record beside the logs is never a customer log, whichever way the name reaches it and
+// in every mode: the log is refused with a message, and the record stays as it was (or is not made).
+TEST_F(LogWriterTest, ACustomerLogNamingTheProductionRecordIsRefused) {
+  namespace fs = std::filesystem;
+  const fs::path folder = dir.path() / "RuzodiLogS";
+  const fs::path record = folder / "production-record.jsonl";
+  const std::string kept = "{\"unit\":1,\"outcome\":\"failed\"}\n";
+  fs::create_directories(dir.path() / "other");
+  const struct {
+    const char* how;
+    fs::path name;
+  } names[] = {
+      {"its own name", record},
+      {"a name from the current folder", fs::relative(record)},
+      {"dots on the way", dir.path() / "other" / ".." / "RuzodiLogS" / "." / "production-record.jsonl"},
+      {"another letter case", dir.path() / "ruzodilogs" / "PRODUCTION-RECORD.jsonl"},
+      {"a link to its folder", dir.path() / "logs" / "production-record.jsonl"},
+      {"a link to the record", dir.path() / "record-link.jsonl"},
+      {"a hard link", dir.path() / "hard-link.jsonl"},
+  };
+  const std::string message = "' names the production record '" + record.string() + "'; choose another log file.";
+  for (bool recordExists : {true, false}) {
+    fs::remove_all(dir.path() / "RuzodiLogS");
+    fs::remove(dir.path() / "hard-link.jsonl");
+    fs::create_directories(folder);
+    if (recordExists) {
+      dir.Write("RuzodiLogS/production-record.jsonl", kept);
+      fs::create_hard_link(record, dir.path() / "hard-link.jsonl");
+    }
+    if (!fs::is_symlink(fs::symlink_status(dir.path() / "logs"))) {
+      fs::create_directory_symlink(folder, dir.path() / "logs");
+      fs::create_symlink(record, dir.path() / "record-link.jsonl");
+    }
+    for (const auto& [how, name] : names) {
+      if (!recordExists && std::string_view(how) == "a hard link") continue;
+      for (CustomerFileMode mode : {CustomerFileMode::NewFile, CustomerFileMode::Overwrite, CustomerFileMode::Append}) {
+        SCOPED_TRACE(std::string(how) + (recordExists ? "" : ", no record yet") + ", mode " +
+                     std::to_string(static_cast<int>(mode)));
+        const LogConfig config{true, LogCreation::Customer, mode, name.string()};
+        const LogWriteOutcome outcome = WriteLogFile(config, Lines(PaneLines(7)), AppDir(), clock);
+        EXPECT_EQ(outcome.message, "The log is not written: '" + name.string() + message);
+        EXPECT_FALSE(outcome.resaveConfig);
+        EXPECT_EQ(testing::ReadFile(record), recordExists ? kept : "");
+        EXPECT_EQ(fs::exists(record), recordExists);
+      }
+    }
+  }
+
+  // A log of its own beside the record is written as ever.
+  const fs::path beside = folder / "production-record.log";
+  const LogConfig config{true, LogCreation::Customer, CustomerFileMode::Overwrite, beside.string()};
+  EXPECT_EQ(WriteLogFile(config, Lines(PaneLines(2)), AppDir(), clock).message, "");
+  EXPECT_EQ(testing::ReadFile(beside), Joined(PaneLines(2)));
+}
+
 TEST_F(LogWriterTest, LinesThatLeftThePaneComeFirstAndCountTowardTheMinimum) {
   LineSpill spill;
   const std::vector<std::string> older = PaneLines(4);

@@ -4,16 +4,19 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 
 #include "log/json_text.h"
 #include "log/production_record.h"
 #include "log/record_summary.h"
+#include "support/child_process.h"
 #include "support/cli_run.h"
 #include "support/temp_dir.h"
 
 namespace tamselgp::log {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::ReadFile;
 using testing::TempDir;
 
@@ -132,11 +135,77 @@ TEST(ProductionRecordTest, ARecordThatCannotBeWrittenSaysWhyAndNeverWaits) {
   }
 }
 
+// A full disk cut the second run's line short. That line is lost, and only that one: the third run's line
+// must not join the cut one, or both would be one bad line.
+TEST(ProductionRecordTest, AFullDiskLosesOnlyTheLineItCut) {
+  const TempDir dir;
+  const fs::path path = ProductionRecordPath(dir.path().string() + "/");
+  RecordEntry lines[3] = {FailedAuto(), FailedAuto(), FailedAuto()};
+  for (int i = 0; i < 3; ++i) lines[i].unit = i + 1;
+  ASSERT_TRUE(AppendRecord(path, lines[0]));
+  const std::optional<std::string> error =
+      testing::RunInChild({.fileSizeLimit = fs::file_size(path) + 40, .asNobody = false}, [&] {
+        std::string reason;
+        return AppendRecord(path, lines[1], &reason) ? std::string("appended") : reason;
+      });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(*error, "cannot append to '" + path.string() + "': " + std::strerror(EFBIG));
+  ASSERT_TRUE(AppendRecord(path, lines[2]));
+
+  EXPECT_EQ(ReadFile(path), RecordLine(lines[0]) + RecordLine(lines[2]));
+  const std::optional<RecordSummary> summary = SummarizeRecordFile(path);
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->goodLines, 2u);
+  EXPECT_EQ(summary->badLines, 0u);
+}
+
+// The reason is the system's word on the call that failed. In a read-only program folder that is making the
+// log folder ("Permission denied"), not opening the record in the folder that is then missing ("No such
+// file or directory"). Root passes every permission check, so the appends run as "nobody".
+TEST(ProductionRecordTest, ARecordInAReadOnlyPlaceSaysTheSystemsReason) {
+  const TempDir dir;
+  const fs::path app = dir.path() / "app";
+  const fs::path folder = app / "RuzodiLogS";
+  const fs::path path = ProductionRecordPath(app.string() + "/");
+  const struct {
+    const char* name;
+    fs::path locked;  // made read-only for the append
+    bool makeFolder;
+    bool makeRecord;
+  } cases[] = {
+      {"the program folder, where the log folder is to be made", app, false, false},
+      {"the log folder, where the record is to be made", folder, true, false},
+      {"the record itself", path, true, true},
+  };
+  fs::permissions(dir.path(), fs::perms(0755));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(app);
+    fs::create_directories(c.makeFolder ? folder : app);
+    fs::permissions(app, fs::perms(0777));
+    if (c.makeFolder) fs::permissions(folder, fs::perms(0777));
+    if (c.makeRecord) {
+      ASSERT_TRUE(AppendRecord(path, FailedAuto()));
+    }
+    fs::permissions(c.locked, fs::perms(c.makeRecord ? 0444 : 0555));
+    const std::optional<std::string> error =
+        testing::RunInChild({.fileSizeLimit = std::nullopt, .asNobody = true}, [&] {
+          std::string reason;
+          return AppendRecord(path, FailedAuto(), &reason) ? std::string("appended") : reason;
+        });
+    fs::permissions(c.locked, fs::perms(0755));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, "cannot append to '" + path.string() + "': " + std::strerror(EACCES));
+    EXPECT_EQ(fs::exists(folder), c.makeFolder);
+    EXPECT_EQ(ReadFile(path), c.makeRecord ? RecordLine(FailedAuto()) : "");
+  }
+}
+
 TEST(RecordSummaryTest, CountsEachUnitsOutcomes) {
   const TempDir dir;
   std::string file;
-  const std::pair<int, const char*> lines[] = {
-      {1, "passed"}, {1, "passed"}, {3, "failed"}, {10, "timed-out"}, {3, "passed"}};
+  const std::pair<int, const char*> lines[] = {{1, "passed"},     {1, "passed"}, {3, "failed"},
+                                               {10, "timed-out"}, {3, "passed"}, {10, "interrupted"}};
   for (const auto& [unit, outcome] : lines) {
     RecordEntry entry = FailedAuto();
     entry.unit = unit;
@@ -145,11 +214,11 @@ TEST(RecordSummaryTest, CountsEachUnitsOutcomes) {
   }
   const std::optional<RecordSummary> summary = SummarizeRecordFile(dir.Write("r.jsonl", file + "\n"));
   ASSERT_TRUE(summary);
-  EXPECT_EQ(summary->goodLines, 5u);
+  EXPECT_EQ(summary->goodLines, 6u);
   EXPECT_EQ(summary->badLines, 0u);
-  EXPECT_EQ(summary->counts[0], (std::array<std::size_t, 3>{2, 0, 0}));
-  EXPECT_EQ(summary->counts[2], (std::array<std::size_t, 3>{1, 1, 0}));
-  EXPECT_EQ(summary->counts[9], (std::array<std::size_t, 3>{0, 0, 1}));
+  EXPECT_EQ(summary->counts[0], (std::array<std::size_t, 4>{2, 0, 0, 0}));
+  EXPECT_EQ(summary->counts[2], (std::array<std::size_t, 4>{1, 1, 0, 0}));
+  EXPECT_EQ(summary->counts[9], (std::array<std::size_t, 4>{0, 0, 1, 1}));
 }
 
 TEST(RecordSummaryTest, BadLinesAreCountedAndNamedAndCostBoundedMemory) {

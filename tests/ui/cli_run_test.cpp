@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "sim_process.h"
 #include "station_process.h"
@@ -215,7 +216,75 @@ TEST_F(CliRunTest, AProjectThatCannotBeReadEndsWith1AndSendsNothing) {
   }
 }
 
-TEST_F(CliRunTest, SigtermMidRunStillWritesTheReport) {
+// The production record is appended beside the logs; when the disk takes only part of a line, the line is
+// taken back, the run says so (exit 1, standard error, the report and the pane), and the record holds
+// whole lines only. The run is started in a shell whose file-size limit (2 blocks of 512 bytes) the record,
+// filled up to 1,000 bytes beforehand, reaches; SIGXFSZ is ignored, so a write past it fails with EFBIG
+// as on a full disk. The log is off: it would be cut by the limit too.
+TEST_F(CliRunTest, ARecordLineTheDiskCannotTakeIsReportedAndTheRecordStaysWhole) {
+  ASSERT_TRUE(sim.Start(1, folder.path()));
+  QFile config(folder.filePath("GenLogX.cfg"));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write("[ConfigLog]\r\nDnLog\r\n[EndCfg]\r\n");
+  config.close();
+  ASSERT_TRUE(QDir(folder.path()).mkdir("RuzodiLogS"));
+  const QString recordPath = folder.filePath("RuzodiLogS/production-record.jsonl");
+  QByteArray earlier =
+      R"({"time":"2026-12-14T01:48:16.123Z","unit":1,"port":"COM3","identity":null,"operation":"auto","serial":null,)"
+      R"("main_sum":null,"main_sum_kind":null,"outcome":"failed","error":")";
+  earlier += QByteArray(1000 - earlier.size() - 3, 'e') + "\"}\n";
+  ASSERT_EQ(earlier.size(), 1000);
+  QFile record(recordPath);
+  ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+  record.write(earlier);
+  record.close();
+
+  QProcess shell;
+  shell.setWorkingDirectory(folder.path());
+  shell.start("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" \"$@\"", cli(), "run", project(), "--auto",
+                          "--report", report()});
+  ASSERT_TRUE(shell.waitForFinished(120000));
+  const QString out = QString::fromUtf8(shell.readAllStandardOutput());
+  const QString err = QString::fromUtf8(shell.readAllStandardError());
+  EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(shell.exitCode(), 1) << err.toStdString() << out.toStdString();
+  const QString reason = "cannot append to '" + recordPath + "': File too large";
+  EXPECT_EQ(err, "tamselgp-cli run: unit 1: the production record line was not written: " + reason + "\n");
+  EXPECT_TRUE(out.contains("The production record is not written: " + reason + ".")) << out.toStdString();
+  const QJsonObject unit = Report()["units"].toArray()[0].toObject();
+  EXPECT_EQ(unit["outcome"].toString(), "passed");
+  EXPECT_EQ(unit["record_error"].toString(), reason);
+  ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+  EXPECT_EQ(record.readAll(), earlier) << "the record is as it was";
+  record.close();
+
+  // With room again the next run's line is whole, on a line of its own.
+  const RunResult again = Run({"run", project(), "--auto", "--report", report()});
+  EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+  EXPECT_TRUE(Report()["units"].toArray()[0].toObject()["record_error"].isNull());
+  const std::vector<QJsonObject> lines = Record();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["outcome"].toString(), "failed");
+  EXPECT_EQ(lines[1]["outcome"].toString(), "passed");
+  EXPECT_EQ(lines[1]["unit"].toInt(), 1);
+}
+
+struct SignalCase {
+  int signal;
+  const char* name;
+  int exitCode;  // the shell's code for a program the signal ended: 128 + its number
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CliRunSignalTest : public CliRunTest, public ::testing::WithParamInterface<SignalCase> {};
+
+// SIGTERM, and SIGHUP as SIGTERM, end a run cleanly: the unit still verifying is interrupted in the report
+// and in the record, the ports' lock files are removed, and the exit code is the shell's for the signal.
+TEST_P(CliRunSignalTest, ASignalMidRunStillWritesTheReportAndTheRecord) {
+  const SignalCase& c = GetParam();
   // Unit 2 never answers the verification: it runs until the watchdog, long after the signal.
   ASSERT_TRUE(sim.Start(2, folder.path(), {"--fault", "2:lost-reply=verify"}));
   run.setWorkingDirectory(folder.path());
@@ -229,18 +298,39 @@ TEST_F(CliRunTest, SigtermMidRunStillWritesTheReport) {
     out += QString::fromUtf8(run.readAllStandardOutput());
   }
   ASSERT_FALSE(waiting()) << out.toStdString();
-  run.terminate();
+  const QStringList locks =
+      tamselgp::testing::LockFilesOf(sim.UnitPath(1)) + tamselgp::testing::LockFilesOf(sim.UnitPath(2));
+  ASSERT_EQ(locks.size(), 2) << "the open ports' lock files";
+  ::kill(static_cast<pid_t>(run.processId()), c.signal);
   ASSERT_TRUE(run.waitForFinished(20000));
+  out += QString::fromUtf8(run.readAllStandardOutput());
   EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(run.exitCode(), 143);
+  EXPECT_EQ(run.exitCode(), c.exitCode);
+  const QString cause = QString("interrupted by ") + c.name;
   const QJsonObject json = Report();
   EXPECT_TRUE(json["interrupted"].toBool());
   const QJsonArray units = json["units"].toArray();
   ASSERT_EQ(units.size(), 2);
   EXPECT_EQ(units[0].toObject()["outcome"].toString(), "passed");
   EXPECT_EQ(units[1].toObject()["outcome"].toString(), "interrupted");
-  EXPECT_EQ(units[1].toObject()["failure"].toString(), "interrupted by SIGTERM");
+  EXPECT_EQ(units[1].toObject()["failure"].toString(), cause);
   EXPECT_EQ(json["totals"].toObject()["interrupted"].toInt(), 1);
+
+  // The record tells of the chip left half programmed as the report does; the pane shows it as a failure.
+  const std::vector<QJsonObject> record = Record();
+  ASSERT_EQ(record.size(), 2u);
+  EXPECT_EQ(record[0]["unit"].toInt(), 1);
+  EXPECT_EQ(record[0]["outcome"].toString(), "passed");
+  EXPECT_EQ(record[1]["unit"].toInt(), 2);
+  EXPECT_EQ(record[1]["operation"].toString(), "auto");
+  EXPECT_EQ(record[1]["outcome"].toString(), "interrupted");
+  EXPECT_EQ(record[1]["error"].toString(), cause);
+  EXPECT_TRUE(out.contains("编程器 2 : Operation " + cause + "!")) << out.toStdString();
+  for (const QString& lock : locks) EXPECT_FALSE(QFile::exists(lock)) << lock.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliRunSignalTest,
+                         ::testing::Values(SignalCase{SIGTERM, "SIGTERM", 143}, SignalCase{SIGHUP, "SIGHUP", 129}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,9 +2,13 @@
 // simulated units, headless; the result file is the only word the supervisor gets.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <vector>
 
 #include "sim_process.h"
@@ -96,6 +100,48 @@ TEST_F(CommandLineRunTest, AFailedDownloadLeavesNoResultFileAndTheStationOpen) {
   ASSERT_TRUE(WaitForLine("编程器 2 : 命令执行错误!")) << output.toStdString();
   EXPECT_FALSE(station.waitForFinished(1000)) << "the run does not end by itself";
   EXPECT_FALSE(QFile::exists(resultFile()));
+}
+
+// SIGHUP (the terminal or session gone) ends the window as SIGTERM and its close box do: the download still
+// running is interrupted in the pane, the log and the record, the ports' lock files are removed, and the
+// program exits 0.
+TEST_F(CommandLineRunTest, SighupMidDownloadEndsTheStationCleanly) {
+  ASSERT_TRUE(sim.Start(2, folder.path(), {"--fault", "2:lost-reply=download"}));
+  StartStation({project()});
+  ASSERT_TRUE(WaitForLine("编程器 1 : Download Success!")) << output.toStdString();
+  ASSERT_TRUE(WaitForLine("编程器 2 : Start Data Downloading ......")) << output.toStdString();
+  const QStringList locks =
+      tamselgp::testing::LockFilesOf(sim.UnitPath(1)) + tamselgp::testing::LockFilesOf(sim.UnitPath(2));
+  ASSERT_EQ(locks.size(), 2) << "the open ports' lock files";
+  ::kill(static_cast<pid_t>(station.processId()), SIGHUP);
+  ASSERT_TRUE(station.waitForFinished(20000));
+  output += QString::fromUtf8(station.readAllStandardOutput());
+  EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(station.exitCode(), 0);
+  for (const QString& lock : locks) EXPECT_FALSE(QFile::exists(lock)) << lock.toStdString();
+
+  const QString shown = "编程器 2 : Operation interrupted by SIGHUP!";
+  EXPECT_TRUE(output.contains(shown)) << output.toStdString();
+  QString log;
+  const QDir logs(folder.filePath("RuzodiLogS"));
+  for (const QString& name : logs.entryList({"Ruzodi_*.log"}, QDir::Files)) {
+    QFile file(logs.filePath(name));
+    if (file.open(QIODevice::ReadOnly)) log += QString::fromUtf8(file.readAll());
+  }
+  EXPECT_TRUE(log.contains(shown + "\r\n")) << "the log is written: " << log.toStdString();
+
+  QFile recordFile(logs.filePath("production-record.jsonl"));
+  ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly));
+  const QList<QByteArray> record = recordFile.readAll().split('\n');
+  ASSERT_EQ(record.size(), 3) << "two lines, each with its line end";
+  const QJsonObject passed = QJsonDocument::fromJson(record[0]).object();
+  const QJsonObject interrupted = QJsonDocument::fromJson(record[1]).object();
+  EXPECT_EQ(passed["unit"].toInt(), 1);
+  EXPECT_EQ(passed["outcome"].toString(), "passed");
+  EXPECT_EQ(interrupted["unit"].toInt(), 2);
+  EXPECT_EQ(interrupted["operation"].toString(), "download");
+  EXPECT_EQ(interrupted["outcome"].toString(), "interrupted");
+  EXPECT_EQ(interrupted["error"].toString(), "interrupted by SIGHUP");
 }
 
 }  // namespace

@@ -4,11 +4,28 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
 namespace tamselgp::testing {
+
+/// The lock files QSerialPort keeps for an open port, named after the path it was given ("/dev/pts/5" takes
+/// LCK..pts_5, a link "/tmp/x/port" LCK.._tmp_x_port) in the first lock folder it can use; those that exist.
+inline QStringList LockFilesOf(const QString& port) {
+  QString name = port.startsWith("/dev/") ? port.mid(5) : port;
+  name.replace('/', '_');
+  QStringList found;
+  for (const char* folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp", "/var/tmp",
+                             "/var/lock/lockdev", "/run/lock"}) {
+    const QString path = QString(folder) + "/LCK.." + name;
+    if (QFile::exists(path) && !found.contains(QFileInfo(path).canonicalFilePath())) {
+      found.push_back(QFileInfo(path).canonicalFilePath());
+    }
+  }
+  return found;
+}
 
 inline QCoreApplication& CoreApp() {
   static int argc = 1;
