@@ -7,6 +7,7 @@
 #include "exit_codes.h"
 #include "image/project_file.h"
 #include "image_commands.h"
+#include "link/project_check.h"
 #include "link/project_config.h"
 #include "text/hex_text.h"
 
@@ -98,7 +99,7 @@ int Info(const std::string& path, std::ostream& out, std::ostream& err) {
 
 std::optional<image::ProjectRead> ReadSoundProject(const std::string& path, std::string_view command,
                                                    std::ostream& err) {
-  image::ProjectRead read = image::ReadProject(path);
+  image::ProjectRead read = link::ReadCheckedProject(path);  // as the station's open reads it
   if (!read.openError.empty()) {
     err << "tamselgp-cli " << command << ": cannot open '" << path << "': " << read.openError << '\n';
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include "app/file_dialogs.h"
 #include "app/station.h"
 #include "chip/chip_size_rules.h"
+#include "link/project_check.h"
 #include "link/project_config.h"
 
 namespace tamselgp::app {
@@ -79,7 +80,10 @@ bool Station::OpenProject(const std::string& path) {
   AppendInfo("Load Quorix Project file of \"" + path + "\" at " + ports_.clock.ShortDate());
   std::error_code missing;
   if (!std::filesystem::exists(path, missing)) return false;
-  const image::ProjectRead read = image::ReadProject(path);
+  // The file and then its content: a project that passes the sum but names no chip of the table, moves
+  // an area off the chip or carries sums that do not describe its image is refused before anything of it
+  // is taken.
+  const image::ProjectRead read = link::ReadCheckedProject(path);
   if (!read.openError.empty()) {
     ProjectFileError("Cannot open file \"" + path + "\". " + read.openError);
     return false;

@@ -26,6 +26,21 @@ Bytes FileBytes(const std::filesystem::path& path) {
   return Bytes(text.begin(), text.end());
 }
 
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void PutU32(Bytes& file, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+/// Stores the byte sum of everything before the sum field (before the sum and the 256 filler bytes).
+void Resum(Bytes& file) {
+  const std::size_t at = file.size() - 4 - 256;
+  PutU32(file, at, std::accumulate(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at), std::uint32_t{0}));
+}
+
 /// How many bytes of the main area the file stores exactly as they are (pad and key both 0 there).
 std::size_t MainBytesInClear(const Bytes& file, const std::vector<std::uint8_t>& main) {
   std::size_t clear = 0;
@@ -168,6 +183,21 @@ TEST_F(ProjectCliTest, ExampleProjectIsSoundScrambledAndOpens) {
   EXPECT_LT(MainBytesInClear(file, read.content->Main), read.content->Main.size() / 50);
   ASSERT_TRUE(station->OpenProject(demo.string()));
   EXPECT_EQ(station->Images.MainFlashImage[0x1000], 'T');  // "TamselGP demo: ..." at 0x00001000
+}
+
+// A start index that moves the main data off the chip passes the sum; info refuses it as the station does.
+TEST_F(ProjectCliTest, InfoRefusesContentNoStationSaves) {
+  Bytes file = FileBytes(path);
+  PutU32(file, 4458, 0x10);
+  Resum(file);
+  WriteBytes(path, file);
+  const CliRun run = RunCli("project info " + ShellQuoted(path));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("Project File Data Has Been Corrupted! (result 17: the main data from image index "
+                         "0x00000010 lie outside the chip's main flash"),
+            std::string::npos)
+      << run.err;
 }
 
 }  // namespace
