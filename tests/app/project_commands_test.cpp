@@ -539,6 +539,33 @@ TEST_F(ProjectCommandsTest, ProjectOfEverySeriesOpens) {
   }
 }
 
+// A project keeps the first DataFlashKB bytes of the data flash. Bytes after them are left out with a
+// warning line before the "Created" line; the file is written all the same and opens without them.
+TEST_F(ProjectCommandsTest, DataFlashBytesPastWhatAProjectStoresAreLeftOutWithAWarning) {
+  MakeProjectState();
+  const std::size_t stored = station->Chip.DataFlashKB;  // 32 bytes of the 32 KiB
+  station->Images.DataFlashImage[stored] = 0x00;
+  station->Images.DataFlashImage[32 * 1024 - 1] = 0x01;
+  station->Images.DataFlashImage[32 * 1024] = 0x02;  // past the chip's data flash: not the project's concern
+  const std::size_t before = LineCount();
+  const auto path = Save("lossy.PQX");
+  ASSERT_TRUE(std::filesystem::is_regular_file(path));
+  const std::vector<std::string> lines = LinesSince(before);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], kStamp + std::string("Warning: a project stores only the first 32 bytes of the data flash; 2 "
+                                           "bytes after them are not blank and are left out."));
+  EXPECT_EQ(lines[1], kStamp + std::string("Created Project File : ") + path.string());
+  EXPECT_EQ(station->ProjectDataLeftOutText(), lines[0].substr(std::string(kStamp).size()));
+  ASSERT_TRUE(station->OpenProject(path.string()));
+  EXPECT_EQ(station->Images.DataFlashImage[stored - 1], static_cast<std::uint8_t>(0xA0 + stored - 1));
+  EXPECT_EQ(station->Images.DataFlashImage[stored], 0xFF);
+  // Nothing past the stored bytes now: no warning.
+  EXPECT_EQ(station->ProjectDataLeftOutText(), "");
+  const std::size_t again = LineCount();
+  Save("whole.PQX");
+  EXPECT_EQ(LinesSince(again).size(), 1u);
+}
+
 TEST_F(ProjectCommandsTest, SameChipNameRunsNoChipChange) {
   MakeProjectState();
   const auto path = Save("same.PQX");

@@ -200,5 +200,48 @@ TEST_F(ProjectCliTest, InfoRefusesContentNoStationSaves) {
       << run.err;
 }
 
+// The station takes the quantity limit of the configuration block over the header's; info prints that one.
+TEST_F(ProjectCliTest, InfoPrintsTheQuantityLimitTheStationUses) {
+  station->Window.SetValue(ControlId::SpinEditNum, 1230);
+  ASSERT_TRUE(station->CollectSettings());
+  ASSERT_TRUE(station->SaveProject(path.string()));
+  Bytes file = FileBytes(path);
+  PutU32(file, 156, 777);  // the header's copy
+  Resum(file);
+  WriteBytes(path, file);
+  ASSERT_TRUE(station->OpenProject(path.string()));
+  ASSERT_EQ(station->Settings.QuantityLimit, 1230u);
+  const CliRun run = RunCli("project info " + ShellQuoted(path));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("quantity limit: 1230\n"), std::string::npos) << run.out;
+}
+
+// A project keeps the first DataFlashKB bytes of the data flash; make says so on standard error when
+// bytes after them are left out, and still saves.
+TEST_F(ProjectCliTest, MakeWarnsWhenDataFlashBytesAreLeftOut) {
+  const auto main = workDir.Write("main.bin", std::string(16, '\x01'));
+  const std::string leftOutWarning =
+      "tamselgp-cli project make: Warning: a project stores only the first 64 bytes "
+      "of the data flash; 192 bytes after them are not blank and are left out.\n";
+  struct Case {
+    std::size_t dataBytes;
+    bool warned;
+  };
+  for (const Case c : {Case{256, true}, Case{64, false}}) {
+    SCOPED_TRACE(c.dataBytes);
+    const auto data = workDir.Write("data.bin", std::string(c.dataBytes, '\x11'));
+    const auto out = workDir.path() / "data.PQX";
+    std::filesystem::remove(out);
+    const CliRun run = RunCli("project make --chip R7F701401xxxx " + ShellQuoted(main) + " --data " +
+                              ShellQuoted(data) + " -o " + ShellQuoted(out));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find(leftOutWarning) != std::string::npos, c.warned) << run.err;
+    EXPECT_EQ(run.err.find("left out") != std::string::npos, c.warned) << run.err;
+    ASSERT_TRUE(station->OpenProject(out.string()));
+    EXPECT_EQ(station->Images.DataFlashImage[63], 0x11);
+    EXPECT_EQ(station->Images.DataFlashImage[64], 0xFF);
+  }
+}
+
 }  // namespace
 }  // namespace tamselgp::app
