@@ -426,6 +426,8 @@ TEST_F(ProjectCommandsTest, AbsurdContentThatPassesTheSumIsRefusedAndChangesNoth
   ChangeState();
   station->Images.MainFlashImage[0x100] = 0x42;
   const Snapshot before = Take(*station);
+  const std::string productBefore = station->Window.Text(ControlId::ProductEdit);
+  const std::string fileLineBefore = station->Window.StatusText(2);
 
   struct Case {
     const char* name;
@@ -487,6 +489,8 @@ TEST_F(ProjectCommandsTest, AbsurdContentThatPassesTheSumIsRefusedAndChangesNoth
     EXPECT_EQ(added[1], kStamp + std::string(kCorrupted));
     EXPECT_NE(added[2].find(c.reason), std::string::npos) << added[2];
     ExpectSame(before, Take(*station));
+    EXPECT_EQ(station->Window.Text(ControlId::ProductEdit), productBefore);
+    EXPECT_EQ(station->Window.StatusText(2), fileLineBefore);
   }
 }
 
