@@ -2,12 +2,12 @@
 
 #include "chip/chip_table.h"
 #include "fileio/regular_file.h"
+#include "platform/mt_random.h"
 
 namespace tamselgp::cli {
 
 class HeadlessStation::Ports final : public platform::Clock,
                                      public platform::Prompter,
-                                     public platform::Random,
                                      public platform::Sleeper,
                                      public platform::PortCatalog {
  public:
@@ -37,18 +37,20 @@ class HeadlessStation::Ports final : public platform::Clock,
   }
   platform::DialogResult ShowDialog(platform::DialogId) override { return platform::DialogResult::Closed; }
 
-  void SeedFromClock() override {}
-  std::uint32_t Below(std::uint32_t) override { return 0; }
   void SleepMs(int) override {}
   std::vector<std::string> UsablePorts() override { return {}; }
 
   std::ostream& err_;
+  // The station's own generator, seeded as at the station's start: a project the tools save is
+  // scrambled with new bytes every time, as the file format wants.
+  platform::MtRandom random;
   bool lineError{false};
   bool failure{false};
 };
 
 HeadlessStation::HeadlessStation(std::ostream& err) : ports_(std::make_unique<Ports>(err)) {
-  station_ = std::make_unique<app::Station>(app::StationPorts{*ports_, *ports_, *ports_, *ports_, *ports_, {}});
+  ports_->random.SeedFromClock();
+  station_ = std::make_unique<app::Station>(app::StationPorts{*ports_, *ports_, ports_->random, *ports_, *ports_, {}});
 }
 
 HeadlessStation::~HeadlessStation() = default;

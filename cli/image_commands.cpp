@@ -192,6 +192,10 @@ int RunProjectMakeCommand(std::span<const std::string_view> args, std::ostream&,
   // As the window's save command does: the settings as the controls hold them (their defaults here).
   app::Station& station = headless.Core();
   if (!station.CollectSettings() || !station.SaveProject(job->output)) return kExitFailure;
+  // Saved all the same; the pane's warning is not printed by this command, so it goes to standard error.
+  if (const std::string leftOut = station.ProjectDataLeftOutText(); !leftOut.empty()) {
+    err << "tamselgp-cli project make: " << leftOut << '\n';
+  }
   return Finish(headless);
 }
 

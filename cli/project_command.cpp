@@ -7,6 +7,7 @@
 #include "exit_codes.h"
 #include "image/project_file.h"
 #include "image_commands.h"
+#include "link/project_check.h"
 #include "link/project_config.h"
 #include "text/hex_text.h"
 
@@ -30,7 +31,9 @@ struct Restored {
   std::uint8_t optionByte{0};
 };
 
-void PrintHeader(std::ostream& out, const image::ProjectContent& content) {
+/// The header's fields, but the quantity limit the station uses: the apply step takes the block's over the
+/// header's.
+void PrintHeader(std::ostream& out, const image::ProjectContent& content, const Restored& restored) {
   const image::ProjectHeader& h = content.Header;
   out << "model: " << int{h.ModelCode} << ' ' << h.ModelName << '\n'
       << "chip: " << h.ChipName << '\n'
@@ -44,7 +47,7 @@ void PrintHeader(std::ostream& out, const image::ProjectContent& content) {
       << "ext: " << h.ExtFlashUnits << " units of 256 bytes, window "
       << Window(h.ExtFlashStart, std::uint64_t{h.ExtFlashUnits} * 256) << '\n'
       << "project flags: " << Hex(h.ProjectFlags, 2) << '\n'
-      << "quantity limit: " << h.QuantityLimit << '\n'
+      << "quantity limit: " << restored.settings.QuantityLimit << '\n'
       << "serial step: " << Hex(h.SerialStep, 2) << '\n';
 }
 
@@ -88,7 +91,7 @@ int Info(const std::string& path, std::ostream& out, std::ostream& err) {
   link::ApplyProjectConfig(read.content->Config,
                            {restored.chip, restored.config, restored.settings, restored.sums, restored.optionByte});
   out << "result: " << read.result << ' ' << image::ProjectResultMessage(read.result) << '\n';
-  PrintHeader(out, *read.content);
+  PrintHeader(out, *read.content, restored);
   PrintSettings(out, restored);
   PrintSums(out, read.content->Header);
   return kExitOk;
@@ -98,7 +101,7 @@ int Info(const std::string& path, std::ostream& out, std::ostream& err) {
 
 std::optional<image::ProjectRead> ReadSoundProject(const std::string& path, std::string_view command,
                                                    std::ostream& err) {
-  image::ProjectRead read = image::ReadProject(path);
+  image::ProjectRead read = link::ReadCheckedProject(path);  // as the station's open reads it
   if (!read.openError.empty()) {
     err << "tamselgp-cli " << command << ": cannot open '" << path << "': " << read.openError << '\n';
     return std::nullopt;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes demo.hex beside this script with srec_cat: runs of bytes at several places of the main flash of
-# an RH850/F1L chip with 256 KiB main flash (R7F701401xxxx) and one run in its data flash at 0xFF200000.
+# an RH850/D1X chip with 256 KiB main flash (R7F701401xxxx) and one run in its data flash at 0xFF200000.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 out="$here/demo.hex"

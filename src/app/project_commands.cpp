@@ -5,6 +5,7 @@
 #include "app/file_dialogs.h"
 #include "app/station.h"
 #include "chip/chip_size_rules.h"
+#include "link/project_check.h"
 #include "link/project_config.h"
 
 namespace tamselgp::app {
@@ -61,7 +62,20 @@ image::ProjectHeader Station::ProjectHeaderOfState() const {
   return header;
 }
 
+std::string Station::ProjectDataLeftOutText() const {
+  const image::ImageBytes& data = Images.DataFlashImage;
+  const std::size_t stored = std::min<std::size_t>(Chip.DataFlashKB, data.size());  // bytes, not KiB
+  const std::size_t area = std::min<std::size_t>(std::size_t{Chip.DataFlashKB} * 1024, data.size());
+  const auto leftOut = std::count_if(data.begin() + static_cast<std::ptrdiff_t>(stored),
+                                     data.begin() + static_cast<std::ptrdiff_t>(area),
+                                     [](std::uint8_t b) { return b != image::kBlank; });
+  if (leftOut == 0) return {};
+  return "Warning: a project stores only the first " + std::to_string(stored) + " bytes of the data flash; " +
+         std::to_string(leftOut) + " bytes after them are not blank and are left out.";
+}
+
 bool Station::SaveProject(const std::string& path) {
+  const std::string leftOut = ProjectDataLeftOutText();
   link::RequestSources sources = sources_;
   FillDownloadFields(sources);  // the block a download to unit 0 would send now
   const std::string error =
@@ -70,6 +84,7 @@ bool Station::SaveProject(const std::string& path) {
     prompter_.ShowMessage(error, platform::MessageKind::Error);
     return false;
   }
+  if (!leftOut.empty()) AppendInfo(leftOut);  // the save still happens: the format stores no more
   const std::string created = "Created Project File : " + path;
   prompter_.ShowMessage(created, platform::MessageKind::Information);
   AppendInfo(created);
@@ -80,7 +95,10 @@ bool Station::OpenProject(const std::string& path) {
   AppendInfo("Load Quorix Project file of \"" + path + "\" at " + ports_.clock.ShortDate());
   std::error_code missing;
   if (!std::filesystem::exists(path, missing)) return false;
-  const image::ProjectRead read = image::ReadProject(path);
+  // The file and then its content: a project that passes the sum but names no chip of the table, moves
+  // an area off the chip or carries sums that do not describe its image is refused before anything of it
+  // is taken.
+  const image::ProjectRead read = link::ReadCheckedProject(path);
   if (!read.openError.empty()) {
     ProjectFileError("Cannot open file \"" + path + "\". " + read.openError);
     return false;

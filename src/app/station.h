@@ -224,9 +224,13 @@ class Station {
   void LoadProjectFile1Click();
   /// The guards (chip chosen, object loaded), the save dialog, the settings, then SaveProject.
   void SavetoProject1Click();
-  /// Writes the current chip, settings, checksums and images as a project (model code 15) and reports it;
-  /// false, after the error box, when the file could not be written (it then keeps its old content).
+  /// Writes the current chip, settings, checksums and images as a project (model code 15) and reports it,
+  /// with a warning line first when data flash bytes are left out (ProjectDataLeftOutText); false, after
+  /// the error box, when the file could not be written (it then keeps its old content).
   bool SaveProject(const std::string& path);
+  /// A project stores only the first DataFlashKB bytes of the data flash. When bytes of the chip's data
+  /// flash after them are not blank, the warning that they are left out of a project saved now; else empty.
+  std::string ProjectDataLeftOutText() const;
   /// Opens a project and applies it to the chip, the images, the settings and the window. A project that
   /// is missing, unreadable or damaged changes nothing but the pane (and its box); false then.
   bool OpenProject(const std::string& path);

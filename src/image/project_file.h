@@ -27,8 +27,10 @@ inline constexpr std::uint8_t kStationModelCode = 15;
 inline constexpr std::size_t kProjectConfigSize = 2048;
 using ProjectConfigBytes = std::array<std::uint8_t, kProjectConfigSize>;
 
-// ReadProject's results. Every one but kProjectOk is a failure; 17 is ours: a size or start index that
-// would put bytes outside an image.
+// ReadProject's results. Every one but kProjectOk is a failure. 17 to 19 are ours: 17 a size, start index
+// or window that would put bytes outside an image (found by the reader) or outside the chip; 18 a chip
+// that is not in the chip table; 19 a stored checksum that does not describe the image the project
+// restores. The reader here finds 5 to 17; the content check above it (link/project_check.h) 17 to 19.
 inline constexpr int kProjectOk = 0;
 inline constexpr int kProjectNotQuorix = 5;
 inline constexpr int kProjectConfigTagWrong = 10;
@@ -36,6 +38,8 @@ inline constexpr int kProjectMainTagWrong = 13;
 inline constexpr int kProjectDataTagWrong = 15;
 inline constexpr int kProjectSumWrong = 16;
 inline constexpr int kProjectAreaOutside = 17;
+inline constexpr int kProjectChipUnknown = 18;
+inline constexpr int kProjectSumsDiffer = 19;
 
 /// Header fields: what the station stores outside the configuration block. Little-endian in the file.
 struct ProjectHeader {

@@ -6,7 +6,10 @@
 
 namespace tamselgp::platform {
 
-/// The station's generator: a Mersenne twister, seeded from the clock at start-up.
+/// The station's generator: a Mersenne twister. SeedFromClock fills its whole state from the system's
+/// entropy source (std::random_device) mixed with the wall clock and the steady clock, so two programs
+/// started in the same tick still draw different bytes; where the system has no entropy source, the
+/// clocks alone.
 class MtRandom final : public Random {
  public:
   void SeedFromClock() override;

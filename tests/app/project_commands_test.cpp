@@ -2,12 +2,15 @@
 // hostile files that must leave the station as it was, the order of the open flow and the save guards.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <tuple>
 
 #include "chip/chip_config_block.h"
+#include "chip/chip_table.h"
 #include "image/project_file.h"
 #include "link/download_requests.h"
+#include "link/project_check.h"
 #include "link/project_config.h"
 #include "link_fixture.h"
 #include "support/cli_run.h"
@@ -25,6 +28,9 @@ constexpr const char* kCorrupted = "Project File Data Has Been Corrupted!";
 constexpr std::size_t kMainBytes = 2048 * 1024;
 constexpr std::size_t kDataTagAt = 4462 + 1 + kMainBytes + 2048;  // after the main run: one key per KiB
 constexpr std::size_t kSumAt = kDataTagAt + 3 + 2 + 1 + 32;
+constexpr std::size_t kChipNameAt = 24;
+constexpr std::size_t kConfigAt = 2407;  // block byte j is stored at kConfigAt + j (after the tag and key)
+constexpr std::uint8_t kNameMask = 0xF7;
 
 constexpr ControlId kSettingsControls[] = {
     ControlId::RadioGroupRST, ControlId::CheckBoxPwrOff,  ControlId::RadioGroupVol,  ControlId::RadioGroupPIF,
@@ -113,6 +119,16 @@ Bytes FileBytes(const std::filesystem::path& path) {
 
 void PutU32(Bytes& file, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+/// The masked chip name of the header, of the same length as the one there.
+void PutChipName(Bytes& file, std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) file[kChipNameAt + i] = static_cast<std::uint8_t>(name[i]) ^ kNameMask;
+}
+
+/// Changes block byte j (stored as byte ^ pad ^ key, so flipping stored bits flips the same bits).
+void FlipConfig(Bytes& file, std::size_t j, std::uint8_t bits) {
+  file[kConfigAt + j] ^= bits;
 }
 
 /// Stores the byte sum of everything before the sum field: a file made to pass the sum.
@@ -399,6 +415,159 @@ TEST_F(ProjectCommandsTest, NotAProjectShortAndHostileFilesChangeNothing) {
     EXPECT_NE(added[2].find(c.reason), std::string::npos) << added[2];
     ExpectSame(before, Take(*station));
   }
+}
+
+// Files that pass the sum but hold what no station saves: a part that is not in the chip table, areas
+// moved off the chip, sums that do not describe the image. Each is refused as a damaged file is, with its
+// reason, and the station keeps its chip, images, file name, settings and sums.
+TEST_F(ProjectCommandsTest, AbsurdContentThatPassesTheSumIsRefusedAndChangesNothing) {
+  MakeProjectState();
+  const Bytes sound = FileBytes(Save("sound.PQX"));
+  ChangeState();
+  station->Images.MainFlashImage[0x100] = 0x42;
+  const Snapshot before = Take(*station);
+  const std::string productBefore = station->Window.Text(ControlId::ProductEdit);
+  const std::string fileLineBefore = station->Window.StatusText(2);
+
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> change;
+    const char* reason;  // in the pane line after the message
+  };
+  const std::vector<Case> cases = {
+      {"part not in the table", [](Bytes& f) { PutChipName(f, "R7F7010063xxy"); },
+       "the chip \"R7F7010063xxy\" with series code 0x02 and chip index 4 is not in the chip table"},
+      {"series code of another series", [](Bytes& f) { f[163] = 0x04; }, "is not in the chip table"},
+      {"chip index of another part", [](Bytes& f) { f[164] = 5; }, "is not in the chip table"},
+      {"chip index past the series", [](Bytes& f) { f[164] = 200; }, "is not in the chip table"},
+      {"block names another chip", [](Bytes& f) { FlipConfig(f, 7, 0x01); },
+       "the configuration block names series code 0x02 and chip index 5, the header 0x02 and 4"},
+      // A 256 KiB part of the same series, named the same way in header and block.
+      {"main area of another size",
+       [](Bytes& f) {
+         PutChipName(f, "R7F7010083xxx");
+         f[164] = 8;
+         FlipConfig(f, 7, 4 ^ 8);
+       },
+       "the main area of 2097152 bytes is not the chip's 262144 bytes"},
+      {"data area of another size", [](Bytes& f) { f[262] = 64; },
+       "the data area of 65536 bytes is not the chip's 32768 bytes"},
+      {"ext area of another size", [](Bytes& f) { f[264] = 64; },
+       "the extended area of 16384 bytes is not the chip's 32768 bytes"},
+      {"main window moved", [](Bytes& f) { PutU32(f, 280, 0x00010000); },
+       "the main window starts at 0x00010000, the chip's at 0x00000000"},
+      {"data window moved", [](Bytes& f) { PutU32(f, 284, 0xFF300000); }, "the data window starts at 0xFF300000"},
+      {"ext window moved", [](Bytes& f) { PutU32(f, 288, 0x02000000); }, "the extended window starts at 0x02000000"},
+      // The run still fits the 8 MiB image, so only the chip shows the data would miss it.
+      {"main start index 16", [](Bytes& f) { PutU32(f, 4458, 16); },
+       "the main data from image index 0x00000010 lie outside the chip's main flash, image indexes "
+       "0x00000000-0x001FFFFF"},
+      {"main start index 1 MiB", [](Bytes& f) { PutU32(f, 4458, 0x00100000); }, "lie outside the chip's main flash"},
+      {"block main flash parameter", [](Bytes& f) { FlipConfig(f, 20, 0x01); },
+       "the configuration block's main flash parameter is 2049, the chip's 2048"},
+      {"block data flash parameter", [](Bytes& f) { FlipConfig(f, 28, 0x80); }, "data flash parameter"},
+      {"block ext flash parameter", [](Bytes& f) { FlipConfig(f, 30, 0x01); }, "extended flash parameter"},
+      {"main maker sum of the header", [](Bytes& f) { f[310] ^= 0x01; }, "the main maker sum of the header 0x"},
+      {"main binary sum of the header", [](Bytes& f) { f[306] ^= 0x01; }, "the main binary sum of the header 0x"},
+      {"main verify sum of the header", [](Bytes& f) { f[338] ^= 0x01; }, "is neither the main area's CRC-32, 0x"},
+      {"main binary sum of the block", [](Bytes& f) { FlipConfig(f, 38, 0x01); },
+       "the main binary sum of the configuration block 0x"},
+      {"main verify sum of the block", [](Bytes& f) { FlipConfig(f, 68, 0x01); },
+       "the main verify sum of the configuration block 0x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = sound;
+    c.change(file);
+    Resum(file);
+    prompter.messages.clear();
+    const std::size_t lines = LineCount();
+    EXPECT_FALSE(station->OpenProject(WriteBytes("absurd.PQX", file).string()));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCorrupted});
+    const std::vector<std::string> added = LinesSince(lines);
+    ASSERT_EQ(added.size(), 3u);
+    EXPECT_EQ(added[1], kStamp + std::string(kCorrupted));
+    EXPECT_NE(added[2].find(c.reason), std::string::npos) << added[2];
+    ExpectSame(before, Take(*station));
+    EXPECT_EQ(station->Window.Text(ControlId::ProductEdit), productBefore);
+    EXPECT_EQ(station->Window.StatusText(2), fileLineBefore);
+  }
+}
+
+// A data section longer than the chip's data flash cannot come from the writer (it stores DataFlashKB
+// bytes, and a data area of another size is refused first); the content check refuses it all the same.
+TEST_F(ProjectCommandsTest, DataSectionPastTheChipsDataFlashIsOutsideTheChip) {
+  MakeProjectState();
+  image::ProjectRead read = image::ParseProject(FileBytes(Save("sound.PQX")));
+  ASSERT_TRUE(read.content);
+  EXPECT_FALSE(link::CheckProjectContent(*read.content));
+  read.content->Data.resize(32 * 1024 + 1, 0xFF);
+  const std::optional<link::ProjectFault> fault = link::CheckProjectContent(*read.content);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->result, image::kProjectAreaOutside);
+  EXPECT_EQ(fault->detail, "the data section's 32769 bytes run past the chip's 32768-byte data flash");
+}
+
+// The verify sum is the CRC-32 or the 32-bit sum, as the CRC box was at the last refresh, which need
+// not be what the box says when the project is saved: either opens.
+TEST_F(ProjectCommandsTest, VerifySumOfEitherChoiceOpens) {
+  for (const bool crc : {true, false}) {
+    SCOPED_TRACE(crc);
+    MakeProjectState();
+    station->Window.SetChecked(ControlId::ChkBoxCrcEN, crc);
+    station->RefreshImageViews();
+    station->Window.SetChecked(ControlId::ChkBoxCrcEN, !crc);  // toggled after: nothing recomputed
+    const auto path = Save("either.PQX");
+    ChangeState();
+    EXPECT_TRUE(station->OpenProject(path.string()));
+    EXPECT_EQ(station->Chip.SelectedChipName, kPart);
+  }
+}
+
+// One part of every series, blank, saved and opened: the content check refuses nothing a station saves.
+TEST_F(ProjectCommandsTest, ProjectOfEverySeriesOpens) {
+  for (const chip::ChipSeries& series : chip::ChipTable()) {
+    const std::string part(series.parts.back());
+    SCOPED_TRACE(part);
+    SelectPart(part);
+    image::ClearImages(station->Images);
+    station->Images.MainFlashImage[1] = 0x5A;
+    station->State.ObjectLoaded = true;
+    station->RefreshImageViews();
+    const auto path = Save("series.PQX");
+    SelectPart(kOther);
+    prompter.messages.clear();
+    EXPECT_TRUE(station->OpenProject(path.string())) << (BoxTexts().empty() ? "" : BoxTexts().front());
+    EXPECT_EQ(station->Chip.SelectedChipName, part);
+    EXPECT_EQ(station->Images.MainFlashImage[1], 0x5A);
+  }
+}
+
+// A project keeps the first DataFlashKB bytes of the data flash. Bytes after them are left out with a
+// warning line before the "Created" line; the file is written all the same and opens without them.
+TEST_F(ProjectCommandsTest, DataFlashBytesPastWhatAProjectStoresAreLeftOutWithAWarning) {
+  MakeProjectState();
+  const std::size_t stored = station->Chip.DataFlashKB;  // 32 bytes of the 32 KiB
+  station->Images.DataFlashImage[stored] = 0x00;
+  station->Images.DataFlashImage[32 * 1024 - 1] = 0x01;
+  station->Images.DataFlashImage[32 * 1024] = 0x02;  // past the chip's data flash: not the project's concern
+  const std::size_t before = LineCount();
+  const auto path = Save("lossy.PQX");
+  ASSERT_TRUE(std::filesystem::is_regular_file(path));
+  const std::vector<std::string> lines = LinesSince(before);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], kStamp + std::string("Warning: a project stores only the first 32 bytes of the data flash; 2 "
+                                           "bytes after them are not blank and are left out."));
+  EXPECT_EQ(lines[1], kStamp + std::string("Created Project File : ") + path.string());
+  EXPECT_EQ(station->ProjectDataLeftOutText(), lines[0].substr(std::string(kStamp).size()));
+  ASSERT_TRUE(station->OpenProject(path.string()));
+  EXPECT_EQ(station->Images.DataFlashImage[stored - 1], static_cast<std::uint8_t>(0xA0 + stored - 1));
+  EXPECT_EQ(station->Images.DataFlashImage[stored], 0xFF);
+  // Nothing past the stored bytes now: no warning.
+  EXPECT_EQ(station->ProjectDataLeftOutText(), "");
+  const std::size_t again = LineCount();
+  Save("whole.PQX");
+  EXPECT_EQ(LinesSince(again).size(), 1u);
 }
 
 TEST_F(ProjectCommandsTest, SameChipNameRunsNoChipChange) {

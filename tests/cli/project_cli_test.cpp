@@ -1,8 +1,13 @@
-// tamselgp-cli project info through the real binary, on a project the station saved.
+// tamselgp-cli project info and project make through the real binary: projects the station saved, projects
+// the tool made (scrambled anew each time), the example project, and files that pass the sum with content
+// no station saves.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <numeric>
 
+#include "image/project_file.h"
 #include "support/cli_run.h"
 #include "support/station_fixture.h"
 
@@ -12,6 +17,36 @@ namespace {
 using testing::CliRun;
 using testing::RunCli;
 using testing::ShellQuoted;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kMainRunAt = 4462;  // the key byte; data byte j follows at kMainRunAt + 1 + j + j / 1024
+
+Bytes FileBytes(const std::filesystem::path& path) {
+  const std::string text = testing::ReadFile(path);
+  return Bytes(text.begin(), text.end());
+}
+
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void PutU32(Bytes& file, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+/// Stores the byte sum of everything before the sum field (before the sum and the 256 filler bytes).
+void Resum(Bytes& file) {
+  const std::size_t at = file.size() - 4 - 256;
+  PutU32(file, at, std::accumulate(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at), std::uint32_t{0}));
+}
+
+/// How many bytes of the main area the file stores exactly as they are (pad and key both 0 there).
+std::size_t MainBytesInClear(const Bytes& file, const std::vector<std::uint8_t>& main) {
+  std::size_t clear = 0;
+  for (std::size_t j = 0; j < main.size(); ++j) clear += file.at(kMainRunAt + 1 + j + j / 1024) == main[j];
+  return clear;
+}
 
 class ProjectCliTest : public testing::StationFixture {
  protected:
@@ -93,6 +128,118 @@ TEST_F(ProjectCliTest, MadeProjectOpensInTheStationWithTheFilesImage) {
         Case{"--chip R7F701401xxxx " + ShellQuoted(hex) + " -o " + ShellQuoted(workDir.path() / "no folder" / "x.PQX"),
              1}}) {
     EXPECT_EQ(RunCli("project make " + c.arguments).exitCode, c.exitCode) << c.arguments;
+  }
+}
+
+// The tool scrambles with new random bytes each time, as the window's save does: two makes of one input
+// differ, the main area is not stored in clear, and both open to the same image.
+TEST_F(ProjectCliTest, MadeProjectsAreScrambledAnewAndOpenToTheSameImage) {
+  std::string object(4096, '\0');
+  for (std::size_t i = 0; i < object.size(); ++i) object[i] = static_cast<char>(i * 7 + 1);
+  const auto bin = workDir.Write("app.bin", object);
+  std::vector<std::filesystem::path> made;
+  for (const char* name : {"a.PQX", "b.PQX"}) {
+    made.push_back(workDir.path() / name);
+    const CliRun run =
+        RunCli("project make --chip R7F701401xxxx " + ShellQuoted(bin) + " -o " + ShellQuoted(made.back()));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+  }
+  const Bytes a = FileBytes(made[0]);
+  const Bytes b = FileBytes(made[1]);
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_NE(a, b);
+
+  std::vector<image::ImageBytes> opened;
+  for (const auto& path : made) {
+    const Bytes file = FileBytes(path);
+    const image::ProjectRead read = image::ParseProject(file);
+    ASSERT_TRUE(read.content) << read.detail;
+    const std::vector<std::uint8_t>& main = read.content->Main;
+    ASSERT_EQ(main.size(), 256u * 1024);
+    EXPECT_TRUE(std::equal(object.begin(), object.end(), main.begin(),
+                           [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; }));
+    // A byte stands in clear by chance about once in 255; unscrambled, every one would.
+    EXPECT_LT(MainBytesInClear(file, main), main.size() / 50) << path;
+    ASSERT_TRUE(station->OpenProject(path.string()));
+    opened.push_back(station->Images.MainFlashImage);
+  }
+  EXPECT_TRUE(opened[0] == opened[1]);
+  EXPECT_EQ(opened[0][4095], static_cast<std::uint8_t>(4095 * 7 + 1));
+  EXPECT_EQ(opened[0][4096], 0xFF);
+}
+
+// The project the examples name: made by the tool, sound, scrambled and opened by the station.
+TEST_F(ProjectCliTest, ExampleProjectIsSoundScrambledAndOpens) {
+  const char* source = std::getenv("TAMSELGP_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "TAMSELGP_SOURCE_DIR is not set (run through ctest)";
+  const std::filesystem::path demo = std::filesystem::path(source) / "examples" / "demo.PQX";
+  const CliRun run = RunCli("project info " + ShellQuoted(demo));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("chip: R7F701401xxxx\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("object file: demo.hex\n"), std::string::npos) << run.out;
+  const Bytes file = FileBytes(demo);
+  const image::ProjectRead read = image::ParseProject(file);
+  ASSERT_TRUE(read.content);
+  EXPECT_LT(MainBytesInClear(file, read.content->Main), read.content->Main.size() / 50);
+  ASSERT_TRUE(station->OpenProject(demo.string()));
+  EXPECT_EQ(station->Images.MainFlashImage[0x1000], 'T');  // "TamselGP demo: ..." at 0x00001000
+}
+
+// A start index that moves the main data off the chip passes the sum; info refuses it as the station does.
+TEST_F(ProjectCliTest, InfoRefusesContentNoStationSaves) {
+  Bytes file = FileBytes(path);
+  PutU32(file, 4458, 0x10);
+  Resum(file);
+  WriteBytes(path, file);
+  const CliRun run = RunCli("project info " + ShellQuoted(path));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("Project File Data Has Been Corrupted! (result 17: the main data from image index "
+                         "0x00000010 lie outside the chip's main flash"),
+            std::string::npos)
+      << run.err;
+}
+
+// The station takes the quantity limit of the configuration block over the header's; info prints that one.
+TEST_F(ProjectCliTest, InfoPrintsTheQuantityLimitTheStationUses) {
+  station->Window.SetValue(ControlId::SpinEditNum, 1230);
+  ASSERT_TRUE(station->CollectSettings());
+  ASSERT_TRUE(station->SaveProject(path.string()));
+  Bytes file = FileBytes(path);
+  PutU32(file, 156, 777);  // the header's copy
+  Resum(file);
+  WriteBytes(path, file);
+  ASSERT_TRUE(station->OpenProject(path.string()));
+  ASSERT_EQ(station->Settings.QuantityLimit, 1230u);
+  const CliRun run = RunCli("project info " + ShellQuoted(path));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("quantity limit: 1230\n"), std::string::npos) << run.out;
+}
+
+// A project keeps the first DataFlashKB bytes of the data flash; make says so on standard error when
+// bytes after them are left out, and still saves.
+TEST_F(ProjectCliTest, MakeWarnsWhenDataFlashBytesAreLeftOut) {
+  const auto main = workDir.Write("main.bin", std::string(16, '\x01'));
+  const std::string leftOutWarning =
+      "tamselgp-cli project make: Warning: a project stores only the first 64 bytes "
+      "of the data flash; 192 bytes after them are not blank and are left out.\n";
+  struct Case {
+    std::size_t dataBytes;
+    bool warned;
+  };
+  for (const Case c : {Case{256, true}, Case{64, false}}) {
+    SCOPED_TRACE(c.dataBytes);
+    const auto data = workDir.Write("data.bin", std::string(c.dataBytes, '\x11'));
+    const auto out = workDir.path() / "data.PQX";
+    std::filesystem::remove(out);
+    const CliRun run = RunCli("project make --chip R7F701401xxxx " + ShellQuoted(main) + " --data " +
+                              ShellQuoted(data) + " -o " + ShellQuoted(out));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find(leftOutWarning) != std::string::npos, c.warned) << run.err;
+    EXPECT_EQ(run.err.find("left out") != std::string::npos, c.warned) << run.err;
+    ASSERT_TRUE(station->OpenProject(out.string()));
+    EXPECT_EQ(station->Images.DataFlashImage[63], 0x11);
+    EXPECT_EQ(station->Images.DataFlashImage[64], 0xFF);
   }
 }
 

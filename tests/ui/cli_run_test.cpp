@@ -2,6 +2,8 @@
 // tamselgp-sim on pseudo-terminals; the exit code, the JSON report and the production record are its word.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -207,10 +209,29 @@ TEST_F(CliRunTest, AProjectThatCannotBeReadEndsWith1AndSendsNothing) {
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
   damaged.write("Quorix and nothing else");
   damaged.close();
-  for (const QString& path : {folder.filePath("missing.PQX"), damaged.fileName()}) {
+  // Passes the sum, but its main data start 16 bytes into the image: the chip's first bytes would be blank.
+  QFile sound(project());
+  ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+  QByteArray moved = sound.readAll();
+  sound.close();
+  constexpr int kStartIndexAt = 4458;
+  moved[kStartIndexAt] = 0x10;
+  const int sumAt = moved.size() - 4 - 256;
+  std::uint32_t sum = 0;
+  for (int i = 0; i < sumAt; ++i) sum += static_cast<std::uint8_t>(moved[i]);
+  for (int i = 0; i < 4; ++i) moved[sumAt + i] = static_cast<char>(sum >> (8 * i));
+  QFile absurd(folder.filePath("moved.PQX"));
+  ASSERT_TRUE(absurd.open(QIODevice::WriteOnly));
+  absurd.write(moved);
+  absurd.close();
+  for (const QString& path : {folder.filePath("missing.PQX"), damaged.fileName(), absurd.fileName()}) {
     const RunResult result = Run({"run", path, "--auto", "--report", report()});
     EXPECT_EQ(result.exitCode, 1) << path.toStdString();
     EXPECT_TRUE(result.err.startsWith("tamselgp-cli run: ")) << result.err.toStdString();
+    if (path == absurd.fileName()) {
+      EXPECT_TRUE(result.err.contains("(result 17: the main data from image index 0x00000010 lie outside"))
+          << result.err.toStdString();
+    }
     EXPECT_EQ(result.out, "") << "the station never started, so no port was opened";
     EXPECT_FALSE(QFile::exists(report()));
   }
