@@ -33,6 +33,7 @@ void Station::ScanProgrammers() {
   const std::vector<std::string> list = PortList();
   if (list.empty()) return;
   State.FoundCount = 0;
+  latestDownloads_.SearchBegan();
   const int count = std::min<int>({static_cast<int>(list.size()), State.ProgrammerCount, link::kChannelCount});
   for (int i = 0; i < count; ++i) {
     link::ProgrammerChannel& ch = Channel(i);
@@ -89,6 +90,7 @@ void Station::DiscoverReply(int channel, std::size_t frameLength) {
   link::IdentityField bootIdentity = link::ExpectedIdentityField();
   if (link::MatchIdentity(reply, identity, link::kIdentityTextOffset) == 0) {
     ++State.FoundCount;
+    latestDownloads_.Found(channel);
     ch.Identified = 1;
     unitIdentity_.at(channel) = link::FieldText(identity);
     ch.PendingCommand = link::PendingCode::Idle;

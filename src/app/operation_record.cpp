@@ -1,5 +1,6 @@
 // The account of each unit operation: what it carried when it began, and one production record line when
-// it ended, which a front-end following the run hears as well.
+// it ended, which a front-end following the run hears as well; a download's outcome also settles whether
+// the channel's latest download passed.
 
 #include "app/station.h"
 
@@ -31,6 +32,7 @@ void Station::OnOperationBegan(int channel, OperationKind kind) {
     start.mainSumKind = mainSumIsCrc_ ? "crc32" : "sum32";
   }
   operationStarts_.at(channel) = start;
+  latestDownloads_.OperationBegan(channel, kind);
   if (operationListener_ != nullptr) operationListener_->OperationBegan(channel, kind);
 }
 
@@ -51,6 +53,7 @@ log::RecordEntry Station::RecordEntryOf(int channel, const operations::Operation
 }
 
 void Station::OnOperationEnded(int channel, const operations::OperationOutcome& outcome) {
+  latestDownloads_.OperationEnded(channel, outcome);
   const log::RecordEntry entry = RecordEntryOf(channel, outcome);
   std::string error;
   if (!recordFile_.empty() && !log::AppendRecord(recordFile_, entry, &error) && !recordFailureReported_) {

@@ -13,6 +13,7 @@
 #include "app/bin_offset_dialog.h"
 #include "app/echoing_prompter.h"
 #include "app/image_operations.h"
+#include "app/latest_downloads.h"
 #include "app/object_format.h"
 #include "app/operation_listener.h"
 #include "app/shared_state.h"
@@ -258,7 +259,8 @@ class Station {
   /// cannot be read.
   bool DownloadProject(const std::string& path, std::span<const int> channels);
   /// The 30 ms supervision tick (supervision.cpp): gauges and reply watchdogs of the channels, and in
-  /// download-only mode, once every found unit holds the download, the result file and the end of the run.
+  /// download-only mode, once the latest download of every found unit has passed, the result file and the
+  /// end of the run.
   void Timer1Timer();
 
   // Programmer link: the events of the channels' serial ports (receive_handlers.cpp). Frames of identified
@@ -385,6 +387,7 @@ class Station {
   bool mainSumIsCrc_{true};         // the CRC box as the main sums were last computed
   std::array<std::string, link::kChannelCount> unitIdentity_;
   std::array<OperationStart, link::kChannelCount> operationStarts_;
+  LatestDownloads latestDownloads_;  // what the result file of a download-only run vouches for
   std::filesystem::path recordFile_;
   bool recordFailureReported_{false};
   OperationListener* operationListener_{nullptr};
