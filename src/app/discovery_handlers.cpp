@@ -31,7 +31,11 @@ void Station::UsePortList(std::vector<std::string> names) {
 void Station::ScanProgrammers() {
   if (State.ProgrammerCount == 0) State.ProgrammerCount = 1;
   const std::vector<std::string> list = PortList();
-  if (list.empty()) return;
+  if (list.empty()) {
+    AppendInfo(kEmptyPortListText);
+    return;
+  }
+  portRefusals_ = {};
   State.FoundCount = 0;
   latestDownloads_.SearchBegan();
   const int count = std::min<int>({static_cast<int>(list.size()), State.ProgrammerCount, link::kChannelCount});
@@ -46,8 +50,7 @@ void Station::ScanProgrammers() {
     AppendInfo("Checking Device " + std::to_string(i + 1) + " In " + ch.PortName + "............");
     if (ch.Port == nullptr) continue;
     link::CloseChannelPort(ch);  // a port still open under another name takes the new one
-    ch.Port->SetName(ch.PortName);
-    ch.Port->Open();  // a port that cannot be opened stays closed and is not asked
+    OpenChannelPort(i);          // a port that cannot be opened stays closed and is not asked
   }
   ports_.sleeper.SleepMs(100);
   for (int j = 0; j < count; ++j) {

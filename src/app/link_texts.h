@@ -9,5 +9,7 @@ namespace tamselgp::app {
 inline constexpr std::string_view kSearchingText = "Searching Devices............";
 inline constexpr std::string_view kNotFoundPanelText = "未找到设备！";
 inline constexpr std::string_view kNotFoundLineText = "未找到设备!";
+/// A search with nothing to search: the port list shows "无可用的串口" then, which is easily missed.
+inline constexpr std::string_view kEmptyPortListText = "No port to search for programmers on: the port list is empty!";
 
 }  // namespace tamselgp::app

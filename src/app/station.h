@@ -245,7 +245,13 @@ class Station {
   /// programmers (at most ten); a front-end's own list instead of LoadPortList.
   void UsePortList(std::vector<std::string> names);
   const std::vector<std::string>& PortList() const { return Window.Control(ControlId::ComboBoxCOM).items; }
+  /// Opens the ports of the channels in use and asks each for its identity. A port that does not open (an
+  /// invalid name, one another program holds, one listed for an earlier channel) is named in the pane at
+  /// once with the reason; an empty port list says so.
   void ScanProgrammers();
+  /// Why the last search or off-line start did not open the channel's port, as the pane said it; empty when
+  /// it opened or the channel was not in use.
+  const std::string& PortRefusal(int channel) const { return portRefusals_.at(channel); }
   void BitBtnFindDevClick();
   void SendIdentifyRequest(int channel);
   void DiscoverReply(int channel, std::size_t frameLength);
@@ -282,6 +288,9 @@ class Station {
   /// again after 500 ms.
   void RescanAfterUpgrades();
   void HandleCommandLine(const std::vector<std::string>& arguments);
+  /// Opens the channel's port under its PortName (port_opening.cpp); false, after the channel's line with
+  /// the reason, when the port is listed for an earlier channel or does not open.
+  bool OpenChannelPort(int channel);
   void CloseAllPorts();
   std::filesystem::path LogConfigFile() const;
   /// The shutdown's log file; a failure is shown in a box, or in the pane in command-line mode.
@@ -386,6 +395,7 @@ class Station {
   std::uint8_t downloadRandom_{0};  // SaveDialog1 shows the operator's last choice
   bool mainSumIsCrc_{true};         // the CRC box as the main sums were last computed
   std::array<std::string, link::kChannelCount> unitIdentity_;
+  std::array<std::string, link::kChannelCount> portRefusals_;
   std::array<OperationStart, link::kChannelCount> operationStarts_;
   LatestDownloads latestDownloads_;  // what the result file of a download-only run vouches for
   std::filesystem::path recordFile_;

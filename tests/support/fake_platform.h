@@ -106,6 +106,7 @@ class FakeSerialPort final : public platform::SerialPort {
   std::string name;
   bool open{false};
   bool failOpen{false};
+  std::string openError{"Device or resource busy"};  // the reason a failed open gives
   int opens{0};
   int closes{0};
   std::vector<std::vector<std::uint8_t>> writes;
@@ -117,6 +118,7 @@ class FakeSerialPort final : public platform::SerialPort {
     open = !failOpen;
     return open;
   }
+  std::string OpenError() const override { return failOpen ? openError : std::string(); }
   void Close() override {
     ++closes;
     open = false;
