@@ -41,6 +41,7 @@ class HeadlessStation::Ports final : public platform::Clock,
   std::uint32_t Below(std::uint32_t) override { return 0; }
   void SleepMs(int) override {}
   std::vector<std::string> UsablePorts() override { return {}; }
+  std::vector<platform::RefusedPort> RefusedPorts() const override { return {}; }
 
   std::ostream& err_;
   bool lineError{false};

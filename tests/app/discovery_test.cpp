@@ -29,6 +29,18 @@ TEST_F(PortListTest, WithoutTheFileTheSystemPortsAreListed) {
   EXPECT_EQ(station->State.ProgrammerCount, 2);
 }
 
+TEST_F(PortListTest, SystemPortsThatDoNotOpenAreNamedInThePane) {
+  catalog.ports = {"ttyUSB1"};
+  catalog.refused = {{"ttyUSB0", "Permission error while locking the device"}};
+  workDir.Write("Kelvane.FWR", "");
+  Start();
+  EXPECT_EQ(station->PortList(), catalog.ports);
+  const auto texts = TextsSince(0);
+  EXPECT_NE(std::find(texts.begin(), texts.end(),
+                      "Port \"ttyUSB0\" is left out of the port list: Permission error while locking the device"),
+            texts.end());
+}
+
 TEST_F(PortListTest, NoPortAtAllKeepsTheCountAndTheScanStops) {
   workDir.Write("Kelvane.FWR", "");
   Start();

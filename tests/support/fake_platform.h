@@ -97,7 +97,9 @@ class FakeSleeper final : public platform::Sleeper {
 class FakePortCatalog final : public platform::PortCatalog {
  public:
   std::vector<std::string> ports;
+  std::vector<platform::RefusedPort> refused;  // what the catalog left out, with the reasons
   std::vector<std::string> UsablePorts() override { return ports; }
+  std::vector<platform::RefusedPort> RefusedPorts() const override { return refused; }
 };
 
 /// A serial port that records what is written and lets a test feed bytes and inject errors.

@@ -279,7 +279,7 @@ TEST(QtPortCatalog, KeepsUsbSerialNamesInNaturalOrder) {
   }
 }
 
-TEST(QtPortCatalog, KeepsOnlyPortsThatOpenAndLeavesThemClosed) {
+TEST(QtPortCatalog, KeepsOnlyPortsThatOpenAndLeavesThemClosed_NamingWhyTheOthersDidNot) {
   EnsureApplication();
   Pty free;
   Pty held;
@@ -288,8 +288,14 @@ TEST(QtPortCatalog, KeepsOnlyPortsThatOpenAndLeavesThemClosed) {
   ASSERT_TRUE(holder.Open());
   const QString freePath = QString::fromStdString(free.Path());
 
-  EXPECT_EQ(OpenablePorts({freePath, "/dev/tamselgp-no-such-port", QString::fromStdString(held.Path())}),
+  std::vector<platform::RefusedPort> refused;
+  EXPECT_EQ(OpenablePorts({freePath, "/dev/tamselgp-no-such-port", QString::fromStdString(held.Path())}, &refused),
             QStringList{freePath});
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0].name, "/dev/tamselgp-no-such-port");
+  EXPECT_EQ(refused[0].reason, "No such file or directory");
+  EXPECT_EQ(refused[1].name, held.Path());
+  EXPECT_EQ(refused[1].reason, "Permission error while locking the device");
 
   QtSerialPort after;
   after.SetName(free.Path());
