@@ -31,11 +31,11 @@ void Station::UsePortList(std::vector<std::string> names) {
 void Station::ScanProgrammers() {
   if (State.ProgrammerCount == 0) State.ProgrammerCount = 1;
   const std::vector<std::string> list = PortList();
+  portRefusals_ = {};
   if (list.empty()) {
     AppendInfo(kEmptyPortListText);
     return;
   }
-  portRefusals_ = {};
   State.FoundCount = 0;
   latestDownloads_.SearchBegan();
   const int count = std::min<int>({static_cast<int>(list.size()), State.ProgrammerCount, link::kChannelCount});
