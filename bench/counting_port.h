@@ -30,6 +30,7 @@ class CountingPort final : public platform::SerialPort, private platform::Serial
   void SetName(const std::string& name) override { inner_.SetName(name); }
   std::string Name() const override { return inner_.Name(); }
   bool Open() override { return inner_.Open(); }
+  std::string OpenError() const override { return inner_.OpenError(); }
   void Close() override { inner_.Close(); }
   bool IsOpen() const override { return inner_.IsOpen(); }
   bool Write(std::span<const std::uint8_t> bytes) override {

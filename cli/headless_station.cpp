@@ -39,6 +39,7 @@ class HeadlessStation::Ports final : public platform::Clock,
 
   void SleepMs(int) override {}
   std::vector<std::string> UsablePorts() override { return {}; }
+  std::vector<platform::RefusedPort> RefusedPorts() const override { return {}; }
 
   std::ostream& err_;
   // The station's own generator, seeded as at the station's start: a project the tools save is

@@ -51,7 +51,10 @@ RunEnd ProductionRun::Run() {
   // The supervision timers follow the window model: Timer1's watchdog ends units that fall silent.
   timers_ = std::make_unique<qtports::StationTimers>(*station_);
   configured_ = std::min<int>(station_->State.ProgrammerCount, link::kChannelCount);
-  if (station_->PortList().empty()) return RunEnd::NoPorts;
+  if (station_->PortList().empty()) {
+    station_->ScanProgrammers();  // as in the window, the search says in the pane that it has no port
+    return RunEnd::NoPorts;
+  }
   // Before any port is opened: a project that cannot be read sends nothing.
   if (!station_->OpenProject(options_.project)) return RunEnd::ProjectUnreadable;
   qtports::OnTerminationSignal(&poll_, [this](int signal) { Interrupt(signal); });
@@ -65,7 +68,7 @@ RunEnd ProductionRun::Run() {
 void ProductionRun::Step() {
   switch (phase_) {
     case Phase::Finding:
-      if (station_->State.FoundCount >= configured_ || Clock::now() >= findDeadline_) StartOperation();
+      if (SearchSettled() || Clock::now() >= findDeadline_) StartOperation();
       break;
     case Phase::Running:
       if (!AllEnded()) break;
@@ -88,7 +91,9 @@ void ProductionRun::StartOperation() {
       found.push_back(c);
       units_[c].expected = true;
     } else {
-      EndUnit(c, "failed", "not found");
+      // A unit whose port did not open fails with the reason the pane gave, not as a unit that is absent.
+      const std::string& refusal = station_->PortRefusal(c);
+      EndUnit(c, "failed", refusal.empty() ? "not found" : refusal);
     }
   }
   if (found.empty()) return;
@@ -133,6 +138,15 @@ void ProductionRun::EndUnit(int channel, std::string outcome, std::string failur
   if (unit.began) {
     unit.result.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - unit.start).count();
   }
+}
+
+bool ProductionRun::SearchSettled() const {
+  if (station_->State.FoundCount >= configured_) return true;
+  // A unit behind a port that did not open can never answer this search: waiting for it serves nothing.
+  for (int c = 0; c < configured_; ++c) {
+    if (station_->Channel(c).Identified != 1 && station_->PortRefusal(c).empty()) return false;
+  }
+  return true;
 }
 
 bool ProductionRun::AllEnded() const {

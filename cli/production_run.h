@@ -65,6 +65,8 @@ class ProductionRun final : public app::OperationListener {
   using Clock = std::chrono::steady_clock;
 
   void Step();
+  /// True once every configured unit has answered, or its port did not open.
+  bool SearchSettled() const;
   void StartOperation();
   void EndUnit(int channel, std::string outcome, std::string failure);
   bool AllEnded() const;

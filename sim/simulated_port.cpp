@@ -5,6 +5,7 @@ namespace tamselgp::sim {
 bool SimulatedPort::Open() {
   ++opens_;
   open_ = !unit_.LineDropped();
+  openError_ = open_ ? "" : "the simulated unit has dropped its line";
   return open_;
 }
 

@@ -29,6 +29,7 @@ class SimulatedPort final : public platform::SerialPort {
   std::string Name() const override { return name_; }
   /// Fails once the unit has dropped its line.
   bool Open() override;
+  std::string OpenError() const override { return openError_; }
   void Close() override;
   bool IsOpen() const override { return open_; }
   bool Write(std::span<const std::uint8_t> bytes) override;
@@ -51,6 +52,7 @@ class SimulatedPort final : public platform::SerialPort {
   Delivery delivery_;
   std::string name_;
   bool open_{false};
+  std::string openError_;
   int opens_{0};
   std::deque<Bytes> queued_;
   platform::SerialPortListener* listener_{nullptr};

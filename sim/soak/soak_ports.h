@@ -41,6 +41,7 @@ class NoSleeper final : public platform::Sleeper {
 class NoPortCatalog final : public platform::PortCatalog {
  public:
   std::vector<std::string> UsablePorts() override { return {}; }
+  std::vector<platform::RefusedPort> RefusedPorts() const override { return {}; }
 };
 
 /// Counts the boxes and keeps the last text; every file dialog is cancelled, every other dialog closed.

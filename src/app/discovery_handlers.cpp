@@ -31,8 +31,13 @@ void Station::UsePortList(std::vector<std::string> names) {
 void Station::ScanProgrammers() {
   if (State.ProgrammerCount == 0) State.ProgrammerCount = 1;
   const std::vector<std::string> list = PortList();
-  if (list.empty()) return;
+  portRefusals_ = {};
+  if (list.empty()) {
+    AppendInfo(kEmptyPortListText);
+    return;
+  }
   State.FoundCount = 0;
+  latestDownloads_.SearchBegan();
   const int count = std::min<int>({static_cast<int>(list.size()), State.ProgrammerCount, link::kChannelCount});
   for (int i = 0; i < count; ++i) {
     link::ProgrammerChannel& ch = Channel(i);
@@ -45,8 +50,7 @@ void Station::ScanProgrammers() {
     AppendInfo("Checking Device " + std::to_string(i + 1) + " In " + ch.PortName + "............");
     if (ch.Port == nullptr) continue;
     link::CloseChannelPort(ch);  // a port still open under another name takes the new one
-    ch.Port->SetName(ch.PortName);
-    ch.Port->Open();  // a port that cannot be opened stays closed and is not asked
+    OpenChannelPort(i);          // a port that cannot be opened stays closed and is not asked
   }
   ports_.sleeper.SleepMs(100);
   for (int j = 0; j < count; ++j) {
@@ -89,6 +93,7 @@ void Station::DiscoverReply(int channel, std::size_t frameLength) {
   link::IdentityField bootIdentity = link::ExpectedIdentityField();
   if (link::MatchIdentity(reply, identity, link::kIdentityTextOffset) == 0) {
     ++State.FoundCount;
+    latestDownloads_.Found(channel);
     ch.Identified = 1;
     unitIdentity_.at(channel) = link::FieldText(identity);
     ch.PendingCommand = link::PendingCode::Idle;

@@ -11,6 +11,7 @@ void Station::StartOffLineProgram1Click() {
   AppendInfo("Start Off-Line Programming......");
   const std::vector<std::string> list = PortList();
   const int count = std::min<int>(State.ProgrammerCount, link::kChannelCount);
+  portRefusals_ = {};
   for (int i = 0; i < count; ++i) {
     link::ProgrammerChannel& ch = Channel(i);
     engine_.AbandonOperation(i, "the units were restarted for off-line programming");
@@ -23,8 +24,7 @@ void Station::StartOffLineProgram1Click() {
     // A channel without an entry in the port list stays closed.
     if (i >= static_cast<int>(list.size()) || ch.Port == nullptr) continue;
     ch.PortName = list[static_cast<std::size_t>(i)];
-    ch.Port->SetName(ch.PortName);
-    ch.Port->Open();
+    OpenChannelPort(i);
   }
   ports_.sleeper.SleepMs(50);
   const int restarts = std::min<int>(static_cast<int>(list.size()), count);

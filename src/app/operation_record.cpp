@@ -1,6 +1,7 @@
 // The account of each unit operation: what it carried when it began, and one production record line when
-// it ended, which a front-end following the run hears as well. An operation still running when the program
-// closes ends as interrupted, so the record never keeps silent about a chip left half programmed.
+// it ended, which a front-end following the run hears as well; a download's outcome also settles whether
+// the channel's latest download passed. An operation still running when the program closes ends as
+// interrupted, so the record never keeps silent about a chip left half programmed.
 
 #include "app/station.h"
 
@@ -35,6 +36,7 @@ void Station::OnOperationBegan(int channel, OperationKind kind) {
   operationStarts_.at(channel) = start;
   runningOperation_.at(channel) = kind;
   interruptedAtClose_.at(channel) = false;
+  latestDownloads_.OperationBegan(channel, kind);
   if (operationListener_ != nullptr) operationListener_->OperationBegan(channel, kind);
 }
 
@@ -67,6 +69,7 @@ void Station::AppendToRecord(int channel, const log::RecordEntry& entry) {
 }
 
 void Station::OnOperationEnded(int channel, const operations::OperationOutcome& outcome) {
+  latestDownloads_.OperationEnded(channel, outcome);
   // The shutdown has recorded this operation as interrupted; what the engine says of it afterwards (a
   // watchdog that ran out before the program ended) adds no second line.
   if (interruptedAtClose_.at(channel)) return;

@@ -14,6 +14,7 @@
 #include "app/bin_offset_dialog.h"
 #include "app/echoing_prompter.h"
 #include "app/image_operations.h"
+#include "app/latest_downloads.h"
 #include "app/object_format.h"
 #include "app/operation_listener.h"
 #include "app/shared_state.h"
@@ -255,7 +256,13 @@ class Station {
   /// programmers (at most ten); a front-end's own list instead of LoadPortList.
   void UsePortList(std::vector<std::string> names);
   const std::vector<std::string>& PortList() const { return Window.Control(ControlId::ComboBoxCOM).items; }
+  /// Opens the ports of the channels in use and asks each for its identity. A port that does not open (an
+  /// invalid name, one another program holds, one listed for an earlier channel) is named in the pane at
+  /// once with the reason; an empty port list says so.
   void ScanProgrammers();
+  /// Why the last search or off-line start did not open the channel's port, as the pane said it; empty when
+  /// it opened or the channel was not in use.
+  const std::string& PortRefusal(int channel) const { return portRefusals_.at(channel); }
   void BitBtnFindDevClick();
   void SendIdentifyRequest(int channel);
   void DiscoverReply(int channel, std::size_t frameLength);
@@ -269,7 +276,8 @@ class Station {
   /// cannot be read.
   bool DownloadProject(const std::string& path, std::span<const int> channels);
   /// The 30 ms supervision tick (supervision.cpp): gauges and reply watchdogs of the channels, and in
-  /// download-only mode, once every found unit holds the download, the result file and the end of the run.
+  /// download-only mode, once the latest download of every found unit has passed, the result file and the
+  /// end of the run.
   void Timer1Timer();
 
   // Programmer link: the events of the channels' serial ports (receive_handlers.cpp). Frames of identified
@@ -291,6 +299,9 @@ class Station {
   /// again after 500 ms.
   void RescanAfterUpgrades();
   void HandleCommandLine(const std::vector<std::string>& arguments);
+  /// Opens the channel's port under its PortName (port_opening.cpp); false, after the channel's line with
+  /// the reason, when the port is listed for an earlier channel or does not open.
+  bool OpenChannelPort(int channel);
   void CloseAllPorts();
   std::filesystem::path LogConfigFile() const;
   /// The shutdown's log file; a failure is shown in a box, or in the pane in command-line mode.
@@ -404,12 +415,14 @@ class Station {
   std::uint8_t downloadRandom_{0};  // SaveDialog1 shows the operator's last choice
   bool mainSumIsCrc_{true};         // the CRC box as the main sums were last computed
   std::array<std::string, link::kChannelCount> unitIdentity_;
+  std::array<std::string, link::kChannelCount> portRefusals_;
   std::array<OperationStart, link::kChannelCount> operationStarts_;
   // The operation each channel runs, from its beginning to its outcome; and the channels whose operation
   // the shutdown ended as interrupted, whose later outcome is no second record line.
   std::array<std::optional<operations::OperationKind>, link::kChannelCount> runningOperation_;
   std::array<bool, link::kChannelCount> interruptedAtClose_{};
   std::string closeCause_{kClosedCause};
+  LatestDownloads latestDownloads_;  // what the result file of a download-only run vouches for
   std::filesystem::path recordFile_;
   bool recordFailureReported_{false};
   OperationListener* operationListener_{nullptr};

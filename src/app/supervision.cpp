@@ -16,8 +16,9 @@ constexpr std::string_view kResultFileText = "Download Success\r\n";
 void Station::Timer1Timer() {
   engine_.SupervisionTick();
   if (!State.DownloadOnlyMode || resultWritten_) return;
-  const std::uint8_t downloaded = engine_.DownloadOkCount();
-  if (downloaded == 0 || downloaded != State.FoundCount) return;
+  // Not DownloadOkCount == FoundCount: that counts successes, and a unit that took the download twice
+  // would stand in for one that refused it. Each found unit's own latest download must have passed.
+  if (!latestDownloads_.EveryFoundUnitPassed()) return;
   WriteResultFile();
 }
 

@@ -151,6 +151,16 @@ void EnumerateSerialPorts(platform::PortCatalog& catalog, PortList& list, std::u
     if (list.names.size() >= static_cast<std::size_t>(kChannelCount)) break;
     list.names.push_back(std::move(name));
   }
+  // A unit behind a port that another program holds would be missing without a word.
+  const std::vector<platform::RefusedPort> refused = catalog.RefusedPorts();
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    if (i == kMaxSettingsNotices) {
+      list.notices.push_back(std::to_string(refused.size() - i) +
+                             " more serial ports are left out: they cannot be opened!");
+      break;
+    }
+    list.notices.push_back("Port " + Quoted(refused[i].name) + " is left out of the port list: " + refused[i].reason);
+  }
   if (list.names.empty()) {
     list.shownText = kNoUsablePortText;
     return;

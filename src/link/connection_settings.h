@@ -56,6 +56,8 @@ void ReadConnectionSettings(std::span<const std::string> lines, PortList& list, 
 
 /// The usable serial ports of the system, at most ten. None: the shown text says so and `programmerCount`
 /// stays; otherwise it becomes their number and the shown text is the last name.
+/// Also a notice for each port the catalog left out because it did not open, with the reason (at most
+/// kMaxSettingsNotices, then one line saying how many more).
 void EnumerateSerialPorts(platform::PortCatalog& catalog, PortList& list, std::uint8_t& programmerCount);
 
 }  // namespace tamselgp::link

@@ -28,6 +28,9 @@ class SerialPort {
   virtual void SetName(const std::string& name) = 0;
   virtual std::string Name() const = 0;
   virtual bool Open() = 0;
+  /// Why the last Open failed, in the system's words (the port adapter's error text, such as "No such file or
+  /// directory"); empty after an Open that succeeded. The station names it in the pane.
+  virtual std::string OpenError() const = 0;
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
   /// Hands the bytes to the port for sending and returns at once; false when the port refused them.

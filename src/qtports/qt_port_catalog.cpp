@@ -47,13 +47,15 @@ QStringList UsbSerialPortNames(const QStringList& names) {
   return kept;
 }
 
-QStringList OpenablePorts(const QStringList& names) {
+QStringList OpenablePorts(const QStringList& names, std::vector<platform::RefusedPort>* refused) {
   QStringList openable;
   for (const QString& name : names) {
     QSerialPort port(name);
     if (port.open(QIODevice::ReadWrite)) {
       port.close();
       openable.append(name);
+    } else if (refused != nullptr) {
+      refused->push_back({name.toStdString(), port.errorString().toStdString()});
     }
   }
   return openable;

@@ -15,6 +15,10 @@ namespace tamselgp::qtports {
 class QtPortCatalog final : public platform::PortCatalog {
  public:
   std::vector<std::string> UsablePorts() override;
+  std::vector<platform::RefusedPort> RefusedPorts() const override { return refused_; }
+
+ private:
+  std::vector<platform::RefusedPort> refused_;
 };
 
 /// The USB serial port names among `names` ("ttyUSB" or "ttyACM" followed by digits), sorted by prefix and
@@ -22,6 +26,7 @@ class QtPortCatalog final : public platform::PortCatalog {
 QStringList UsbSerialPortNames(const QStringList& names);
 
 /// The ports among `names` that open for reading and writing now (each is closed again), in the same order.
-QStringList OpenablePorts(const QStringList& names);
+/// The others go to `refused` when given, each with QSerialPort's errorString().
+QStringList OpenablePorts(const QStringList& names, std::vector<platform::RefusedPort>* refused = nullptr);
 
 }  // namespace tamselgp::qtports

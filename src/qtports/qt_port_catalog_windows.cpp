@@ -55,8 +55,9 @@ QStringList VcpPortNames() {
 }  // namespace
 
 std::vector<std::string> QtPortCatalog::UsablePorts() {
+  refused_.clear();
   std::vector<std::string> ports;
-  for (const QString& name : OpenablePorts(VcpPortNames())) ports.push_back(name.toStdString());
+  for (const QString& name : OpenablePorts(VcpPortNames(), &refused_)) ports.push_back(name.toStdString());
   return ports;
 }
 

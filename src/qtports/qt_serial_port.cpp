@@ -19,6 +19,12 @@ class FlagScope {
   bool& flag_;
 };
 
+/// The port's own account of its last error; Qt leaves it empty for some failures.
+std::string FailureText(const QSerialPort& port) {
+  const QString text = port.errorString().trimmed();
+  return text.isEmpty() ? std::string("no reason given") : text.toStdString();
+}
+
 }  // namespace
 
 ReadErrorFilter::Verdict ReadErrorFilter::ReadErrorArrived() {
@@ -44,8 +50,14 @@ bool QtSerialPort::Open() {
   FlagScope quiet(quiet_);
   readErrors_.Reset();
   port_.setPortName(QString::fromStdString(name_));
-  if (!port_.open(QIODevice::ReadWrite)) return false;
+  openError_.clear();
+  if (!port_.open(QIODevice::ReadWrite)) {
+    openError_ = FailureText(port_);
+    port_.clearError();
+    return false;
+  }
   if (!ApplyLineSettings()) {
+    openError_ = FailureText(port_);
     port_.close();
     port_.clearError();
     return false;

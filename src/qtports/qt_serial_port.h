@@ -37,6 +37,8 @@ class QtSerialPort final : public platform::SerialPort {
   /// Opens for reading and writing and applies 1,000,000 baud, 8N2, no flow control, DTR and RTS inactive.
   /// True when open.
   bool Open() override;
+  /// QSerialPort's errorString() of the failed open or line setting.
+  std::string OpenError() const override { return openError_; }
   void Close() override;
   bool IsOpen() const override { return port_.isOpen(); }
   /// Appends to QSerialPort's output buffer; the event loop sends it.
@@ -54,6 +56,7 @@ class QtSerialPort final : public platform::SerialPort {
 
   QSerialPort port_;
   std::string name_;
+  std::string openError_;
   platform::SerialPortListener* listener_{nullptr};
   ReadErrorFilter readErrors_;
   /// Set while the station itself opens or closes the port: errors raised then are its own doing.

@@ -29,14 +29,30 @@ TEST_F(PortListTest, WithoutTheFileTheSystemPortsAreListed) {
   EXPECT_EQ(station->State.ProgrammerCount, 2);
 }
 
+TEST_F(PortListTest, SystemPortsThatDoNotOpenAreNamedInThePane) {
+  catalog.ports = {"ttyUSB1"};
+  catalog.refused = {{"ttyUSB0", "Permission error while locking the device"}};
+  workDir.Write("Kelvane.FWR", "");
+  Start();
+  EXPECT_EQ(station->PortList(), catalog.ports);
+  const auto texts = TextsSince(0);
+  EXPECT_NE(std::find(texts.begin(), texts.end(),
+                      "Port \"ttyUSB0\" is left out of the port list: Permission error while locking the device"),
+            texts.end());
+}
+
 TEST_F(PortListTest, NoPortAtAllKeepsTheCountAndTheScanStops) {
   workDir.Write("Kelvane.FWR", "");
   Start();
   EXPECT_EQ(station->Window.Text(ControlId::ComboBoxCOM), "无可用的串口");
   EXPECT_EQ(station->State.ProgrammerCount, 8);
+  const std::size_t before = Lines().size();
   station->Timer2Timer();
   EXPECT_EQ(ports[0].opens, 0);
   EXPECT_TRUE(station->Window.Timer2Enabled());
+  EXPECT_EQ(TextsSince(before),
+            std::vector<std::string>{"No port to search for programmers on: the port list is empty!"})
+      << "the search says why it found nobody";
 }
 
 class ScanTest : public LinkFixture {};
@@ -158,7 +174,95 @@ INSTANTIATE_TEST_SUITE_P(
         DiscoveryCase{"ShortFrameIsDropped", Bytes{0xA3, 0xA5, 0x35}, false, "", "Searching Devices............"}),
     [](const ::testing::TestParamInfo<DiscoveryCase>& info) { return std::string(info.param.name); });
 
+struct PortRefusalCase {
+  const char* name;
+  std::vector<std::string> ports;  // the port list, in channel order
+  std::vector<int> failing;        // channels whose port does not open ("Device or resource busy")
+  std::vector<std::string> lines;  // the channel lines the search writes, in order
+};
+
+void PrintTo(const PortRefusalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PortRefusalTest : public LinkFixture, public ::testing::WithParamInterface<PortRefusalCase> {};
+
+TEST_P(PortRefusalTest, APortThatIsNotOpenedIsNamedAtOnceWithTheReason) {
+  const PortRefusalCase& c = GetParam();
+  workDir.Write("Kelvane.FWR", "");
+  Start();
+  station->UsePortList(c.ports);
+  for (int channel : c.failing) ports[channel].failOpen = true;
+  const std::size_t before = Lines().size();
+  station->Timer2Timer();
+
+  std::vector<std::string> lines;
+  for (const std::string& text : TextsSince(before)) {
+    if (text.starts_with("编程器 ")) lines.push_back(text);
+  }
+  EXPECT_EQ(lines, c.lines);
+  for (std::size_t channel = 0; channel < c.ports.size(); ++channel) {
+    SCOPED_TRACE(channel + 1);
+    const std::string& refusal = station->PortRefusal(static_cast<int>(channel));
+    const std::string line = "编程器 " + std::to_string(channel + 1) + " : " + refusal;
+    const bool refused = std::find(c.lines.begin(), c.lines.end(), line) != c.lines.end();
+    EXPECT_EQ(refused, !refusal.empty()) << "the refusal the pane showed is the channel's";
+    EXPECT_EQ(ports[channel].writes.size(), refused ? 0u : 1u) << "only an opened port is asked";
+    EXPECT_EQ(ports[channel].open, !refused);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, PortRefusalTest,
+    ::testing::Values(
+        PortRefusalCase{"OpenFailsWithTheSystemsReason",
+                        {"COM3", "COM4"},
+                        {1},
+                        {"编程器 2 : Port \"COM4\" cannot be opened: Device or resource busy"}},
+        PortRefusalCase{"SameNameTwice",
+                        {"COM3", "COM3"},
+                        {},
+                        {"编程器 2 : Port \"COM3\" is listed for programmer 1 already: not opened twice"}},
+        PortRefusalCase{"ThirdRepeatsTheFirst",
+                        {"ttyUSB0", "ttyUSB1", "ttyUSB0"},
+                        {},
+                        {"编程器 3 : Port \"ttyUSB0\" is listed for programmer 1 already: not opened twice"}},
+        PortRefusalCase{"DevicePathAndBareName",
+                        {"ttyUSB0", "/dev/ttyUSB0"},
+                        {},
+                        {"编程器 2 : Port \"/dev/ttyUSB0\" is listed for programmer 1 already: not opened twice"}},
+        PortRefusalCase{"WindowsNamesIgnoreCase",
+                        {"COM7", "\\\\.\\com7"},
+                        {},
+                        {"编程器 2 : Port \"\\\\.\\com7\" is listed for programmer 1 already: not opened twice"}},
+        PortRefusalCase{"LinuxNamesKeepTheirCase", {"ttyUSB0", "ttyusb0"}, {}, {}},
+        PortRefusalCase{"ARefusedFirstStillKeepsItsName",
+                        {"COM3", "COM3"},
+                        {0},
+                        {"编程器 1 : Port \"COM3\" cannot be opened: Device or resource busy",
+                         "编程器 2 : Port \"COM3\" is listed for programmer 1 already: not opened twice"}}),
+    [](const ::testing::TestParamInfo<PortRefusalCase>& info) { return std::string(info.param.name); });
+
 class DiscoveryFlowTest : public LinkFixture {};
+
+TEST_F(DiscoveryFlowTest, ANewSearchOrTheOffLineStartForgetsTheLastRefusals) {
+  StartWithUnits(2);
+  ports[1].failOpen = true;
+  ports[1].openError = "Permission denied";
+  station->Timer2Timer();
+  EXPECT_EQ(station->PortRefusal(1), "Port \"COM4\" cannot be opened: Permission denied");
+
+  // The off-line start opens the ports too, and says the same.
+  const std::size_t before = Lines().size();
+  station->Activate(ControlId::StartOffLineProgram1);
+  EXPECT_EQ(TextsSince(before),
+            (std::vector<std::string>{"Start Off-Line Programming......",
+                                      "编程器 2 : Port \"COM4\" cannot be opened: Permission denied"}));
+  ports[1].failOpen = false;
+  station->Activate(ControlId::BitBtnFindDev);
+  EXPECT_EQ(station->PortRefusal(1), "");
+  EXPECT_TRUE(ports[1].open);
+}
 
 TEST_F(DiscoveryFlowTest, SecondAcceptedReplyNeverReachesDiscovery) {
   StartIdentified(2);

@@ -149,6 +149,41 @@ TEST(EnumerateSerialPortsTest, NoPortKeepsCountAndSaysSo) {
   EXPECT_EQ(count, 8);
 }
 
+TEST(EnumerateSerialPortsTest, PortsThatDidNotOpenAreNamedWithTheReason) {
+  const struct {
+    const char* what;
+    int refusedCount;
+    std::vector<std::string> notices;
+  } rows[] = {
+      {"none", 0, {}},
+      {"two",
+       2,
+       {"Port \"ttyUSB10\" is left out of the port list: reason 10",
+        "Port \"ttyUSB11\" is left out of the port list: reason 11"}},
+      {"past the bound, one line says how many more", 12, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    testing::FakePortCatalog catalog;
+    catalog.ports = {"ttyUSB0"};
+    for (int i = 0; i < row.refusedCount; ++i) {
+      catalog.refused.push_back({"ttyUSB" + std::to_string(10 + i), "reason " + std::to_string(10 + i)});
+    }
+    PortList list;
+    std::uint8_t count = 8;
+    EnumerateSerialPorts(catalog, list, count);
+    EXPECT_EQ(list.names, catalog.ports) << "a refused port is not listed";
+    EXPECT_EQ(count, 1);
+    if (row.refusedCount <= static_cast<int>(kMaxSettingsNotices)) {
+      EXPECT_EQ(list.notices, row.notices);
+    } else {
+      ASSERT_EQ(list.notices.size(), kMaxSettingsNotices + 1);
+      EXPECT_EQ(list.notices.front(), "Port \"ttyUSB10\" is left out of the port list: reason 10");
+      EXPECT_EQ(list.notices.back(), "4 more serial ports are left out: they cannot be opened!");
+    }
+  }
+}
+
 TEST(EnumerateSerialPortsTest, PortsBeyondTheTenthIgnored) {
   testing::FakePortCatalog catalog;
   for (int i = 0; i < 12; ++i) catalog.ports.push_back("ttyUSB" + std::to_string(i));

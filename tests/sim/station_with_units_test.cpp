@@ -323,6 +323,46 @@ TEST_F(StationWithUnitsTest, DownloadOnlyRunWithAFailedUnitWritesNothingAndStays
   EXPECT_FALSE(std::filesystem::exists(ResultFile()));
 }
 
+TEST_F(StationWithUnitsTest, DownloadOnlyRunCountsEachUnitsLatestDownloadNotTheSuccesses) {
+  std::vector<UnitBehaviour> units(2);
+  ASSERT_TRUE(ApplyFault("status=download:0x45", units[1]));
+  Start(units);
+  Tick();
+  ASSERT_EQ(station->State.FoundCount, 2);
+  station->State.DownloadOnlyMode = true;
+  SelectPart("R7F701401xxxx");
+  LoadPattern(8 * 1024);
+
+  // Unit 2 refuses every download; the Download button stays on screen and is pressed again.
+  for (int press = 1; press <= 2; ++press) {
+    station->Activate(app::ControlId::SpdBtnDownLoad);
+    rack->DeliverAll();
+    station->Timer1Timer();
+  }
+  ASSERT_EQ(station->Engine().DownloadOkCount(), 2) << "unit 1 passed twice: as many successes as units found";
+  EXPECT_FALSE(std::filesystem::exists(ResultFile())) << "unit 2 holds no download";
+  EXPECT_FALSE(station->Window.CloseRequested());
+
+  // A unit that passed and then fails a new download no longer holds a download that passed.
+  rack->Unit(2).SetBehaviour(UnitBehaviour{});
+  station->Activate(app::ControlId::SpdBtnDownLoad);
+  rack->DeliverAll();
+  ASSERT_EQ(LinesContaining("编程器 2 : Download Success!"), 1);
+  rack->Unit(1).SetBehaviour(units[1]);
+  station->Activate(app::ControlId::SpdBtnDownLoad);
+  rack->DeliverAll();
+  station->Timer1Timer();
+  EXPECT_FALSE(std::filesystem::exists(ResultFile())) << "unit 1's latest download failed";
+
+  // Once each unit's own latest download has passed, the run ends.
+  rack->Unit(1).SetBehaviour(UnitBehaviour{});
+  station->Activate(app::ControlId::SpdBtnDownLoad);
+  rack->DeliverAll();
+  station->Timer1Timer();
+  EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
+  EXPECT_TRUE(station->Window.CloseRequested());
+}
+
 TEST_F(StationWithUnitsTest, AResultFileThatCannotBeWrittenIsReportedOnceAndRetried) {
   Start(std::vector<UnitBehaviour>(1));
   Tick();

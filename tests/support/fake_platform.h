@@ -97,7 +97,9 @@ class FakeSleeper final : public platform::Sleeper {
 class FakePortCatalog final : public platform::PortCatalog {
  public:
   std::vector<std::string> ports;
+  std::vector<platform::RefusedPort> refused;  // what the catalog left out, with the reasons
   std::vector<std::string> UsablePorts() override { return ports; }
+  std::vector<platform::RefusedPort> RefusedPorts() const override { return refused; }
 };
 
 /// A serial port that records what is written and lets a test feed bytes and inject errors.
@@ -106,6 +108,7 @@ class FakeSerialPort final : public platform::SerialPort {
   std::string name;
   bool open{false};
   bool failOpen{false};
+  std::string openError{"Device or resource busy"};  // the reason a failed open gives
   int opens{0};
   int closes{0};
   std::vector<std::vector<std::uint8_t>> writes;
@@ -117,6 +120,7 @@ class FakeSerialPort final : public platform::SerialPort {
     open = !failOpen;
     return open;
   }
+  std::string OpenError() const override { return failOpen ? openError : std::string(); }
   void Close() override {
     ++closes;
     open = false;

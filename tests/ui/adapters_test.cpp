@@ -199,28 +199,37 @@ TEST_F(QtSerialPortOnPty, FarSideCloses_OneHangUpOnAClosedPortThenSilence) {
   EXPECT_EQ(events.hangUps, 1);
 }
 
-TEST_F(QtSerialPortOnPty, Open_FailsQuietlyWhereNoPortCanBeOpened) {
+TEST_F(QtSerialPortOnPty, Open_FailsQuietlyWhereNoPortCanBeOpened_AndSaysWhy) {
   QtSerialPort holder;
   holder.SetName(unit.Path());
   ASSERT_TRUE(holder.Open());
+  EXPECT_EQ(holder.OpenError(), "");
   const struct {
     const char* what;
     std::string name;
+    std::string reason;  // QSerialPort's errorString()
   } rows[] = {
-      {"no such device", "/dev/tamselgp-no-such-port"},
-      {"empty name", ""},
-      {"held by another port", unit.Path()},
+      {"no such device", "/dev/tamselgp-no-such-port", "No such file or directory"},
+      {"empty name", "", "Is a directory"},  // QSerialPort opens "/dev/" + the name
+      {"held by another port", unit.Path(), "Permission error while locking the device"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     port.SetName(row.name);
     EXPECT_FALSE(port.Open());
     EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.OpenError(), row.reason);
     EXPECT_FALSE(port.Write(Bytes{1}));
   }
   LetEventsArrive();
   EXPECT_EQ(events.receiveErrors, 0);
   EXPECT_EQ(events.hangUps, 0);
+
+  // The reason is that of the last open: one that succeeds clears it.
+  holder.Close();
+  port.SetName(unit.Path());
+  ASSERT_TRUE(port.Open());
+  EXPECT_EQ(port.OpenError(), "");
 }
 
 TEST(QtReadErrorFilter, RepeatedReadErrorWithoutDataIsAHangUp) {
@@ -270,7 +279,7 @@ TEST(QtPortCatalog, KeepsUsbSerialNamesInNaturalOrder) {
   }
 }
 
-TEST(QtPortCatalog, KeepsOnlyPortsThatOpenAndLeavesThemClosed) {
+TEST(QtPortCatalog, KeepsOnlyPortsThatOpenAndLeavesThemClosed_NamingWhyTheOthersDidNot) {
   EnsureApplication();
   Pty free;
   Pty held;
@@ -279,8 +288,14 @@ TEST(QtPortCatalog, KeepsOnlyPortsThatOpenAndLeavesThemClosed) {
   ASSERT_TRUE(holder.Open());
   const QString freePath = QString::fromStdString(free.Path());
 
-  EXPECT_EQ(OpenablePorts({freePath, "/dev/tamselgp-no-such-port", QString::fromStdString(held.Path())}),
+  std::vector<platform::RefusedPort> refused;
+  EXPECT_EQ(OpenablePorts({freePath, "/dev/tamselgp-no-such-port", QString::fromStdString(held.Path())}, &refused),
             QStringList{freePath});
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0].name, "/dev/tamselgp-no-such-port");
+  EXPECT_EQ(refused[0].reason, "No such file or directory");
+  EXPECT_EQ(refused[1].name, held.Path());
+  EXPECT_EQ(refused[1].reason, "Permission error while locking the device");
 
   QtSerialPort after;
   after.SetName(free.Path());

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <csignal>
 
@@ -190,17 +191,64 @@ TEST_F(CliRunTest, DownloadOnTwoGoodUnitsGivenByPortsEndsWith0) {
 }
 
 TEST_F(CliRunTest, AUnitNotFoundByTheDeadlineFailsAsNotFound) {
-  ASSERT_TRUE(sim.Start(1, folder.path()));
-  const QString absent = folder.filePath("no-such-port");
-  const RunResult result = Run({"run", project(), "--ports", sim.UnitPath(1) + "," + absent, "--auto", "--find-timeout",
-                                "1", "--report", report()});
+  // Unit 2's port opens, but nothing on it ever answers.
+  ASSERT_TRUE(sim.Start(2, folder.path(), {"--fault", "2:silent"}));
+  const RunResult result = Run({"run", project(), "--ports", sim.UnitPath(1) + "," + sim.UnitPath(2), "--auto",
+                                "--find-timeout", "1", "--report", report()});
   EXPECT_EQ(result.exitCode, 3) << result.err.toStdString();
+  EXPECT_FALSE(result.out.contains("编程器 2 : Port")) << "its port opened: " << result.out.toStdString();
   const QJsonArray units = Report()["units"].toArray();
   ASSERT_EQ(units.size(), 2);
   EXPECT_EQ(units[0].toObject()["outcome"].toString(), "passed");
-  EXPECT_EQ(units[1].toObject()["port"].toString(), absent);
+  EXPECT_EQ(units[1].toObject()["port"].toString(), sim.UnitPath(2));
   EXPECT_EQ(units[1].toObject()["outcome"].toString(), "failed");
   EXPECT_EQ(units[1].toObject()["failure"].toString(), "not found");
+}
+
+TEST_F(CliRunTest, PortsThatCannotBeOpenedAreNamedAtOnceWithTheSystemsReason) {
+  ASSERT_TRUE(sim.Start(2, folder.path()));
+  // Unit 2's port is held by another program, as by a second station on the same line.
+  QSerialPort holder(sim.UnitPath(2));
+  ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << holder.errorString().toStdString();
+  const QString absent = folder.filePath("no-such-port");
+  const QStringList ports{sim.UnitPath(1), absent, sim.UnitPath(1), sim.UnitPath(2)};
+  // A search deadline of an hour: the run must not wait for units whose ports did not open.
+  const RunResult result =
+      Run({"run", project(), "--ports", ports.join(','), "--download", "--find-timeout", "3600", "--report", report()});
+  EXPECT_EQ(result.exitCode, 3) << result.err.toStdString();
+
+  const QString refusals[] = {
+      "",
+      "Port \"" + absent + "\" cannot be opened: No such file or directory",
+      "Port \"" + sim.UnitPath(1) + "\" is listed for programmer 1 already: not opened twice",
+      "Port \"" + sim.UnitPath(2) + "\" cannot be opened: Permission error while locking the device",
+  };
+  const QJsonArray units = Report()["units"].toArray();
+  ASSERT_EQ(units.size(), 4);
+  EXPECT_EQ(units[0].toObject()["outcome"].toString(), "passed");
+  for (int i = 1; i < 4; ++i) {
+    SCOPED_TRACE(i + 1);
+    // The pane line (mirrored on standard output), the unit's line on standard output and its report entry.
+    EXPECT_TRUE(result.out.contains(QString("编程器 %1 : ").arg(i + 1) + refusals[i])) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QString("unit %1 (%2): failed: ").arg(i + 1).arg(ports[i]) + refusals[i]));
+    EXPECT_EQ(units[i].toObject()["outcome"].toString(), "failed");
+    EXPECT_EQ(units[i].toObject()["failure"].toString(), refusals[i]);
+  }
+  EXPECT_EQ(result.out.count("Download Success!"), 1);
+}
+
+TEST_F(CliRunTest, AnEmptyPortListIsSaidInThePane) {
+  ASSERT_TRUE(sim.Start(1, folder.path()));
+  QFile settings(folder.filePath("ConfigKvd.ini"));
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  settings.write("units\n[Connection]\nTOTDEV=1\n");  // no DEV line: no port at all
+  settings.close();
+  const RunResult result = Run({"run", project(), "--download", "--report", report()});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.out.contains("No port to search for programmers on: the port list is empty!"))
+      << result.out.toStdString();
+  EXPECT_TRUE(result.err.contains("no port to find units on")) << result.err.toStdString();
+  EXPECT_FALSE(QFile::exists(report()));
 }
 
 TEST_F(CliRunTest, AProjectThatCannotBeReadEndsWith1AndSendsNothing) {
