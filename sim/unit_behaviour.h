@@ -54,11 +54,12 @@ struct UnitBehaviour {
   bool notBlank{false};                    // the chip in the socket starts with old content
   std::optional<ChipArea> verifyMismatch;  // the chip's sum of this area comes out wrong in every verification
   bool noticeFail{false};                  // every progress notice carries a failed result
+  int slowFactor{0};  // 0: flash work takes no time; N: N times the typical times of the timing model
 };
 
 /// Applies one fault given as "NAME" or "NAME=VALUE" (boot, wrong-identity, silent, noise, garbage-frame,
 /// chunked, bad-check, hangup-after=K, delay=MS, wire-rate, chips-every=MS, status=OP:CODE, not-blank,
-/// verify-mismatch=AREA, lost-reply=OP, notice-fail). False for an unknown name or value.
+/// verify-mismatch=AREA, lost-reply=OP, notice-fail, flash-time, slow=N). False for an unknown name or value.
 bool ApplyFault(std::string_view fault, UnitBehaviour& behaviour);
 
 /// Applies a command-line fault "UNIT:FAULT" to units numbered 1 to N ("all" for every unit).

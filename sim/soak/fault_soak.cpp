@@ -26,6 +26,9 @@ constexpr int kEndBound = link::kWatchdogOnReceive + 2;
 constexpr long kClearEvery = 400;  // steps between the operator's "Clear Information"
 constexpr std::size_t kPaneBound = app::InfoPane::kShownLines + app::InfoPane::kSpillBatch;
 constexpr std::size_t kViolationTexts = 20;
+// The erase boxes in the settings' area flags.
+constexpr std::uint8_t kEraseExtBit = 0x02;
+constexpr std::uint8_t kEraseDataBit = 0x04;
 
 enum class Command {
   Auto,
@@ -341,8 +344,13 @@ struct FaultSoak::Rig final : app::OperationListener {
         break;
     }
     std::vector<TransferArea> areas{TransferArea::Main};
-    if (station->Settings.ProgramExtFlash) areas.push_back(TransferArea::Ext);
-    if (station->Settings.ProgramDataFlash) areas.push_back(TransferArea::Data);
+    // An erase covers the areas whose erase boxes are ticked, every other command those whose program
+    // boxes are.
+    const std::uint8_t flags = station->Settings.AreaFlags;
+    const bool ext = command == Command::Erase ? (flags & kEraseExtBit) != 0 : station->Settings.ProgramExtFlash;
+    const bool data = command == Command::Erase ? (flags & kEraseDataBit) != 0 : station->Settings.ProgramDataFlash;
+    if (ext) areas.push_back(TransferArea::Ext);
+    if (data) areas.push_back(TransferArea::Data);
     return areas;
   }
 
