@@ -35,7 +35,8 @@ constexpr const char* kUsage =
     "  N: 1..32; S: 0..4294967295 (default 1)\n"
     "  faults: boot, wrong-identity, silent, noise, garbage-frame, chunked, bad-check, hangup-after=K,\n"
     "          delay=MS, wire-rate, chips-every=MS, status=OP:CODE, lost-reply=OP, not-blank,\n"
-    "          verify-mismatch=main|ext|data, notice-fail, bare-reply=OP, short-reply=OP, duplicate-reply;\n"
+    "          verify-mismatch=main|ext|data, notice-fail, bare-reply=OP, short-reply=OP, duplicate-reply,\n"
+    "          flash-time, slow=N (1..1000);\n"
     "          UNIT is 1..N or all\n"
     "  OP: download, download-block, restart, offline, blank-check, erase, program, verify, verify-area,\n"
     "      read, checksums, option-write, option-read, firmware-block, firmware-finish\n";

@@ -103,7 +103,10 @@ void PtyServer::ReadFrom(Unit& unit, Clock::time_point woke) {
   // A paced unit has a request only once the request has crossed its line.
   const UnitBehaviour& behaviour = unit.logic->Behaviour();
   const Clock::time_point received = behaviour.wireRate ? unit.line.Arrived(woke, count) : Clock::now();
-  Schedule(unit, std::move(writes), received + milliseconds(behaviour.replyDelayMs));
+  // The flash work of the timing model follows the request's delay, after the work on the request before.
+  const Clock::time_point start = received + milliseconds(behaviour.replyDelayMs);
+  unit.busyUntil = std::max(unit.busyUntil, start) + unit.logic->TakeWorkTime();
+  Schedule(unit, std::move(writes), unit.busyUntil);
 }
 
 void PtyServer::Schedule(Unit& unit, std::vector<Bytes> writes, Clock::time_point start) {

@@ -45,7 +45,8 @@ class PtyServer {
     std::string path;
     std::unique_ptr<SimulatedUnit> logic;
     std::deque<Write> pending;
-    LinePacing line;  // with the wire-rate fault
+    LinePacing line;                // with the wire-rate fault
+    Clock::time_point busyUntil{};  // when the flash work of its last request is done (timing model)
     Clock::time_point nextChip{};
     bool lastAnswerQueued{false};  // the station's side has been seen holding the last answer
     Clock::time_point dropDeadline{};

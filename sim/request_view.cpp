@@ -38,6 +38,18 @@ AreaRange ParamView::Range(ChipArea area) const {
   return {0, static_cast<std::size_t>(Word16(block_, link::kParamDataUnits)) * link::kAreaAddressUnit};
 }
 
+bool ParamView::Erases(ChipArea area) const {
+  constexpr std::uint8_t kEraseExt = 0x02;
+  constexpr std::uint8_t kEraseData = 0x04;
+  return area == ChipArea::Main || (AreaFlags() & (area == ChipArea::Ext ? kEraseExt : kEraseData)) != 0;
+}
+
+bool ParamView::Programs(ChipArea area) const {
+  constexpr std::uint8_t kProgramExt = 0x08;
+  constexpr std::uint8_t kProgramData = 0x01;
+  return area == ChipArea::Main || (AreaFlags() & (area == ChipArea::Ext ? kProgramExt : kProgramData)) != 0;
+}
+
 std::uint32_t ParamView::ImageSum(ChipArea area) const {
   switch (area) {
     case ChipArea::Main:

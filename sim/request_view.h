@@ -23,11 +23,17 @@ class ParamView {
   explicit ParamView(std::span<const std::uint8_t> block) : block_(block) {}
 
   std::uint8_t InterfaceFlags() const { return block_[link::kParamInterfaceFlags]; }
+  std::uint8_t AreaFlags() const { return block_[link::kParamAreaFlags]; }
   std::uint8_t AreaSummary() const { return block_[link::kParamAreaSummary]; }
   /// Bit 4 of the interface flags: the 32-bit sums are byte sums instead of CRC-32.
   bool ByteSums() const { return (InterfaceFlags() & 0x10) != 0; }
   /// Bit 2 of the area summary: erasing clears the configuration area too.
   bool EraseClearsConfig() const { return (AreaSummary() & 0x04) != 0; }
+  /// The areas an erase erases: the main flash, and the extended and data flash whose erase bits are set.
+  bool Erases(ChipArea area) const;
+  /// The areas the station programs, and so verifies: the main flash, and the extended and data flash
+  /// whose program bits are set.
+  bool Programs(ChipArea area) const;
   std::uint16_t MainKiB() const { return Word16(block_, 16); }
   /// The range of one area as the station's image sums cover it.
   AreaRange Range(ChipArea area) const;

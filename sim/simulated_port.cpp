@@ -1,5 +1,8 @@
 #include "sim/simulated_port.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tamselgp::sim {
 
 bool SimulatedPort::Open() {
@@ -16,7 +19,11 @@ void SimulatedPort::Close() {
 
 bool SimulatedPort::Write(std::span<const std::uint8_t> bytes) {
   if (!open_) return false;
-  Queue(unit_.Receive(bytes));
+  std::vector<Bytes> writes = unit_.Receive(bytes);
+  // The unit takes one request after the other: its answer is due once the work before it and its own
+  // are done.
+  busyUntil_ = std::max(busyUntil_, now_) + unit_.TakeWorkTime();
+  Queue(std::move(writes));
   return true;
 }
 
@@ -25,27 +32,36 @@ void SimulatedPort::ChipCompleted() {
 }
 
 void SimulatedPort::Queue(std::vector<Bytes> writes) {
-  for (Bytes& write : writes) queued_.push_back(std::move(write));
+  const std::chrono::microseconds due = std::max(busyUntil_, now_);
+  for (Bytes& write : writes) queued_.push_back({due, std::move(write)});
 }
 
 int SimulatedPort::Deliver() {
   int events = 0;
-  if (delivery_ == Delivery::Joined && queued_.size() > 1) {
-    Bytes joined;
-    for (const Bytes& write : queued_) joined.insert(joined.end(), write.begin(), write.end());
-    queued_.assign(1, std::move(joined));
+  const auto isDue = [this](const DueWrite& write) { return write.due <= now_; };
+  if (delivery_ == Delivery::Joined) {
+    // Everything due so far, in one event.
+    const auto due = std::find_if_not(queued_.begin(), queued_.end(), isDue);
+    if (due - queued_.begin() > 1) {
+      Bytes joined;
+      for (auto it = queued_.begin(); it != due; ++it) joined.insert(joined.end(), it->bytes.begin(), it->bytes.end());
+      const std::chrono::microseconds at = std::prev(due)->due;
+      queued_.erase(queued_.begin(), due);
+      queued_.push_front({at, std::move(joined)});
+    }
   }
-  while (open_ && !queued_.empty()) {
-    const Bytes write = std::move(queued_.front());
+  while (open_ && !queued_.empty() && isDue(queued_.front())) {
+    const Bytes write = std::move(queued_.front().bytes);
     queued_.pop_front();
     if (listener_) listener_->OnReceive(write);
     ++events;
   }
-  if (open_ && unit_.LineDropped()) {
+  if (open_ && queued_.empty() && unit_.LineDropped()) {
     open_ = false;
     if (listener_) listener_->OnHangUp();
     ++events;
   }
+  eventsDelivered_ += events;
   return events;
 }
 
@@ -54,6 +70,10 @@ UnitRack::UnitRack(const std::vector<UnitBehaviour>& behaviours, std::uint32_t s
     units_.push_back(std::make_unique<SimulatedUnit>(behaviours[i], seed + static_cast<std::uint32_t>(i)));
     ports_.push_back(std::make_unique<SimulatedPort>(*units_.back(), delivery));
   }
+}
+
+void UnitRack::Elapse(std::chrono::microseconds time) {
+  for (auto& port : ports_) port->Elapse(time);
 }
 
 int UnitRack::DeliverAll() {

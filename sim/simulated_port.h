@@ -3,7 +3,11 @@
 // Simulated units wired to the station in one process: a serial port whose far side is a SimulatedUnit.
 // What the unit writes is queued and delivered as receive events only when Deliver() is called, so a
 // handler that sends the next request never runs inside another handler.
+//
+// Time passes only when the test says so (Elapse). A unit slowed by the timing model has its answers due
+// once its flash work is done, one request after the other; a unit without it answers at once, as before.
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -37,15 +41,24 @@ class SimulatedPort final : public platform::SerialPort {
   /// How what the unit writes from now on reaches the station.
   void SetDelivery(Delivery delivery) { delivery_ = delivery; }
 
-  /// Delivers the queued writes as receive events (one each, or all in one when joined), then the hang-up
-  /// when the unit has dropped its line. Returns the number of events delivered.
+  /// Delivers the queued writes that are due as receive events (one each, or all in one when joined), then
+  /// the hang-up when the unit has dropped its line and nothing is left to deliver. Returns the number of
+  /// events delivered.
   int Deliver();
+  /// Lets time pass on the unit's side: answers whose flash work is done by then fall due.
+  void Elapse(std::chrono::microseconds time) { now_ += time; }
+  /// Receive events delivered since the port was made.
+  long EventsDelivered() const { return eventsDelivered_; }
   /// Queues the notice of a chip the unit completed on its own.
   void ChipCompleted();
 
   int Opens() const { return opens_; }
 
  private:
+  struct DueWrite {
+    std::chrono::microseconds due;
+    Bytes bytes;
+  };
   void Queue(std::vector<Bytes> writes);
 
   SimulatedUnit& unit_;
@@ -54,7 +67,10 @@ class SimulatedPort final : public platform::SerialPort {
   bool open_{false};
   std::string openError_;
   int opens_{0};
-  std::deque<Bytes> queued_;
+  std::deque<DueWrite> queued_;
+  std::chrono::microseconds now_{0};
+  std::chrono::microseconds busyUntil_{0};  // when the unit's flash work on the last request is done
+  long eventsDelivered_{0};
   platform::SerialPortListener* listener_{nullptr};
 };
 
@@ -68,8 +84,10 @@ class UnitRack {
   SimulatedPort& Port(int number) { return *ports_.at(static_cast<std::size_t>(number - 1)); }
   int Size() const { return static_cast<int>(units_.size()); }
 
-  /// Delivers on every port until no unit has anything left to say; returns the events delivered.
+  /// Delivers on every port until no unit has anything left to say that is due; returns the events delivered.
   int DeliverAll();
+  /// Lets time pass on every unit's side (SimulatedPort::Elapse).
+  void Elapse(std::chrono::microseconds time);
 
  private:
   std::vector<std::unique_ptr<SimulatedUnit>> units_;

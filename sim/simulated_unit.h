@@ -5,6 +5,7 @@
 // the faults of its behaviour applied to its replies.
 // No I/O: the bytes it writes are returned, one element per write, for a transport to deliver.
 
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <span>
@@ -43,6 +44,9 @@ class SimulatedUnit {
   std::vector<Bytes> Receive(std::span<const std::uint8_t> bytes);
   /// A chip completed on the unit's own: the progress notice it sends (nothing while silent).
   std::vector<Bytes> ChipCompleted();
+  /// How long the flash work of what it received since the last call takes before its answers can go
+  /// (the timing model: nothing unless the unit is slowed, `flash-time` or `slow=N`).
+  std::chrono::microseconds TakeWorkTime() { return operations_.TakeWorkTime(); }
 
   /// The faults from now on, as a bench changes between operations: a hang-up counts the frames from now.
   /// The mode (boot), the chip and the download stay as they are.

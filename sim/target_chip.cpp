@@ -36,10 +36,17 @@ std::span<const std::uint8_t> TargetChip::Cut(ChipArea area, AreaRange range) co
 }
 
 void TargetChip::Erase(bool withConfig) {
-  std::fill(main_.begin(), main_.end(), kErasedByte);
-  std::fill(data_.begin(), data_.end(), kErasedByte);
-  std::fill(ext_.begin(), ext_.end(), kErasedByte);
-  if (withConfig) std::fill(config_.begin(), config_.end(), kErasedByte);
+  for (ChipArea area : {ChipArea::Main, ChipArea::Ext, ChipArea::Data}) EraseArea(area);
+  if (withConfig) EraseConfig();
+}
+
+void TargetChip::EraseArea(ChipArea area) {
+  std::vector<std::uint8_t>& bytes = Mutable(area);
+  std::fill(bytes.begin(), bytes.end(), kErasedByte);
+}
+
+void TargetChip::EraseConfig() {
+  std::fill(config_.begin(), config_.end(), kErasedByte);
 }
 
 bool TargetChip::IsBlank(ChipArea area, AreaRange range) const {

@@ -36,6 +36,11 @@ class TargetChip {
 
   /// Erases the three flash areas; the configuration area too when `withConfig`.
   void Erase(bool withConfig);
+  /// Erases one flash area whole.
+  void EraseArea(ChipArea area);
+  void EraseConfig();
+  /// How many bytes of the range lie inside the area.
+  std::size_t Covered(ChipArea area, AreaRange range) const { return Cut(area, range).size(); }
   /// True when every byte of the range is 0xFF.
   bool IsBlank(ChipArea area, AreaRange range) const;
   /// ANDs `bytes` into the area from `offset`; bytes beyond the area are dropped.

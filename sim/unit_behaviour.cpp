@@ -25,6 +25,8 @@ constexpr std::array<std::pair<UnitOp, std::string_view>, 15> kOpNames = {{
     {UnitOp::FirmwareFinish, "firmware-finish"},
 }};
 
+constexpr int kMaxSlowFactor = 1000;
+
 /// A status code in decimal or with a "0x" prefix in hexadecimal, 1 to 255.
 std::optional<std::uint8_t> StatusCode(std::string_view text) {
   int base = 10;
@@ -112,6 +114,7 @@ bool ApplyFault(std::string_view fault, UnitBehaviour& behaviour) {
     if (name == "not-blank") return behaviour.notBlank = true;
     if (name == "notice-fail") return behaviour.noticeFail = true;
     if (name == "duplicate-reply") return behaviour.duplicateReplies = true;
+    if (name == "flash-time") return (behaviour.slowFactor = 1) != 0;
     return false;
   }
   if (const auto named = ApplyNamedFault(name, fault.substr(equals + 1), behaviour)) return *named;
@@ -123,6 +126,8 @@ bool ApplyFault(std::string_view fault, UnitBehaviour& behaviour) {
     behaviour.replyDelayMs = *value;
   else if (name == "chips-every" && *value > 0)
     behaviour.chipEveryMs = *value;
+  else if (name == "slow" && *value > 0 && *value <= kMaxSlowFactor)
+    behaviour.slowFactor = *value;
   else
     return false;
   return true;

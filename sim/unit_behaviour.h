@@ -59,12 +59,13 @@ struct UnitBehaviour {
   std::optional<UnitOp> shortReplyOp;      // this operation's reply loses the second half of its payload while its
                                            // length field still counts it
   bool duplicateReplies{false};            // every reply is sent twice, back to back in one write
+  int slowFactor{0};  // 0: flash work takes no time; N: N times the typical times of the timing model
 };
 
 /// Applies one fault given as "NAME" or "NAME=VALUE" (boot, wrong-identity, silent, noise, garbage-frame,
 /// chunked, bad-check, hangup-after=K, delay=MS, wire-rate, chips-every=MS, status=OP:CODE, not-blank,
-/// verify-mismatch=AREA, lost-reply=OP, notice-fail, bare-reply=OP, short-reply=OP, duplicate-reply). False for an
-/// unknown name or value.
+/// verify-mismatch=AREA, lost-reply=OP, notice-fail, bare-reply=OP, short-reply=OP, duplicate-reply, flash-time,
+/// slow=N). False for an unknown name or value.
 bool ApplyFault(std::string_view fault, UnitBehaviour& behaviour);
 
 /// Applies a command-line fault "UNIT:FAULT" to units numbered 1 to N ("all" for every unit).

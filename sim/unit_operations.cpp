@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "link/frame_codec.h"
 #include "link/protocol.h"
@@ -57,6 +58,28 @@ void UnitOperations::InsertChip(bool notBlank) {
   // What the last chip's program left behind, at the start of every area.
   static constexpr std::array<std::uint8_t, 8> kOldContent = {0x12, 0x34, 0x56, 0x78, 0x00, 0x5A, 0xA5, 0x0F};
   for (ChipArea area : kAreas) chip_.Program(area, 0, kOldContent);
+}
+
+std::chrono::microseconds UnitOperations::TakeWorkTime() {
+  return std::exchange(work_, std::chrono::microseconds(0));
+}
+
+void UnitOperations::Spend(std::uint32_t microsPerKiB, std::size_t bytes) {
+  work_ += FlashWorkTime(microsPerKiB, bytes, behaviour_.slowFactor);
+}
+
+std::size_t UnitOperations::Covered(const ParamView& param, ChipArea area) const {
+  return chip_.Covered(area, param.Range(area));
+}
+
+std::size_t UnitOperations::CoveredAll(const ParamView& param) const {
+  std::size_t bytes = 0;
+  for (ChipArea area : kAreas) bytes += Covered(param, area);
+  return bytes;
+}
+
+bool UnitOperations::Compared(const ParamView& param, ChipArea area) {
+  return param.Programs(area) && param.Range(area).size > 0;
 }
 
 void UnitOperations::TallyVerify(ChipArea area, bool compared) {
@@ -170,29 +193,37 @@ std::optional<UnitOperations::Outcome> UnitOperations::PerformFirmware(std::span
 UnitOperations::Outcome UnitOperations::PerformChipCommand(const RequestView& request, const ParamView& param) {
   switch (request.argument) {
     case link::kChipBlankCheck:
-      return Guarded(UnitOp::BlankCheck, [&] { return BlankCheck(param); });
-    case link::kChipErase:
-      return Guarded(UnitOp::Erase, [&] {
-        chip_.Erase(param.EraseClearsConfig());
-        return StatusReply(link::kStatusAck);
+      return Guarded(UnitOp::BlankCheck, [&] {
+        Spend(kTypicalFlashTimes.blankCheck, CoveredAll(param));
+        return BlankCheck(param);
       });
+    case link::kChipErase:
+      return Guarded(UnitOp::Erase, [&] { return Erase(param); });
     case link::kChipVerifyAll:
       return Guarded(UnitOp::Verify, [&] {
-        for (ChipArea area : kAreas) TallyVerify(area, param.Range(area).size > 0);
+        for (ChipArea area : kAreas) {
+          TallyVerify(area, Compared(param, area));
+          if (Compared(param, area)) Spend(kTypicalFlashTimes.verify, Covered(param, area));
+        }
         return VerifyAll(param);
       });
     case link::kChipVerifyExt:
       return Guarded(UnitOp::VerifyArea, [&] {
         TallyVerify(ChipArea::Ext, true);
+        Spend(kTypicalFlashTimes.verify, Covered(param, ChipArea::Ext));
         return VerifyArea(param, ChipArea::Ext);
       });
     case link::kChipVerifyData:
       return Guarded(UnitOp::VerifyArea, [&] {
         TallyVerify(ChipArea::Data, true);
+        Spend(kTypicalFlashTimes.verify, Covered(param, ChipArea::Data));
         return VerifyArea(param, ChipArea::Data);
       });
     case link::kChipReadChecksums:
-      return Guarded(UnitOp::Checksums, [&] { return Checksums(param); });
+      return Guarded(UnitOp::Checksums, [&] {
+        Spend(kTypicalFlashTimes.verify, CoveredAll(param));
+        return Checksums(param);
+      });
     case link::kChipWriteOption:
       return Guarded(UnitOp::OptionWrite, [&] {
         if (request.payload.size() != kOptionWritePayload) return StatusReply(kPocketError);
@@ -224,6 +255,7 @@ Bytes UnitOperations::DownloadBlock(const RequestView& request, ChipArea area) {
 
 Bytes UnitOperations::Program(const RequestView& request, ChipArea area) {
   if (request.payload.size() != kProgramPayload) return StatusReply(kPocketError);
+  Spend(kTypicalFlashTimes.program, link::kDataBlockLength);
   chip_.Program(area, request.argument * link::kBlockUnit, request.AfterParam());
   return StatusReply(link::kStatusAck);
 }
@@ -231,6 +263,7 @@ Bytes UnitOperations::Program(const RequestView& request, ChipArea area) {
 Bytes UnitOperations::Read(const RequestView& request, ChipArea area) {
   if (request.payload.size() != link::kDeviceParameterBlockSize) return StatusReply(kPocketError);
   Bytes data(link::kDataBlockLength);
+  Spend(kTypicalFlashTimes.read, data.size());
   chip_.Read(area, request.argument * link::kBlockUnit, data);
   return DataReply(data);
 }
@@ -244,6 +277,16 @@ Bytes UnitOperations::BlankCheck(const ParamView& param) const {
   return DataReply(payload);
 }
 
+Bytes UnitOperations::Erase(const ParamView& param) {
+  for (ChipArea area : kAreas) {
+    if (!param.Erases(area)) continue;
+    Spend(kTypicalFlashTimes.erase, Covered(param, area));
+    chip_.EraseArea(area);
+  }
+  if (param.EraseClearsConfig()) chip_.EraseConfig();
+  return StatusReply(link::kStatusAck);
+}
+
 std::uint32_t UnitOperations::VerifySum(const ParamView& param, ChipArea area) const {
   const std::uint32_t sum = chip_.Checksum(area, param.Range(area), param.ByteSums());
   return behaviour_.verifyMismatch == area ? sum ^ 1u : sum;
@@ -254,8 +297,8 @@ Bytes UnitOperations::VerifyAll(const ParamView& param) const {
   Bytes sums;
   for (ChipArea area : kAreas) {
     const std::uint32_t sum = VerifySum(param, area);
-    // An area the chip does not have (size 0) is not compared.
-    if (param.Range(area).size > 0 && sum != param.ImageSum(area)) flags |= AreaBit(area);
+    // Only the areas the station programs are compared, and only those the chip has (size above 0).
+    if (Compared(param, area) && sum != param.ImageSum(area)) flags |= AreaBit(area);
     PutWord32(sums, sum);
   }
   Bytes payload = {link::kStatusAck, flags};

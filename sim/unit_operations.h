@@ -4,11 +4,13 @@
 // target chip or its download store and says what it sends back, a reply and, after a restart, the
 // progress notices of the off-line pass it then runs on its own.
 
+#include <chrono>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "sim/download_config.h"
+#include "sim/flash_timing.h"
 #include "sim/request_view.h"
 #include "sim/target_chip.h"
 #include "sim/unit_behaviour.h"
@@ -50,6 +52,9 @@ class UnitOperations {
   std::vector<Bytes> Answer(std::span<const std::uint8_t> message);
   /// The notice of a chip completed on the unit's own.
   Bytes CompletionNotice() const;
+  /// How long the flash work of the requests answered since the last call takes (timing model; none when
+  /// the unit is not slowed).
+  std::chrono::microseconds TakeWorkTime();
 
   const TargetChip& Chip() const { return chip_; }
   const std::optional<DownloadConfig>& Settings() const { return settings_; }
@@ -78,6 +83,7 @@ class UnitOperations {
   Bytes Program(const RequestView& request, ChipArea area);
   Bytes Read(const RequestView& request, ChipArea area);
   Bytes BlankCheck(const ParamView& param) const;
+  Bytes Erase(const ParamView& param);
   Bytes VerifyAll(const ParamView& param) const;
   Bytes VerifyArea(const ParamView& param, ChipArea area) const;
   Bytes Checksums(const ParamView& param) const;
@@ -86,6 +92,13 @@ class UnitOperations {
   std::uint8_t NoticeResult(std::uint8_t result) const;
   /// Counts a verification of `area` (when it is compared) that the verify-mismatch fault spoils.
   void TallyVerify(ChipArea area, bool compared);
+  /// The verification of all areas compares the areas the station programs that the chip has.
+  static bool Compared(const ParamView& param, ChipArea area);
+  /// Adds the time of flash work over `bytes` at `microsPerKiB` (the timing model).
+  void Spend(std::uint32_t microsPerKiB, std::size_t bytes);
+  /// The bytes of the request's range of `area` that the chip has.
+  std::size_t Covered(const ParamView& param, ChipArea area) const;
+  std::size_t CoveredAll(const ParamView& param) const;
   /// The off-line pass a restart starts: blank check, erase, program, verify with the downloaded images.
   std::vector<Bytes> OfflinePass();
   std::uint8_t RunOfflinePass(const DownloadConfig& settings, std::vector<Bytes>& notices);
@@ -98,6 +111,7 @@ class UnitOperations {
   bool bootMode_{false};
   bool upgraded_{false};
   FaultTally faults_;
+  std::chrono::microseconds work_{0};
 };
 
 }  // namespace tamselgp::sim

@@ -17,6 +17,9 @@ constexpr std::array<UnitOp, 14> kStationOps = {
 constexpr std::array<UnitOp, 6> kDataReplyOps = {
     UnitOp::BlankCheck, UnitOp::Verify, UnitOp::VerifyArea, UnitOp::Read, UnitOp::Checksums, UnitOp::OptionRead,
 };
+/// The slowest a drawn unit is: its flash work stays within the station's budgets, which allow about five
+/// times the typical times.
+constexpr int kMaxSlowFactor = 4;
 constexpr std::array<sim::ChipArea, 3> kAreas = {sim::ChipArea::Main, sim::ChipArea::Ext, sim::ChipArea::Data};
 
 template <typename T, std::size_t N>
@@ -72,6 +75,10 @@ void ApplyOne(std::mt19937& random, int which, FaultDraw& draw) {
     case 11:
       b.duplicateReplies = true;
       return draw.kinds.push_back("duplicate-reply");
+    case 12:
+      // Up to four times the typical flash times: slow, but within every step's budget on any chip.
+      b.slowFactor = std::uniform_int_distribution<int>(1, kMaxSlowFactor)(random);
+      return draw.kinds.push_back("slow");
     default:
       b.silent = true;
       return draw.kinds.push_back("silent");
@@ -93,7 +100,7 @@ FaultDraw DrawFaults(std::mt19937& random) {
   }
   if (chance(random) < 0.45) return draw;
   // Silence is rare: a silent unit costs a whole watchdog period and a rescan.
-  std::discrete_distribution<int> kind({10, 10, 6, 5, 8, 8, 4, 6, 3, 5, 5, 4, 1});
+  std::discrete_distribution<int> kind({10, 10, 6, 5, 8, 8, 4, 6, 3, 5, 5, 4, 4, 1});
   const int count = chance(random) < 0.3 ? 2 : 1;
   for (int i = 0; i < count; ++i) ApplyOne(random, kind(random), draw);
   return draw;

@@ -1,6 +1,7 @@
 #include "soak/fault_soak.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "chip/chip_table.h"
 #include "fileio/atomic_file.h"
 #include "link/firmware_packer.h"
+#include "operations/step_budget.h"
 #include "platform/mt_random.h"
 #include "sim/simulated_port.h"
 #include "soak/chip_truth.h"
@@ -23,12 +25,20 @@ using operations::OperationKind;
 using operations::OperationResult;
 
 constexpr int kUnits = link::kChannelCount;
-/// No operation may outlast the longest watchdog load after its last event.
-constexpr int kEndBound = link::kWatchdogOnReceive + 2;
+/// One Timer1 tick of the units' time.
+constexpr std::chrono::milliseconds kTickTime{30};
+/// A passed automatic sequence holds its channel no longer than this after its unit's last word.
+constexpr int kHoldBound = link::kWatchdogSettledHold + 2;
+/// However slow the units, a step ends after at most this many times its bound (a safety net: the bound
+/// after the last word is the invariant).
+constexpr int kStepCapFactor = 40;
 constexpr long kClearEvery = 400;  // steps between the operator's "Clear Information"
 constexpr std::size_t kPaneBound = app::InfoPane::kShownLines + app::InfoPane::kSpillBatch;
 constexpr std::size_t kViolationTexts = 20;
 constexpr std::size_t kFirmwareBytes = 5000;  // three firmware blocks
+// The erase boxes in the settings' area flags.
+constexpr std::uint8_t kEraseExtBit = 0x02;
+constexpr std::uint8_t kEraseDataBit = 0x04;
 
 enum class Command {
   Auto,
@@ -131,6 +141,8 @@ struct FaultSoak::Rig final : app::OperationListener {
     station->Timer2Timer();  // the programmer search of the first Timer2 tick
     rack.DeliverAll();
     SelectChip();
+    // No operation may outlast the longest step budget of the chip after its unit's last word.
+    endBound = operations::LongestStepBudget(station->Chip) + 2;
     LoadImage();
   }
 
@@ -167,13 +179,15 @@ struct FaultSoak::Rig final : app::OperationListener {
   // --- the listener: the station's account of each operation ---
   void OperationBegan(int channel, OperationKind kind) override {
     running.at(channel) = Running{kind, TallyOf(channel)};
-    settledTicks.at(channel) = 0;
+    quietTicks.at(channel) = 0;
     ++figures.operations;
   }
   void OperationEnded(int channel, const operations::OperationOutcome& outcome, const log::RecordEntry&) override {
     const Running begun = running.at(channel).value_or(Running{});
+    if (running.at(channel))
+      figures.longestSilenceTicks = std::max(figures.longestSilenceTicks, quietTicks.at(channel));
     running.at(channel).reset();
-    settledTicks.at(channel) = 0;  // a passed automatic sequence keeps its channel busy from here
+    quietTicks.at(channel) = 0;  // a passed automatic sequence keeps its channel busy from here
     const bool abandoned =
         outcome.failure.find("hang-up") != std::string::npos || outcome.failure.find("rescan") != std::string::npos;
     ended.push_back({channel, outcome, begun.atBegin, TallyOf(channel), abandoned});
@@ -293,24 +307,36 @@ struct FaultSoak::Rig final : app::OperationListener {
     return std::any_of(running.begin(), running.end(), [](const auto& r) { return r.has_value(); });
   }
 
+  /// One Timer1 tick, 30 ms of the units' time, and everything the units have to say by then. A channel's
+  /// quiet ticks count from its unit's last receive event (or its operation's beginning or end).
   void Tick() {
+    for (int& quiet : quietTicks) ++quiet;
     station->Timer1Timer();
+    rack.Elapse(kTickTime);
+    std::array<long, kUnits> eventsBefore{};
+    for (int c = 0; c < kUnits; ++c) eventsBefore.at(c) = rack.Port(c + 1).EventsDelivered();
     rack.DeliverAll();
     ++figures.ticks;
     for (int c = 0; c < kUnits; ++c) {
+      if (rack.Port(c + 1).EventsDelivered() != eventsBefore.at(c)) quietTicks.at(c) = 0;
       // A channel kept busy by a passed automatic sequence is released by its watchdog.
       const bool settled = station->Channel(c).Busy && !running.at(c);
-      settledTicks.at(c) = settled ? settledTicks.at(c) + 1 : 0;
-      if (settledTicks.at(c) == kEndBound)
+      if (settled && quietTicks.at(c) == kHoldBound)
         Violation("channel " + std::to_string(c + 1) + " stays busy after its operation ended");
     }
   }
 
   void RunUntilEnded() {
     int ticks = 0;
-    while (AnyRunning() && ticks < kEndBound) {
+    while (AnyRunning() && ticks < kStepCapFactor * endBound) {
       Tick();
       ++ticks;
+      for (int c = 0; c < kUnits; ++c) {
+        if (!running.at(c) || quietTicks.at(c) < endBound) continue;
+        Violation("channel " + std::to_string(c + 1) + " hangs: its operation has not ended " +
+                  std::to_string(quietTicks.at(c)) + " ticks after its unit's last word");
+        running.at(c).reset();
+      }
     }
     figures.longestEndTicks = std::max(figures.longestEndTicks, ticks);
     if (!AnyRunning()) return;
@@ -361,8 +387,13 @@ struct FaultSoak::Rig final : app::OperationListener {
         break;
     }
     std::vector<TransferArea> areas{TransferArea::Main};
-    if (station->Settings.ProgramExtFlash) areas.push_back(TransferArea::Ext);
-    if (station->Settings.ProgramDataFlash) areas.push_back(TransferArea::Data);
+    // An erase covers the areas whose erase boxes are ticked, every other command those whose program
+    // boxes are.
+    const std::uint8_t flags = station->Settings.AreaFlags;
+    const bool ext = command == Command::Erase ? (flags & kEraseExtBit) != 0 : station->Settings.ProgramExtFlash;
+    const bool data = command == Command::Erase ? (flags & kEraseDataBit) != 0 : station->Settings.ProgramDataFlash;
+    if (ext) areas.push_back(TransferArea::Ext);
+    if (data) areas.push_back(TransferArea::Data);
     return areas;
   }
 
@@ -490,7 +521,8 @@ struct FaultSoak::Rig final : app::OperationListener {
   SoakFigures figures;
   std::array<std::optional<Running>, kUnits> running{};
   std::vector<Ended> ended;
-  std::array<int, kUnits> settledTicks{};
+  std::array<int, kUnits> quietTicks{};
+  int endBound{0};
   std::array<std::array<std::vector<std::uint8_t>, 3>, kUnits> before{};
   std::vector<std::uint8_t> imageBefore;  // the area a read command reads into, before it ran
 };
@@ -522,8 +554,9 @@ std::string FormatFigures(const SoakFigures& f) {
   for (const auto& [name, counts] : f.outcomes)
     out << " " << name << "=" << counts[0] << "/" << counts[1] << "/" << counts[2];
   out << "\nfailures without a unit fault " << f.failuresWithoutFault << ", failures not shown red " << f.failuresNotRed
-      << ", longest wait for the end " << f.longestEndTicks << " ticks, most pane lines " << f.mostPaneLines
-      << "\ninvariant violations " << f.violations << "\n";
+      << ", longest wait for the end " << f.longestEndTicks << " ticks (" << f.longestSilenceTicks
+      << " after a unit's last word), most pane lines " << f.mostPaneLines << "\ninvariant violations " << f.violations
+      << "\n";
   for (const std::string& text : f.violationTexts) out << "  " << text << "\n";
   return out.str();
 }

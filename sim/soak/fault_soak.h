@@ -5,9 +5,11 @@
 // every step. The same driver runs the short form in the test suite and the long form in bench/.
 //
 // One step: the units get new faults (and now and then another chip), a command runs through the
-// station as the window runs it, then Timer1 ticks (in process, no real time) until every operation the
-// command began has ended, and a few hundred more as the operator's pause. Then the checks:
-//   - every operation ends within the reply watchdog's bound, and no channel stays busy past it;
+// station as the window runs it, then Timer1 ticks (in process, no real time; each tick is 30 ms of the
+// units' time, which slowed units spend on their flash work) until every operation the command began has
+// ended, and a few hundred more as the operator's pause. Then the checks:
+//   - every operation ends within the longest step budget of the chip after its unit's last word, and a
+//     passed Auto holds its channel no longer than the watchdog's hold;
 //   - a channel reported passed after program, verify, auto, erase, blank check, download or read holds
 //     exactly what the station meant (the unit's chip or download against the station's images);
 //   - no operation passes while its unit spoilt it (refused a request, lost or damaged a reply, spoilt a
@@ -45,7 +47,8 @@ struct SoakFigures {
   long failuresNotRed{0};
   long rescans{0};
   long messageBoxes{0};
-  int longestEndTicks{0};  // the most ticks any step needed until its operations had ended
+  int longestEndTicks{0};      // the most ticks any step needed until its operations had ended
+  int longestSilenceTicks{0};  // the most ticks an operation went on after its unit's last receive event
   std::size_t mostPaneLines{0};
   long violations{0};
   std::vector<std::string> violationTexts;  // the first ones

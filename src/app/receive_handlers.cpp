@@ -31,8 +31,10 @@ void Station::BindChannelPorts() {
 
 void Station::OnReceiveData(int channel, std::span<const std::uint8_t> bytes) {
   link::ProgrammerChannel& ch = Channel(channel);
-  ch.ReplyWatchdog = link::kWatchdogOnReceive;
   link::ReceiveChunk(ch, bytes, [this, channel, &ch](std::size_t frameLength) {
+    // Only a frame shows the unit at work: a unit that trickles bytes without ever finishing a frame must
+    // not keep its step alive for ever.
+    engine_.ReloadWatchdog(channel);
     if (ch.Identified == 1) {
       engine_.DispatchReply(channel, frameLength);
     } else {

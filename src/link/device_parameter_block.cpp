@@ -27,7 +27,7 @@ void PutChipAndSettings(std::span<std::uint8_t> block, const RequestSources& sou
   block[9] = settings.PowerOffSettle;
   block[10] = settings.PowerFlags;
   block[kParamInterfaceFlags] = settings.InterfaceFlags;
-  block[12] = settings.AreaFlags;
+  block[kParamAreaFlags] = settings.AreaFlags;
   block[kParamAreaSummary] = settings.AreaSummary;
   block[14] = chip.GroupCode;
   block[15] = chip.SpareByte;

@@ -12,10 +12,12 @@ namespace tamselgp::link {
 
 inline constexpr int kChannelCount = 10;
 
-/// Loads of a channel's reply watchdog, in supervision ticks.
-inline constexpr std::uint16_t kWatchdogOnScan = 300;      // a search or the off-line start opens the ports
-inline constexpr std::uint16_t kWatchdogOnStart = 500;     // a unit found, an operation started, a block done
-inline constexpr std::uint16_t kWatchdogOnReceive = 1000;  // every receive event
+/// Loads of a channel's reply watchdog, in supervision ticks (30 ms). A step of an operation loads its
+/// budget (operations/step_budget.h), of which kWatchdogOnStart is the fixed part; every complete frame of
+/// the unit loads the step's budget again, bytes that make no frame load nothing.
+inline constexpr std::uint16_t kWatchdogOnScan = 300;        // a search or the off-line start opens the ports
+inline constexpr std::uint16_t kWatchdogOnStart = 500;       // a unit found; a block of a transfer done
+inline constexpr std::uint16_t kWatchdogSettledHold = 1000;  // a passed automatic sequence holds its channel
 
 // Buffer sizes. Every message of the protocol (at most kMaxMessageLength bytes, a 4,106-byte data reply
 // among them) fits its buffers even when every one of its bytes is escaped: a frame that opens with a

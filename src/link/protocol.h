@@ -115,6 +115,9 @@ inline constexpr std::size_t kBlockUnit = 1024;
 // is to program. The fields a unit reads to find its areas and judge a verification:
 inline constexpr std::size_t kDeviceParameterBlockSize = 96;
 inline constexpr std::size_t kParamInterfaceFlags = 11;  // bit 4: byte sums instead of CRC-32
+/// Bit 0 program the data flash, bit 1 erase the extended flash, bit 2 erase the data flash, bit 3 program
+/// the extended flash; the main flash is always erased, programmed and verified.
+inline constexpr std::size_t kParamAreaFlags = 12;
 inline constexpr std::size_t kParamAreaSummary = 13;
 inline constexpr std::size_t kParamMainStart = 20;  // 16-bit area fields count kAreaAddressUnit bytes
 inline constexpr std::size_t kParamMainEnd = 22;

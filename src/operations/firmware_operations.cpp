@@ -63,7 +63,7 @@ void OnFirmwareBlockReply(OperationsEngine& engine, std::uint8_t status, int cha
   ++ch.BlockCounter;
   if (ch.BlockCounter < ch.BlockTotal) return SendBlock(engine, channel);
   ch.PendingCommand = link::PendingCode::FirmwareFinish;
-  ch.ReplyWatchdog = kFirmwareFinishWait;
+  engine.LoadWatchdog(channel, kFirmwareFinishWait);
   link::SendFirmwareFinish(ch);
 }
 

@@ -57,7 +57,9 @@ void OperationsEngine::DispatchReply(int channel, std::size_t frameLength) {
   if (status != link::kStatusOk) {
     // The status line first, so that it is the operation's failure text.
     ReportStatus(status, channel);
-    EndOperation(channel, true);
+    // Only a step that awaits a reply fails by a damaged one; on a channel whose outcome is known (idle, or
+    // held after a passed sequence) the line is all: its gauge keeps the colour of its outcome.
+    if (ch.Busy && !sequenceSettled_.at(channel)) EndOperation(channel, true);
     return;
   }
   const std::span<const std::uint8_t> reply(ch.WorkBuffer.data(), decoded);

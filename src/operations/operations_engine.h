@@ -104,10 +104,16 @@ class OperationsEngine {
 
   /// One 30 ms supervision tick over all ten channels: the gauge of a busy channel with timed progress
   /// moves on by one, and the reply watchdog of each busy channel counts down by one. A channel whose
-  /// watchdog reaches 0 while it awaits a reply gets "命令执行操作超时！" and ends as failed (the loads of
-  /// 300, 500 and 1000 ticks are 9, 15 and 30 s); a channel kept busy by a passed automatic sequence awaits
+  /// watchdog reaches 0 while it awaits a reply gets "命令执行操作超时！" and ends as failed (a step loads
+  /// its budget, 15 s and more, step_budget.h); a channel kept busy by a passed automatic sequence awaits
   /// no reply and is only released, its outcome unchanged.
   void SupervisionTick();
+  /// A complete frame of the channel's unit has come (for the dispatcher or for discovery): the unit is at
+  /// work, so the watchdog is loaded again with the budget of the channel's step. Bytes that never make a
+  /// frame (line noise, a unit that trickles) are no sign of work and load nothing.
+  void ReloadWatchdog(int channel);
+  /// Loads the channel's watchdog with `load`, which later frames of its unit load again.
+  void LoadWatchdog(int channel, std::uint16_t load);
   /// The automatic sequence of the channel has passed: the channel stays busy but awaits no reply.
   void SettleSequence(int channel);
 
@@ -134,6 +140,8 @@ class OperationsEngine {
   std::array<bool, link::kChannelCount> autoUpgradeSpent_{};
   // The receive event whose reply the channel's running step last took, while a further request is out.
   std::array<std::optional<std::uint32_t>, link::kChannelCount> answeredEvent_{};
+  // The load of each channel's reply watchdog: the budget of its step, or the hold after a passed sequence.
+  std::array<std::uint16_t, link::kChannelCount> watchdogLoads_ = WatchdogLoadsAtStart();
   // The operation of each channel, from its first step to its outcome.
   std::array<OperationKind, link::kChannelCount> operationKind_{};
   std::array<bool, link::kChannelCount> outcomeTold_{};
@@ -151,6 +159,9 @@ class OperationsEngine {
   void SettleRead(int channel, OperationResult result);
 
   void CountDownWatchdog(int channel);
+  /// Loads the channel's watchdog with the budget of the step its pending code names.
+  void LoadStepBudget(int channel);
+  static std::array<std::uint16_t, link::kChannelCount> WatchdogLoadsAtStart();
   /// Tells the reporter the outcome of the channel's running operation, unless it was told already.
   void TellOutcome(int channel, OperationResult result, std::string failure);
   std::string FailureText(int channel) const;

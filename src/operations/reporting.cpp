@@ -64,7 +64,7 @@ void OperationsEngine::BeginOperation(int value, bool blockProgress, int channel
   ch.BlockCounter = 0;
   ch.Busy = 1;
   sequenceSettled_.at(channel) = false;
-  ch.ReplyWatchdog = link::kWatchdogOnStart;
+  LoadStepBudget(channel);
   ch.TimedProgress = blockProgress ? 0 : 1;
   ch.BlockTotal = blockProgress ? static_cast<std::uint16_t>(value) : Chip().MainFlashKB;
   reporter_.SetGaugeMaximum(ch.Gauge, value);

@@ -44,6 +44,8 @@ void OperationsEngine::CountDownWatchdog(int channel) {
 
 void OperationsEngine::SettleSequence(int channel) {
   sequenceSettled_.at(channel) = true;
+  // Held busy from the last frame of its unit on, however long the verification's budget was.
+  LoadWatchdog(channel, link::kWatchdogSettledHold);
   // The sequence has passed although the channel stays busy: its outcome is known now.
   TellOutcome(channel, OperationResult::Passed, {});
 }

@@ -10,6 +10,7 @@
 #include "link_fixture.h"
 #include "log/json_text.h"
 #include "log/production_record.h"
+#include "operations/step_budget.h"
 #include "text/hex_text.h"
 
 namespace tamselgp::app {
@@ -71,7 +72,8 @@ TEST_F(ProductionRecordTest, EachUnitOperationEndsInOneLineWithItsUnitPortIdenti
   station->Activate(ControlId::SpdBtnErase);
   Feed(0, Frame(Reply({0x06})));
   Feed(1, Frame(Reply({0x45})));
-  Ticks(link::kWatchdogOnStart);  // unit 3 stays silent
+  // Unit 3 stays silent for the erase's budget.
+  Ticks(operations::StepBudget(link::PendingCode::Erase, station->Chip, station->Settings));
 
   const std::vector<log::JsonObject> record = Record();
   ASSERT_EQ(record.size(), 3u);

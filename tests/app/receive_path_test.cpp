@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "link_fixture.h"
+#include "operations/step_budget.h"
 
 namespace tamselgp::app {
 namespace {
@@ -144,10 +145,73 @@ TEST_F(ReceivePathTest, ShortFrameEndsTheOperationAsFailed) {
   EXPECT_EQ(TextsSince(before), std::vector<std::string>{"编程器 1 : 数据包错误！"});
 }
 
-TEST_F(ReceivePathTest, ReceiveReloadsTheWatchdog) {
-  station->Channel(0).ReplyWatchdog = 3;
-  Feed(0, Bytes{0xFF});
-  EXPECT_EQ(station->Channel(0).ReplyWatchdog, 1000);
+TEST_F(ReceivePathTest, OnlyACompleteFrameReloadsTheWatchdogWithTheStepsBudget) {
+  SelectPart("R7F701401xxxx");
+  station->Activate(ControlId::SpdBtnBlankChk);
+  const int budget = operations::StepBudget(link::PendingCode::BlankCheck, station->Chip, station->Settings);
+  ASSERT_EQ(station->Channel(0).ReplyWatchdog, budget);
+  ASSERT_GT(budget, link::kWatchdogOnStart);
+  const Bytes notice = Frame(Notice(0x20, 6, 0, 0));
+  const struct {
+    const char* name;
+    Bytes bytes;
+    int channel;
+    int load;  // what the watchdog holds afterwards; 3 is what it held before
+  } cases[] = {
+      {"a trailer byte", {0xFF}, 0, 3},
+      {"line noise", {0x12, 0x00, 0xFF, 0x5A}, 0, 3},
+      {"the first half of a frame", Bytes(notice.begin(), notice.begin() + 6), 0, 3},
+      {"its second half completes it", Bytes(notice.begin() + 6, notice.end()), 0, budget},
+      {"a progress notice", notice, 0, budget},
+      {"a frame for discovery", notice, 2, budget},
+      {"a frame on a channel that never ran a step", notice, 3, link::kWatchdogOnStart},
+  };
+  station->Channel(2).Identified = 0;
+  for (const auto& c : cases) {
+    station->Channel(c.channel).ReplyWatchdog = 3;
+    Feed(c.channel, c.bytes);
+    EXPECT_EQ(station->Channel(c.channel).ReplyWatchdog, c.load) << c.name;
+  }
+  EXPECT_EQ(station->Channel(0).Busy, 1) << "a notice answers nothing";
+}
+
+TEST_F(ReceivePathTest, ATricklingUnitTimesOutWithinItsBudgetWhileNoticesKeepAStepAlive) {
+  // Three blank checks: unit 1 trickles a byte every 2 s and never a frame, unit 2 reports its progress
+  // every 2 s and answers late, unit 3 stays silent.
+  SelectPart("R7F701401xxxx");
+  station->Activate(ControlId::SpdBtnBlankChk);
+  const int budget = operations::StepBudget(link::PendingCode::BlankCheck, station->Chip, station->Settings);
+  constexpr int kEveryTwoSeconds = 67;  // ticks of 30 ms
+  const auto timedOut = [this](int c) {
+    return station->Channel(c).Busy == 0 && Lines().back().find("命令执行操作超时！") != std::string::npos;
+  };
+  int tick = 0;
+  for (; tick < 3 * budget && station->Channel(0).Busy; ++tick) {
+    if (tick % kEveryTwoSeconds == 0) {
+      Feed(0, {0xFF});
+      Feed(1, Frame(Notice(0x20, 6, 0, 0)));
+    }
+    station->Timer1Timer();
+    if (station->Channel(0).Busy == 0) {
+      EXPECT_TRUE(timedOut(0));
+    }
+  }
+  EXPECT_EQ(tick, budget) << "the trickle kept the step alive";
+  EXPECT_EQ(station->Channel(2).Busy, 0);
+  EXPECT_EQ(station->Channel(1).Busy, 1) << "its frames keep it alive";
+
+  for (; tick < 2 * budget; ++tick) {
+    if (tick % kEveryTwoSeconds == 0) Feed(1, Frame(Notice(0x20, 6, 0, 0)));
+    station->Timer1Timer();
+  }
+  const std::size_t before = Lines().size();
+  Feed(1, Frame(Reply({0x06, 0x00})));
+  EXPECT_EQ(TextsSince(before), std::vector<std::string>{"编程器 2 : Current Chip is blank!"});
+  EXPECT_EQ(station->Channel(1).Busy, 0);
+  EXPECT_EQ(Gauge(1).colour, GaugeColour::Blue);
+  int timeouts = 0;
+  for (const std::string& line : Lines()) timeouts += line.find("命令执行操作超时！") != std::string::npos;
+  EXPECT_EQ(timeouts, 2) << "units 1 and 3";
 }
 
 TEST_F(ReceivePathTest, WorstCaseStuffedDataReplyIsReceived) {

@@ -72,7 +72,7 @@ TEST_F(ReadOperationsTest, AReadThatDoesNotPassLeavesTheImageAsItWas) {
       {"refused", [this] { Feed(0, Reply({0xC2})); }},
       {"timed out",
        [this] {
-         for (int tick = 0; tick < link::kWatchdogOnReceive && Ch(0).Busy; ++tick) engine.SupervisionTick();
+         for (int tick = 0; tick < 2 * link::kWatchdogOnStart && Ch(0).Busy; ++tick) engine.SupervisionTick();
        }},
       {"abandoned", [this] { engine.AbandonOperation(0, "hang-up"); }},
   };

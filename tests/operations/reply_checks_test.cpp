@@ -183,5 +183,26 @@ TEST_F(ReplyChecksTest, AContradictingVerifyReplyAfterAPassedAutoChangesNothing)
   EXPECT_EQ(Ch(4).Busy, 0) << "the channel is free for the next chip";
 }
 
+TEST_F(ReplyChecksTest, ADamagedFrameAfterAPassLeavesTheGaugeBlue) {
+  // The pane notes the damaged frame, but an outcome already told keeps its colour: held after a passed
+  // automatic sequence, and idle after a passed erase.
+  Ch(5).AutoSequence = 1;
+  StartAutoProgram(engine, 5);
+  Feed(5, Reply({6, 0}));
+  for (int block = 0; block < 4; ++block) Ack(5, 6);
+  Feed(5, SumsReply(0));
+  StartErase(engine, 6);
+  Ack(6, 6);
+  ASSERT_EQ(reporter.ended.size(), 2u);
+  for (int channel : {5, 6}) {
+    SCOPED_TRACE(channel);
+    Feed(channel, Bytes{0x01, 0x02, 0x03});  // decodes to three bytes: a malformed frame
+    EXPECT_EQ(Lines(channel).back(), "数据包错误！");
+    EXPECT_EQ(Gauge(channel).colour, GaugeColour::Blue);
+  }
+  EXPECT_EQ(reporter.ended.size(), 2u);
+  EXPECT_EQ(Ch(5).Busy, 1) << "the hold after the pass goes on";
+}
+
 }  // namespace
 }  // namespace tamselgp::operations

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "operations/step_budget.h"
 
 namespace tamselgp::operations {
 namespace {
@@ -16,6 +17,7 @@ class SupervisionTest : public testing::EngineFixture {
   void Ticks(int count) {
     for (int i = 0; i < count; ++i) engine.SupervisionTick();
   }
+  int BlankCheckBudget() const { return StepBudget(link::PendingCode::BlankCheck, chip, settings); }
   std::size_t TimeoutLines(int channel) const {
     std::size_t count = 0;
     for (const std::string& line : Lines(channel)) count += line == "命令执行操作超时！";
@@ -47,10 +49,10 @@ TEST_F(SupervisionTest, ALostReplyTimesOutWhenTheWatchdogRunsDown) {
   StartProgramMain(engine, 1);
   Ticks(100);
   Ack(1);  // each accepted block reloads the watchdog
-  Ticks(link::kWatchdogOnStart - 101);
+  Ticks(BlankCheckBudget() - 101);
   EXPECT_EQ(Ch(0).Busy, 1);
   EXPECT_EQ(TimeoutLines(0), 0u);
-  Ticks(1);  // 500 ticks of 30 ms: 15 s without a reply
+  Ticks(1);  // the blank check's budget without a reply: 15 s and its flash work
   EXPECT_EQ(Lines(0).back(), "命令执行操作超时！");
   EXPECT_EQ(Ch(0).Busy, 0);
   EXPECT_EQ(Ch(0).PendingCommand, link::PendingCode::Idle);
@@ -58,7 +60,7 @@ TEST_F(SupervisionTest, ALostReplyTimesOutWhenTheWatchdogRunsDown) {
   EXPECT_EQ(Gauge(0).position, Gauge(0).maximum);
   EXPECT_EQ(Ch(1).Busy, 1);  // its watchdog was reloaded by the block reply
 
-  Ticks(99);
+  Ticks(100 + link::kWatchdogOnStart - BlankCheckBudget() - 1);  // a block's budget after the block reply
   EXPECT_EQ(Ch(1).Busy, 1);
   Ticks(1);
   EXPECT_EQ(TimeoutLines(0), 1u);  // an ended channel is not timed out again
@@ -75,8 +77,8 @@ TEST_F(SupervisionTest, APassedAutomaticSequenceIsReleasedButNeverFailed) {
   ASSERT_EQ(Lines(0).back(), "Chip Verify Success!");
   ASSERT_EQ(Ch(0).Busy, 1);
 
-  Ch(0).ReplyWatchdog = link::kWatchdogOnReceive;  // as the receive event of the verify reply leaves it
-  Ticks(link::kWatchdogOnReceive - 1);
+  EXPECT_EQ(Ch(0).ReplyWatchdog, link::kWatchdogSettledHold) << "the pass holds the channel, whatever its budget";
+  Ticks(link::kWatchdogSettledHold - 1);
   EXPECT_EQ(Ch(0).Busy, 1);  // still busy: further commands skip it
   Ticks(1);
   EXPECT_EQ(Ch(0).Busy, 0);
@@ -87,7 +89,7 @@ TEST_F(SupervisionTest, APassedAutomaticSequenceIsReleasedButNeverFailed) {
 
   // The next sequence on the channel is supervised again.
   StartBlankCheck(engine, 0);
-  Ticks(link::kWatchdogOnStart);
+  Ticks(BlankCheckBudget());
   EXPECT_EQ(TimeoutLines(0), 1u);
 }
 

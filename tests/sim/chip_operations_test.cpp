@@ -140,6 +140,56 @@ TEST(ChipOperationsTest, VerifyCoversOnlyTheMainWindowAndTheAreasTheChipHas) {
   EXPECT_EQ(Reply(p.unit, Chip(link::kChipVerifyAll, f))[9], 0);
 }
 
+TEST(ChipOperationsTest, VerifyAllComparesTheAreasTheStationPrograms) {
+  // The extended and data flash are compared only when the request's area flags say they are programmed;
+  // their sums are wrong here, so a comparison shows.
+  const struct {
+    std::uint8_t areaFlags;
+    std::uint8_t mismatches;
+  } cases[] = {
+      {0x00, 0x00},
+      {kEraseExtFlag | kEraseDataFlag, 0x00},  // erased only: not programmed, not compared
+      {kProgramExtFlag, 0x02},
+      {kProgramDataFlag, 0x04},
+      {kProgramExtFlag | kProgramDataFlag, 0x06},
+  };
+  ProgrammedUnit p;
+  for (const auto& c : cases) {
+    ParamFields f = p.WithSums(false);
+    f.areaFlags = c.areaFlags;
+    f.extSum = ~f.extSum;
+    f.dataSum = ~f.dataSum;
+    EXPECT_EQ(Reply(p.unit, Chip(link::kChipVerifyAll, f))[9], c.mismatches) << int(c.areaFlags);
+    f.mainSum = ~f.mainSum;
+    EXPECT_EQ(Reply(p.unit, Chip(link::kChipVerifyAll, f))[9], c.mismatches | 0x01) << "the main flash always";
+  }
+  ParamFields mainOnly = p.WithSums(false);
+  mainOnly.areaFlags = 0;
+  mainOnly.extSum = ~mainOnly.extSum;
+  EXPECT_NE(Reply(p.unit, Chip(link::kChipVerifyExt, mainOnly))[8], link::kStatusAck)
+      << "a single-area verification compares its area whatever the flags";
+}
+
+TEST(ChipOperationsTest, EraseErasesTheMainFlashAndTheAreasItsFlagsName) {
+  const struct {
+    std::uint8_t areaFlags;
+    std::uint8_t leftNotBlank;  // blank check flags after the erase
+  } cases[] = {
+      {0x00, 0x06},
+      {kProgramExtFlag | kProgramDataFlag, 0x06},  // programmed, not erased
+      {kEraseExtFlag, 0x04},
+      {kEraseDataFlag, 0x02},
+      {kEraseExtFlag | kEraseDataFlag, 0x00},
+  };
+  for (const auto& c : cases) {
+    ProgrammedUnit p;
+    ParamFields f;
+    f.areaFlags = c.areaFlags;
+    EXPECT_EQ(link::CheckReply(Reply(p.unit, Chip(link::kChipErase, f))), link::kStatusAck);
+    EXPECT_EQ(Reply(p.unit, Chip(link::kChipBlankCheck))[9], c.leftNotBlank) << int(c.areaFlags);
+  }
+}
+
 TEST(ChipOperationsTest, AreaVerifyAndChecksumReplies) {
   ProgrammedUnit p;
   const ParamFields good = p.WithSums(false);

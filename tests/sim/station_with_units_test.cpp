@@ -2,6 +2,8 @@
 // end to end, with the units' faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +13,7 @@
 
 #include "app/station.h"
 #include "link/firmware_packer.h"
+#include "operations/step_budget.h"
 #include "platform/mt_random.h"
 #include "sim/simulated_port.h"
 #include "sim/target_chip.h"
@@ -73,11 +76,13 @@ class StationWithUnitsTest : public ::testing::Test {
     return {area.begin(), area.begin() + static_cast<std::ptrdiff_t>(size)};
   }
 
-  /// Runs Timer1 ticks until the condition holds; the number of ticks it took, or -1 after `limit`.
+  /// Runs Timer1 ticks, each 30 ms of the units' time, until the condition holds; the number of ticks it
+  /// took, or -1 after `limit`.
   int TicksUntil(const std::function<bool()>& condition, int limit = 5000) {
     for (int ticks = 0; ticks <= limit; ++ticks) {
       if (condition()) return ticks;
       station->Timer1Timer();
+      rack->Elapse(std::chrono::milliseconds(30));
       rack->DeliverAll();
     }
     return -1;
@@ -382,7 +387,7 @@ TEST_F(StationWithUnitsTest, AResultFileThatCannotBeWrittenIsReportedOnceAndRetr
   EXPECT_TRUE(station->Window.CloseRequested());
 }
 
-TEST_F(StationWithUnitsTest, ALostReplyTimesOutAfterFifteenSecondsOfTicksAndTheOthersPass) {
+TEST_F(StationWithUnitsTest, ALostReplyTimesOutAfterItsStepBudgetAndTheOthersPass) {
   std::vector<UnitBehaviour> units(2);
   units[0].lostReplyOp = UnitOp::BlankCheck;
   Start(units);
@@ -392,7 +397,9 @@ TEST_F(StationWithUnitsTest, ALostReplyTimesOutAfterFifteenSecondsOfTicksAndTheO
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("编程器 2 : Current Chip is blank!"), 1);
   ASSERT_EQ(station->Channel(0).Busy, 1);
-  EXPECT_EQ(TicksUntil([&] { return station->Channel(0).Busy == 0; }), link::kWatchdogOnStart);
+  // 15 s and the blank check of the part's 352 KiB
+  EXPECT_EQ(TicksUntil([&] { return station->Channel(0).Busy == 0; }),
+            operations::StepBudget(link::PendingCode::BlankCheck, station->Chip, station->Settings));
   EXPECT_EQ(LinesContaining("编程器 1 : 命令执行操作超时！"), 1);
   EXPECT_EQ(station->Window.Gauge(0).colour, operations::GaugeColour::Red);
   EXPECT_EQ(LinesContaining("编程器 2 : 命令执行操作超时！"), 0);
@@ -411,12 +418,91 @@ TEST_F(StationWithUnitsTest, AfterAPassedAutoTheChannelIsReleasedWithoutAFailure
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("Chip Verify Success!"), 1) << "the busy channel is skipped";
 
-  EXPECT_EQ(TicksUntil([&] { return station->Channel(0).Busy == 0; }), link::kWatchdogOnReceive);
+  EXPECT_EQ(TicksUntil([&] { return station->Channel(0).Busy == 0; }), link::kWatchdogSettledHold);
   EXPECT_EQ(LinesContaining("超时"), 0);
   EXPECT_EQ(station->Window.Gauge(0).colour, operations::GaugeColour::Blue);
   station->Activate(app::ControlId::SpdBtnAuto);
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("Chip Verify Success!"), 2);
+}
+
+/// A part with 2 MiB of main flash, 64 KiB of data flash and 32 KiB of extended flash: a unit a few times
+/// slower than typical takes longer than 15 s to erase or verify it.
+constexpr const char* kLargePart = "R7F7015613xxx";
+
+TEST_F(StationWithUnitsTest, SlowUnitsPassWithinTheirStepBudgetAndTimeOutPastIt) {
+  constexpr int kSilent = -1;
+  const struct Case {
+    const char* name;
+    app::ControlId command;
+    link::PendingCode step;
+    int slowFactor;
+    const char* passLine;  // empty: the step times out
+  } cases[] = {
+      {"erase of the main flash at twice the typical time, 24.6 s", app::ControlId::SpdBtnErase,
+       link::PendingCode::Erase, 2, "Chip has been erased!"},
+      {"erase at eight times, 98 s", app::ControlId::SpdBtnErase, link::PendingCode::Erase, 8, ""},
+      {"erase on a silent unit", app::ControlId::SpdBtnErase, link::PendingCode::Erase, kSilent, ""},
+      {"verify at three times, 24.6 s", app::ControlId::SpdBtnVerify, link::PendingCode::Verify, 3,
+       "Chip Verify Success!"},
+      {"verify at ten times, 82 s", app::ControlId::SpdBtnVerify, link::PendingCode::Verify, 10, ""},
+      {"blank check of every area at ten times, 21.4 s", app::ControlId::SpdBtnBlankChk, link::PendingCode::BlankCheck,
+       10, "Current Chip is blank!"},
+      {"blank check at twenty times, 42.9 s", app::ControlId::SpdBtnBlankChk, link::PendingCode::BlankCheck, 20, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    station.reset();
+    rack.reset();
+    Start(std::vector<UnitBehaviour>(1));
+    Tick();
+    SelectPart(kLargePart);
+    LoadPattern(64 * 1024);
+    station->Activate(app::ControlId::SpdBtnProg);  // at full speed: the verification has a chip to pass
+    rack->DeliverAll();
+    ASSERT_EQ(LinesContaining("Programming Success!"), 1);
+    if (c.command != app::ControlId::SpdBtnVerify) rack->Unit(1).InsertChip(false);
+    UnitBehaviour slow;
+    slow.slowFactor = std::max(c.slowFactor, 0);
+    slow.silent = c.slowFactor == kSilent;
+    rack->Unit(1).SetBehaviour(slow);
+
+    station->Activate(c.command);
+    rack->DeliverAll();
+    ASSERT_EQ(station->Channel(0).Busy, 1);
+    const int budget = operations::StepBudget(c.step, station->Chip, station->Settings);
+    const int ticks = TicksUntil([&] { return station->Channel(0).Busy == 0; });
+    if (*c.passLine != '\0') {
+      EXPECT_GT(ticks, link::kWatchdogOnStart) << "longer than the fixed part of 15 s";
+      EXPECT_LT(ticks, budget);
+      EXPECT_EQ(LinesContaining("编程器 1 : " + std::string(c.passLine)), 1);
+      EXPECT_EQ(LinesContaining("超时"), 0);
+      EXPECT_EQ(station->Window.Gauge(0).colour, operations::GaugeColour::Blue);
+    } else {
+      EXPECT_EQ(ticks, budget);
+      EXPECT_EQ(LinesContaining("编程器 1 : 命令执行操作超时！"), 1);
+      EXPECT_EQ(station->Window.Gauge(0).colour, operations::GaugeColour::Red);
+    }
+  }
+}
+
+TEST_F(StationWithUnitsTest, AutoOnASlowUnitPassesAVerificationLongerThanFifteenSeconds) {
+  UnitBehaviour slow;
+  slow.slowFactor = 2;
+  Start({slow});
+  Tick();
+  SelectPart(kLargePart);
+  LoadPattern(64 * 1024);
+  station->Activate(app::ControlId::SpdBtnAuto);
+  rack->DeliverAll();
+  // Blank check and 512 program blocks of 80 ms, then the verification of 2 MiB: 16.4 s.
+  ASSERT_GT(TicksUntil([&] { return LinesContaining("编程完成，执行校验......") == 1; }), 0);
+  const int verifyTicks = TicksUntil([&] { return LinesContaining("Chip Verify Success!") == 1; });
+  EXPECT_GT(verifyTicks, link::kWatchdogOnStart);
+  EXPECT_LT(verifyTicks, operations::StepBudget(link::PendingCode::Verify, station->Chip, station->Settings));
+  EXPECT_EQ(LinesContaining("超时"), 0);
+  const std::vector<std::uint8_t> image = MainArea();
+  EXPECT_TRUE(ChipMain(1, image.size()) == image);
 }
 
 TEST_F(StationWithUnitsTest, ReadingTheMainFlashFillsTheImageAndCountsAsALoadedObject) {

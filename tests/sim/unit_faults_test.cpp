@@ -106,6 +106,13 @@ TEST(UnitFaultsTest, FaultNamesAndValues) {
       {"not-blank", true},
       {"notice-fail", true},
       {"not-blank=1", false},
+      {"flash-time", true},
+      {"flash-time=2", false},
+      {"slow=3", true},
+      {"slow=1000", true},
+      {"slow=0", false},
+      {"slow=1001", false},
+      {"slow=fast", false},
   };
   for (const Case& c : cases) {
     UnitBehaviour behaviour;

@@ -25,7 +25,14 @@ inline void Put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
   Put16(bytes, at + 2, value >> 16);
 }
 
-/// The geometry and sums a device parameter block carries.
+// Area flags of the parameter block (offset 12): what the station asks to erase and program.
+inline constexpr std::uint8_t kProgramDataFlag = 0x01;
+inline constexpr std::uint8_t kEraseExtFlag = 0x02;
+inline constexpr std::uint8_t kEraseDataFlag = 0x04;
+inline constexpr std::uint8_t kProgramExtFlag = 0x08;
+inline constexpr std::uint8_t kEveryAreaFlag = kProgramDataFlag | kEraseExtFlag | kEraseDataFlag | kProgramExtFlag;
+
+/// The geometry and sums a device parameter block carries; by default every area is erased and programmed.
 struct ParamFields {
   std::uint16_t mainKiB{16};
   std::uint32_t mainStart{0};
@@ -33,6 +40,7 @@ struct ParamFields {
   std::uint16_t dataUnits{16};  // 256-byte units
   std::uint16_t extUnits{16};
   std::uint8_t interfaceFlags{0x04};
+  std::uint8_t areaFlags{kEveryAreaFlag};
   std::uint8_t areaSummary{0};
   std::uint32_t mainSum{0};
   std::uint32_t extSum{0};
@@ -46,6 +54,7 @@ inline Bytes ParamBlock(const ParamFields& f) {
   p[2] = 2;
   p[3] = 3;
   p[11] = f.interfaceFlags;
+  p[12] = f.areaFlags;
   p[13] = f.areaSummary;
   Put16(p, 16, f.mainKiB);
   Put16(p, 20, f.mainStart >> 8);

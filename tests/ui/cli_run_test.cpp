@@ -1,6 +1,10 @@
 // tamselgp-cli run as a line controller starts it: the real binary, copied into a folder of its own, against
 // tamselgp-sim on pseudo-terminals; the exit code, the JSON report and the production record are its word.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -12,10 +16,16 @@
 #include <QProcess>
 #include <QSerialPort>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <csignal>
+#include <optional>
 
 #include "sim_process.h"
 #include "station_process.h"
+#include "support/link_frames.h"
+#include "support/port_alias.h"
 
 namespace {
 
@@ -283,6 +293,87 @@ TEST_F(CliRunTest, AProjectThatCannotBeReadEndsWith1AndSendsNothing) {
     EXPECT_EQ(result.out, "") << "the station never started, so no port was opened";
     EXPECT_FALSE(QFile::exists(report()));
   }
+}
+
+/// A hostile unit on a pseudo-terminal of the test's own: it answers the identify request, then never
+/// answers again but trickles one 0xFF byte every two seconds, never a frame.
+class TricklingUnit {
+ public:
+  TricklingUnit() {
+    int slave = -1;
+    std::array<char, 256> path{};
+    if (openpty(&master_, &slave, path.data(), nullptr, nullptr) != 0) return;
+    ::close(slave);
+    termios raw{};
+    tcgetattr(master_, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(master_, TCSANOW, &raw);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    alias_.emplace(path.data());
+  }
+  TricklingUnit(const TricklingUnit&) = delete;
+  TricklingUnit& operator=(const TricklingUnit&) = delete;
+  ~TricklingUnit() {
+    if (master_ >= 0) ::close(master_);
+  }
+
+  QString Path() const { return alias_ ? QString::fromStdString(alias_->Path()) : QString(); }
+
+  /// Reads what the station sent and answers or trickles; call it often.
+  void Serve() {
+    std::array<std::uint8_t, 4096> chunk{};
+    for (ssize_t n; (n = ::read(master_, chunk.data(), chunk.size())) > 0;) {
+      received_.insert(received_.end(), chunk.begin(), chunk.begin() + n);
+    }
+    const auto identify = std::search(received_.begin(), received_.end(), tamselgp::link::kIdentifyRequest.begin(),
+                                      tamselgp::link::kIdentifyRequest.begin() + 5);
+    if (identify != received_.end()) {
+      received_.clear();
+      Send(tamselgp::testing::Frame(tamselgp::testing::IdentifyReply("TamselGP8800 V2.07")));
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextByte_) {
+      Send({0xFF});
+      nextByte_ = now + std::chrono::seconds(2);
+    }
+  }
+
+ private:
+  void Send(const tamselgp::testing::Bytes& bytes) {
+    [[maybe_unused]] const ssize_t written = ::write(master_, bytes.data(), bytes.size());
+  }
+
+  int master_{-1};
+  std::optional<tamselgp::testing::PortAlias> alias_;
+  tamselgp::testing::Bytes received_;
+  std::chrono::steady_clock::time_point nextByte_{};
+};
+
+TEST_F(CliRunTest, ATricklingUnitTimesOutAndTheRunEnds) {
+  TricklingUnit trickler;
+  ASSERT_FALSE(trickler.Path().isEmpty());
+  ASSERT_TRUE(sim.Start(1, folder.path()));
+  run.setWorkingDirectory(folder.path());
+  run.start(cli(),
+            {"run", project(), "--ports", sim.UnitPath(1) + "," + trickler.Path(), "--auto", "--report", report()});
+  ASSERT_TRUE(run.waitForStarted(10000));
+  // The blank check's budget is about 17 s; a byte every 2 s must not stretch it.
+  for (int waited = 0; waited < 900 && run.state() != QProcess::NotRunning; ++waited) {
+    trickler.Serve();
+    run.waitForFinished(100);
+  }
+  ASSERT_EQ(run.state(), QProcess::NotRunning) << "still running after 90 s";
+  EXPECT_EQ(run.exitCode(), 3);
+  const QString out = QString::fromUtf8(run.readAllStandardOutput());
+  EXPECT_TRUE(out.contains("编程器 2 : 命令执行操作超时！")) << out.toStdString();
+  const QJsonArray units = Report()["units"].toArray();
+  ASSERT_EQ(units.size(), 2);
+  EXPECT_EQ(units[0].toObject()["outcome"].toString(), "passed");
+  const QJsonObject trickling = units[1].toObject();
+  EXPECT_EQ(trickling["identity"].toString(), "TamselGP8800 V2.07");
+  EXPECT_EQ(trickling["outcome"].toString(), "timed-out");
+  EXPECT_EQ(trickling["failure"].toString(), "命令执行操作超时！");
+  EXPECT_GE(trickling["duration_ms"].toInt(), 15000) << "at least the fixed part of the budget";
 }
 
 // The production record is appended beside the logs; when the disk takes only part of a line, the line is

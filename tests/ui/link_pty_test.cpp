@@ -88,14 +88,16 @@ TEST_F(LinkOnPtyTest, DroppedUnitIsAHangUpAndTheOthersGoOn) {
   EXPECT_TRUE(serialPorts[0].IsOpen());
   EXPECT_TRUE(serialPorts[2].IsOpen());
 
-  // The others still answer: a second identify request reaches each unit and its reply reloads the
-  // channel's watchdog on the receive path.
+  // The others still answer: a second identify request reaches each unit and its reply, a complete frame,
+  // reloads the channel's watchdog on the receive path (with the fixed load of a channel without a step).
   for (int c : {0, 2}) {
     station->Channel(c).ReplyWatchdog = 0;
     station->SendIdentifyRequest(c);
   }
-  ASSERT_TRUE(
-      WaitFor([&] { return station->Channel(0).ReplyWatchdog == 1000 && station->Channel(2).ReplyWatchdog == 1000; }));
+  ASSERT_TRUE(WaitFor([&] {
+    return station->Channel(0).ReplyWatchdog == link::kWatchdogOnStart &&
+           station->Channel(2).ReplyWatchdog == link::kWatchdogOnStart;
+  }));
   EXPECT_EQ(station->Channel(0).Identified, 1);
   EXPECT_EQ(station->Channel(2).Identified, 1);
 }

@@ -1,0 +1,28 @@
+// The loads of the channels' reply watchdogs: each step loads its budget, and every complete frame of the
+// unit loads it again (the count-down and the time-out are the supervision tick's, supervision.cpp).
+
+#include "operations/operations_engine.h"
+#include "operations/step_budget.h"
+
+namespace tamselgp::operations {
+
+std::array<std::uint16_t, link::kChannelCount> OperationsEngine::WatchdogLoadsAtStart() {
+  std::array<std::uint16_t, link::kChannelCount> loads{};
+  loads.fill(kBaseBudgetTicks);
+  return loads;
+}
+
+void OperationsEngine::LoadWatchdog(int channel, std::uint16_t load) {
+  watchdogLoads_.at(channel) = load;
+  Channel(channel).ReplyWatchdog = load;
+}
+
+void OperationsEngine::LoadStepBudget(int channel) {
+  LoadWatchdog(channel, StepBudget(Channel(channel).PendingCommand, Chip(), Settings()));
+}
+
+void OperationsEngine::ReloadWatchdog(int channel) {
+  Channel(channel).ReplyWatchdog = watchdogLoads_.at(channel);
+}
+
+}  // namespace tamselgp::operations
