@@ -39,6 +39,15 @@ class ReplyChecksTest : public testing::EngineFixture {
     sums.MainVerifySum = 0x1111;
   }
 
+  /// An automatic sequence that passes on a blank chip: the channel is then held busy.
+  void PassAuto(int channel) {
+    Ch(channel).AutoSequence = 1;
+    StartAutoProgram(engine, channel);
+    Feed(channel, Reply({6, 0}));
+    for (int block = 0; block < 4; ++block) Ack(channel, 6);
+    Feed(channel, SumsReply(0));
+  }
+
   bool AnyLine(int channel, std::string_view text) const {
     const std::vector<std::string> lines = Lines(channel);
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) == 0; });
@@ -168,11 +177,7 @@ TEST_F(ReplyChecksTest, RepliesInSeparateEventsStillDriveATransferBlockByBlock) 
 TEST_F(ReplyChecksTest, AContradictingVerifyReplyAfterAPassedAutoChangesNothing) {
   // One operation, one outcome: the automatic sequence passed on the unit's first answer, so the record,
   // the pane and the gauge say passed; a second, contradicting answer only releases the channel.
-  Ch(4).AutoSequence = 1;
-  StartAutoProgram(engine, 4);
-  Feed(4, Reply({6, 0}));
-  for (int block = 0; block < 4; ++block) Ack(4, 6);
-  Feed(4, SumsReply(0));
+  PassAuto(4);
   ASSERT_EQ(reporter.ended.size(), 1u);
   EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Passed);
   EXPECT_EQ(Ch(4).Busy, 1);
@@ -186,11 +191,7 @@ TEST_F(ReplyChecksTest, AContradictingVerifyReplyAfterAPassedAutoChangesNothing)
 TEST_F(ReplyChecksTest, ADamagedFrameAfterAPassLeavesTheGaugeBlue) {
   // The pane notes the damaged frame, but an outcome already told keeps its colour: held after a passed
   // automatic sequence, and idle after a passed erase.
-  Ch(5).AutoSequence = 1;
-  StartAutoProgram(engine, 5);
-  Feed(5, Reply({6, 0}));
-  for (int block = 0; block < 4; ++block) Ack(5, 6);
-  Feed(5, SumsReply(0));
+  PassAuto(5);
   StartErase(engine, 6);
   Ack(6, 6);
   ASSERT_EQ(reporter.ended.size(), 2u);

@@ -19,6 +19,7 @@
 #include "qtports/qt_port_catalog.h"
 #include "qtports/qt_serial_port.h"
 #include "support/port_alias.h"
+#include "support/raw_pty.h"
 
 namespace tamselgp::qtports {
 namespace {
@@ -55,16 +56,9 @@ Bytes Pattern(std::size_t size) {
 class Pty {
  public:
   Pty() {
-    int slave = -1;
-    std::array<char, 256> path{};
-    if (openpty(&master_, &slave, path.data(), nullptr, nullptr) != 0) return;
-    ::close(slave);
-    termios raw{};
-    tcgetattr(master_, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master_, TCSANOW, &raw);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    alias_.emplace(path.data());
+    std::string path;
+    master_ = testing::OpenRawPtyMaster(path);
+    if (master_ >= 0) alias_.emplace(path);
   }
   Pty(const Pty&) = delete;
   Pty& operator=(const Pty&) = delete;

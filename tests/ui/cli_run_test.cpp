@@ -26,6 +26,7 @@
 #include "station_process.h"
 #include "support/link_frames.h"
 #include "support/port_alias.h"
+#include "support/raw_pty.h"
 
 namespace {
 
@@ -300,16 +301,9 @@ TEST_F(CliRunTest, AProjectThatCannotBeReadEndsWith1AndSendsNothing) {
 class TricklingUnit {
  public:
   TricklingUnit() {
-    int slave = -1;
-    std::array<char, 256> path{};
-    if (openpty(&master_, &slave, path.data(), nullptr, nullptr) != 0) return;
-    ::close(slave);
-    termios raw{};
-    tcgetattr(master_, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master_, TCSANOW, &raw);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    alias_.emplace(path.data());
+    std::string path;
+    master_ = tamselgp::testing::OpenRawPtyMaster(path);
+    if (master_ >= 0) alias_.emplace(path);
   }
   TricklingUnit(const TricklingUnit&) = delete;
   TricklingUnit& operator=(const TricklingUnit&) = delete;
