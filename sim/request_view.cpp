@@ -39,15 +39,13 @@ AreaRange ParamView::Range(ChipArea area) const {
 }
 
 bool ParamView::Erases(ChipArea area) const {
-  constexpr std::uint8_t kEraseExt = 0x02;
-  constexpr std::uint8_t kEraseData = 0x04;
-  return area == ChipArea::Main || (AreaFlags() & (area == ChipArea::Ext ? kEraseExt : kEraseData)) != 0;
+  return area == ChipArea::Main ||
+         (AreaFlags() & (area == ChipArea::Ext ? link::kAreaEraseExt : link::kAreaEraseData)) != 0;
 }
 
 bool ParamView::Programs(ChipArea area) const {
-  constexpr std::uint8_t kProgramExt = 0x08;
-  constexpr std::uint8_t kProgramData = 0x01;
-  return area == ChipArea::Main || (AreaFlags() & (area == ChipArea::Ext ? kProgramExt : kProgramData)) != 0;
+  return area == ChipArea::Main ||
+         (AreaFlags() & (area == ChipArea::Ext ? link::kAreaProgramExt : link::kAreaProgramData)) != 0;
 }
 
 std::uint32_t ParamView::ImageSum(ChipArea area) const {

@@ -37,8 +37,6 @@ constexpr std::size_t kPaneBound = app::InfoPane::kShownLines + app::InfoPane::k
 constexpr std::size_t kViolationTexts = 20;
 constexpr std::size_t kFirmwareBytes = 5000;  // three firmware blocks
 // The erase boxes in the settings' area flags.
-constexpr std::uint8_t kEraseExtBit = 0x02;
-constexpr std::uint8_t kEraseDataBit = 0x04;
 
 enum class Command {
   Auto,
@@ -390,8 +388,9 @@ struct FaultSoak::Rig final : app::OperationListener {
     // An erase covers the areas whose erase boxes are ticked, every other command those whose program
     // boxes are.
     const std::uint8_t flags = station->Settings.AreaFlags;
-    const bool ext = command == Command::Erase ? (flags & kEraseExtBit) != 0 : station->Settings.ProgramExtFlash;
-    const bool data = command == Command::Erase ? (flags & kEraseDataBit) != 0 : station->Settings.ProgramDataFlash;
+    const bool ext = command == Command::Erase ? (flags & link::kAreaEraseExt) != 0 : station->Settings.ProgramExtFlash;
+    const bool data =
+        command == Command::Erase ? (flags & link::kAreaEraseData) != 0 : station->Settings.ProgramDataFlash;
     if (ext) areas.push_back(TransferArea::Ext);
     if (data) areas.push_back(TransferArea::Data);
     return areas;

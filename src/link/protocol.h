@@ -118,6 +118,10 @@ inline constexpr std::size_t kParamInterfaceFlags = 11;  // bit 4: byte sums ins
 /// Bit 0 program the data flash, bit 1 erase the extended flash, bit 2 erase the data flash, bit 3 program
 /// the extended flash; the main flash is always erased, programmed and verified.
 inline constexpr std::size_t kParamAreaFlags = 12;
+inline constexpr std::uint8_t kAreaProgramData = 0x01;
+inline constexpr std::uint8_t kAreaEraseExt = 0x02;
+inline constexpr std::uint8_t kAreaEraseData = 0x04;
+inline constexpr std::uint8_t kAreaProgramExt = 0x08;
 inline constexpr std::size_t kParamAreaSummary = 13;
 inline constexpr std::size_t kParamMainStart = 20;  // 16-bit area fields count kAreaAddressUnit bytes
 inline constexpr std::size_t kParamMainEnd = 22;

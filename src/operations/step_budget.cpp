@@ -6,12 +6,8 @@
 namespace tamselgp::operations {
 namespace {
 
-// Bits of ProgramSettings::AreaFlags, as the units read them from the request.
-constexpr std::uint8_t kProgramDataBit = 0x01;
-constexpr std::uint8_t kEraseExtBit = 0x02;
-constexpr std::uint8_t kEraseDataBit = 0x04;
-constexpr std::uint8_t kProgramExtBit = 0x08;
-constexpr std::uint8_t kEveryArea = kProgramDataBit | kEraseExtBit | kEraseDataBit | kProgramExtBit;
+constexpr std::uint8_t kEveryArea =
+    link::kAreaProgramData | link::kAreaEraseExt | link::kAreaEraseData | link::kAreaProgramExt;
 
 /// The flash work of a step: the KiB it covers, and how long a KiB takes.
 struct FlashWork {
@@ -39,9 +35,9 @@ FlashWork WorkOf(link::PendingCode pending, const chip::ChipDescriptor& chip, st
     case PendingCode::BlankCheck:
       return {AllKiB(chip), kBlankCheckMicrosPerKiB};
     case PendingCode::Erase:
-      return {ChosenKiB(chip, areaFlags, kEraseExtBit, kEraseDataBit), kEraseMicrosPerKiB};
+      return {ChosenKiB(chip, areaFlags, link::kAreaEraseExt, link::kAreaEraseData), kEraseMicrosPerKiB};
     case PendingCode::Verify:
-      return {ChosenKiB(chip, areaFlags, kProgramExtBit, kProgramDataBit), kVerifyMicrosPerKiB};
+      return {ChosenKiB(chip, areaFlags, link::kAreaProgramExt, link::kAreaProgramData), kVerifyMicrosPerKiB};
     case PendingCode::ExtVerify:
       return {ExtKiB(chip), kVerifyMicrosPerKiB};
     case PendingCode::DataVerify:
