@@ -1,6 +1,8 @@
 // The station's timers on QTimer follow its window model without being told to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QTest>
 
@@ -58,8 +60,14 @@ TEST_F(StationTimersTest, Timer1RunsFromCreationAndTicksTheChannelsWatchdogs) {
   channel.Busy = 1;
   channel.ReplyWatchdog = 3;  // three ticks, 90 ms, from a time-out
   EXPECT_TRUE(QTest::qWaitFor([&] { return channel.Busy == 0; }, kDeadlineMs));
+  // Timer2's search runs beside it and may write its own lines (an empty port list) after the time-out's.
   const std::vector<std::string>& lines = station->Window.Info().Lines();
-  EXPECT_NE(lines.back().find("编程器 4 : 命令执行操作超时！"), std::string::npos) << lines.back();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.find("编程器 4 : 命令执行操作超时！") != std::string::npos;
+                          }),
+            1)
+      << lines.back();
 }
 
 }  // namespace
