@@ -33,10 +33,6 @@ Bytes Pattern(std::size_t size, std::uint8_t seed) {
   return bytes;
 }
 
-Bytes Chip(std::uint16_t sub, const ParamFields& f = {}) {
-  return Request(link::kCmdChip, sub, ParamBlock(f));
-}
-
 Bytes ProgramBlock(std::uint8_t code, std::uint16_t block, const Bytes& data, const ParamFields& f = {}) {
   return Request(code, block, Joined(ParamBlock(f), data));
 }

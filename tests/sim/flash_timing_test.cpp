@@ -14,16 +14,6 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-UnitBehaviour With(std::string_view fault) {
-  UnitBehaviour behaviour;
-  EXPECT_TRUE(ApplyFault(fault, behaviour)) << fault;
-  return behaviour;
-}
-
-Bytes Chip(std::uint16_t sub, const ParamFields& f = {}) {
-  return Request(link::kCmdChip, sub, ParamBlock(f));
-}
-
 ParamFields MainOnly() {
   ParamFields f;
   f.areaFlags = 0;

@@ -9,16 +9,6 @@
 namespace tamselgp::sim::test {
 namespace {
 
-UnitBehaviour With(std::string_view fault) {
-  UnitBehaviour behaviour;
-  EXPECT_TRUE(ApplyFault(fault, behaviour)) << fault;
-  return behaviour;
-}
-
-Bytes Chip(std::uint16_t sub, const ParamFields& f = {}) {
-  return Request(link::kCmdChip, sub, ParamBlock(f));
-}
-
 Bytes ProgramMain(std::uint8_t fill) {
   return Request(link::kCmdProgramMain, 0, Joined(ParamBlock({}), Bytes(4096, fill)));
 }

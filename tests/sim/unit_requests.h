@@ -3,12 +3,16 @@
 // Station requests laid out by hand, byte by byte, for driving a simulated unit without the station's
 // builders; and the unit's answers decoded with the station's codec.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "link/frame_codec.h"
 #include "link/protocol.h"
 #include "sim/simulated_unit.h"
+#include "sim/unit_behaviour.h"
 #include "support/link_frames.h"
 
 namespace tamselgp::sim::test {
@@ -26,10 +30,10 @@ inline void Put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
 }
 
 // Area flags of the parameter block (offset 12): what the station asks to erase and program.
-inline constexpr std::uint8_t kProgramDataFlag = 0x01;
-inline constexpr std::uint8_t kEraseExtFlag = 0x02;
-inline constexpr std::uint8_t kEraseDataFlag = 0x04;
-inline constexpr std::uint8_t kProgramExtFlag = 0x08;
+inline constexpr std::uint8_t kProgramDataFlag = link::kAreaProgramData;
+inline constexpr std::uint8_t kEraseExtFlag = link::kAreaEraseExt;
+inline constexpr std::uint8_t kEraseDataFlag = link::kAreaEraseData;
+inline constexpr std::uint8_t kProgramExtFlag = link::kAreaProgramExt;
 inline constexpr std::uint8_t kEveryAreaFlag = kProgramDataFlag | kEraseExtFlag | kEraseDataFlag | kProgramExtFlag;
 
 /// The geometry and sums a device parameter block carries; by default every area is erased and programmed.
@@ -75,6 +79,18 @@ inline Bytes Request(std::uint8_t code, std::uint16_t argument, const Bytes& pay
   r.insert(r.end(), payload.begin(), payload.end());
   testing::AppendCheckWord(r);
   return r;
+}
+
+/// A chip command (0x93) with its sub-function and a parameter block of these fields.
+inline Bytes Chip(std::uint16_t sub, const ParamFields& f = {}) {
+  return Request(link::kCmdChip, sub, ParamBlock(f));
+}
+
+/// A unit's behaviour with one fault, named as tamselgp-sim's --fault names it.
+inline UnitBehaviour With(std::string_view fault) {
+  UnitBehaviour behaviour;
+  EXPECT_TRUE(ApplyFault(fault, behaviour)) << fault;
+  return behaviour;
 }
 
 inline Bytes Joined(Bytes a, const Bytes& b) {
