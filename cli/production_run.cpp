@@ -11,39 +11,27 @@ constexpr int kPollMs = 30;
 /// How long the end of a run waits for the last requests (a download's restart) to leave the ports.
 constexpr std::chrono::seconds kDrainLimit{2};
 
-/// The station's boxes in a run: the station already writes each box's text to the pane in command-line
-/// mode, and no one is there to answer, so a box is a pane line and nothing more.
-class RunPrompter final : public platform::Prompter {
- public:
-  void ShowMessage(const std::string&, platform::MessageKind) override {}
-  bool ConfirmOkAbort(const std::string&, platform::MessageKind) override { return true; }
-  std::optional<platform::FileChoice> ChooseOpenFile(const platform::FileDialogRequest&) override {
-    return std::nullopt;
-  }
-  std::optional<platform::FileChoice> ChooseSaveFile(const platform::FileDialogRequest&) override {
-    return std::nullopt;
-  }
-  platform::DialogResult ShowDialog(platform::DialogId) override { return platform::DialogResult::Closed; }
-};
-
 }  // namespace
 
 ProductionRun::ProductionRun(RunOptions options, std::string appDir, std::ostream& out)
-    : options_(std::move(options)), appDir_(std::move(appDir)), prompter_(std::make_unique<RunPrompter>()) {
-  app::StationPorts ports{clock_, *prompter_, random_, sleeper_, catalog_};
+    : options_(std::move(options)), appDir_(std::move(appDir)) {
+  app::StationPorts ports{clock_, prompter_, random_, sleeper_, catalog_};
   for (int i = 0; i < link::kChannelCount; ++i) {
     serialPorts_[i] = std::make_unique<qtports::QtSerialPort>();
     ports.serialPorts[i] = serialPorts_[i].get();
   }
   station_ = std::make_unique<app::Station>(ports);
-  station_->Window.Info().SetMirror(&out);
-  station_->SetOperationListener(this);
+  station_->EchoPaneTo(&out);
+  // Subscribed after the station's recorder: a unit's outcome reaches the run once its record line is written.
+  station_->Engine().Subscribe(*this);
+  station_->Recorder().SetListener(this);
   poll_.setInterval(kPollMs);
   QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] { Step(); });
 }
 
 ProductionRun::~ProductionRun() {
-  station_->SetOperationListener(nullptr);
+  station_->Recorder().SetListener(nullptr);
+  station_->Engine().Unsubscribe(*this);
 }
 
 RunEnd ProductionRun::Run() {
@@ -92,7 +80,7 @@ void ProductionRun::StartOperation() {
       units_[c].expected = true;
     } else {
       // A unit whose port did not open fails with the reason the pane gave, not as a unit that is absent.
-      const std::string& refusal = station_->PortRefusal(c);
+      const std::string& refusal = station_->Channel(c).PortRefusal;
       EndUnit(c, "failed", refusal.empty() ? "not found" : refusal);
     }
   }
@@ -104,7 +92,7 @@ void ProductionRun::StartOperation() {
       return Finish(RunEnd::ProjectLost);
     }
   } else {
-    station_->SpdBtnAutoClick();
+    station_->StartAutoProgram();
   }
   // A command that refused to start (its box is in the pane) leaves its units without an operation.
   for (int c : found) {
@@ -119,7 +107,7 @@ void ProductionRun::OperationBegan(int channel, operations::OperationKind) {
   unit.start = Clock::now();
 }
 
-void ProductionRun::OperationEnded(int channel, const operations::OperationOutcome& outcome, const log::RecordEntry&) {
+void ProductionRun::OperationEnded(int channel, const operations::OperationOutcome& outcome) {
   Unit& unit = units_.at(channel);
   if (!unit.began || unit.ended) return;
   EndUnit(channel, std::string(operations::OperationResultName(outcome.result)), outcome.failure);
@@ -144,7 +132,7 @@ bool ProductionRun::SearchSettled() const {
   if (station_->State.FoundCount >= configured_) return true;
   // A unit behind a port that did not open can never answer this search: waiting for it serves nothing.
   for (int c = 0; c < configured_; ++c) {
-    if (station_->Channel(c).Identified != 1 && station_->PortRefusal(c).empty()) return false;
+    if (station_->Channel(c).Identified != 1 && station_->Channel(c).PortRefusal.empty()) return false;
   }
   return true;
 }
@@ -163,7 +151,7 @@ void ProductionRun::Interrupt(int signal) {
   signal_ = signal;
   const std::string cause = "interrupted by " + qtports::SignalName(signal);
   // The station's shutdown records the operations still running as interrupted, for the same cause.
-  station_->SetCloseCause(cause);
+  station_->Recorder().SetCloseCause(cause);
   for (int c = 0; c < configured_; ++c) {
     if (!units_[c].ended) EndUnit(c, "interrupted", cause);
   }
@@ -190,7 +178,7 @@ RunReport ProductionRun::Report() const {
     UnitResult result = units_[c].result;
     result.unit = c + 1;
     result.port = c < static_cast<int>(ports.size()) ? ports[c] : std::string();
-    result.identity = units_[c].expected ? station_->UnitIdentity(c) : std::string();
+    result.identity = units_[c].expected ? station_->Channel(c).Identity : std::string();
     report.units.push_back(std::move(result));
   }
   return report;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/station.h"
+#include "app/unattended_prompter.h"
 #include "platform/mt_random.h"
 #include "qtports/qt_clock.h"
 #include "qtports/qt_port_catalog.h"
@@ -31,10 +32,11 @@ enum class RunEnd {
 };
 
 /// An unattended production run on the station core without a window: the station's own start-up, port
-/// list, project, programmer search, download or Auto command, supervision timers and production record,
-/// on QSerialPort and QTimer in the caller's Qt event loop. It follows the units through the station's
-/// operation outcomes and collects one result per configured unit.
-class ProductionRun final : public app::OperationListener {
+/// list, project, programmer search, download or automatic programming, supervision timers and production
+/// record, on QSerialPort and QTimer in the caller's Qt event loop. It follows the units as an observer of
+/// the engine (and the record's failures as a listener of the recorder) and collects one result per
+/// configured unit.
+class ProductionRun final : public operations::EngineObserver, public app::RecordListener {
  public:
   /// `appDir` is the folder of the executable; `out` gets every pane line as it is written.
   ProductionRun(RunOptions options, std::string appDir, std::ostream& out);
@@ -50,7 +52,7 @@ class ProductionRun final : public app::OperationListener {
   int Signal() const { return signal_; }
 
   void OperationBegan(int channel, operations::OperationKind kind) override;
-  void OperationEnded(int channel, const operations::OperationOutcome& outcome, const log::RecordEntry& entry) override;
+  void OperationEnded(int channel, const operations::OperationOutcome& outcome) override;
   void RecordNotWritten(int channel, const std::string& error) override;
 
  private:
@@ -81,7 +83,7 @@ class ProductionRun final : public app::OperationListener {
   qtports::QtSleeper sleeper_;
   qtports::QtPortCatalog catalog_;
   std::array<std::unique_ptr<qtports::QtSerialPort>, link::kChannelCount> serialPorts_;
-  std::unique_ptr<platform::Prompter> prompter_;
+  app::UnattendedPrompter prompter_;  // the station writes each box's text to the pane in a run
   std::unique_ptr<app::Station> station_;
   std::unique_ptr<qtports::StationTimers> timers_;
   QEventLoop loop_;

@@ -118,7 +118,7 @@ std::vector<std::uint8_t> Copy(std::span<const std::uint8_t> bytes, std::size_t 
 
 }  // namespace
 
-struct FaultSoak::Rig final : app::OperationListener {
+struct FaultSoak::Rig final : operations::EngineObserver {
   explicit Rig(const SoakOptions& soakOptions)
       : options(soakOptions),
         draws(soakOptions.seed),
@@ -134,7 +134,7 @@ struct FaultSoak::Rig final : app::OperationListener {
     WriteFile(folder / "ConfigKvd.ini", settings);
     WriteFile(folder / std::string(app::kFirmwareFileName), PackedFirmware());
     station = std::make_unique<app::Station>(ports);
-    station->SetOperationListener(this);
+    station->Engine().Subscribe(*this);
     station->FormShow({folder.string(), {}, folder});
     station->Timer2Timer();  // the programmer search of the first Timer2 tick
     rack.DeliverAll();
@@ -145,6 +145,7 @@ struct FaultSoak::Rig final : app::OperationListener {
   }
 
   ~Rig() override {
+    station->Engine().Unsubscribe(*this);
     station.reset();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -174,13 +175,13 @@ struct FaultSoak::Rig final : app::OperationListener {
     return path;
   }
 
-  // --- the listener: the station's account of each operation ---
+  // --- the observer: the engine's account of each operation ---
   void OperationBegan(int channel, OperationKind kind) override {
     running.at(channel) = Running{kind, TallyOf(channel)};
     quietTicks.at(channel) = 0;
     ++figures.operations;
   }
-  void OperationEnded(int channel, const operations::OperationOutcome& outcome, const log::RecordEntry&) override {
+  void OperationEnded(int channel, const operations::OperationOutcome& outcome) override {
     const Running begun = running.at(channel).value_or(Running{});
     if (running.at(channel))
       figures.longestSilenceTicks = std::max(figures.longestSilenceTicks, quietTicks.at(channel));

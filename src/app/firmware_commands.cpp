@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/station.h"
-#include "operations/operation_handlers.h"
 
 namespace tamselgp::app {
 
@@ -19,15 +18,11 @@ void Station::DoFirmwareUpgrade1Click() {
     prompter_.ShowMessage("No Device is Connected!", platform::MessageKind::Plain);
     return;
   }
-  for (int channel : chosen) {
-    engine_.RenewAutoUpgrade(channel);
-    Channel(channel).RxCount = 0;
-    StartChannelUpgrade(channel);
-  }
+  engine_.StartUpgrades(chosen);
 }
 
-void Station::StartChannelUpgrade(int channel) {
-  if (operations::StartFirmwareUpgrade(engine_, channel)) State.FirmwareUpgrading = true;
+void Station::UpgradeStarted(int /*channel*/) {
+  State.FirmwareUpgrading = true;
 }
 
 void Station::RescanAfterUpgrades() {

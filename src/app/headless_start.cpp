@@ -12,7 +12,7 @@ void Station::StartHeadless(const HeadlessStart& start) {
   // written is a pane line. No command-line project is set, so no search completes into a download.
   State.CommandLineMode = true;
   State.AppDir = WithTrailingSeparator(start.appDir);
-  recordFile_ = log::ProductionRecordPath(State.AppDir);
+  recorder_.UseFile(log::ProductionRecordPath(State.AppDir));
   ports_.random.SeedFromClock();
   log::LoadLogConfig(LogConfigFile(), LogConfig);
   InitLinkState();

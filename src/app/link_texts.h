@@ -8,10 +8,6 @@ namespace tamselgp::app {
 
 inline constexpr std::string_view kSearchingText = "Searching Devices............";
 inline constexpr std::string_view kNotFoundPanelText = "未找到设备！";
-inline constexpr std::string_view kNotFoundLineText = "未找到设备!";
-/// A unit that still waits for firmware after the upgrade discovery gave it.
-inline constexpr std::string_view kStillInBootModeText =
-    "The unit still waits for firmware after an upgrade: choose Do Firmware Upgrade to try again!";
 /// A search with nothing to search: the port list shows "无可用的串口" then, which is easily missed.
 inline constexpr std::string_view kEmptyPortListText = "No port to search for programmers on: the port list is empty!";
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/station.h"
-#include "link/request_senders.h"
 
 namespace tamselgp::app {
 
@@ -11,25 +10,17 @@ void Station::StartOffLineProgram1Click() {
   AppendInfo("Start Off-Line Programming......");
   const std::vector<std::string> list = PortList();
   const int count = std::min<int>(State.ProgrammerCount, link::kChannelCount);
-  portRefusals_ = {};
+  engine_.ClearPortRefusals();
   for (int i = 0; i < count; ++i) {
-    link::ProgrammerChannel& ch = Channel(i);
-    engine_.AbandonOperation(i, "the units were restarted for off-line programming");
-    ch.RxCount = 0;
-    ch.Identified = 0;
-    ch.Busy = 0;
-    ch.ReplyWatchdog = link::kWatchdogOnScan;
-    Window.SetGaugeProgress(ch.Gauge, 0);
-    link::CloseChannelPort(ch);
+    engine_.ResetChannel(i, "the units were restarted for off-line programming");
     // A channel without an entry in the port list stays closed.
-    if (i >= static_cast<int>(list.size()) || ch.Port == nullptr) continue;
-    ch.PortName = list[static_cast<std::size_t>(i)];
-    OpenChannelPort(i);
+    if (i >= static_cast<int>(list.size()) || Channel(i).Port == nullptr) continue;
+    engine_.OpenPort(i, list[static_cast<std::size_t>(i)]);
   }
   ports_.sleeper.SleepMs(50);
   const int restarts = std::min<int>(static_cast<int>(list.size()), count);
   for (int j = 0; j < restarts; ++j) {
-    if (Channel(j).Port && Channel(j).Port->IsOpen()) link::SendRestart(Channel(j));
+    if (Channel(j).Port && Channel(j).Port->IsOpen()) engine_.SendRestart(j);
   }
 }
 

@@ -7,6 +7,8 @@
 
 namespace tamselgp::app {
 namespace ops = operations;
+using Busy = operations::StartRule::Busy;
+using Sequence = operations::StartRule::Sequence;
 
 namespace {
 
@@ -49,8 +51,9 @@ std::vector<int> Station::BroadcastChannels() {
 }
 
 void Station::StartChannelDownload(int channel) {
-  Channel(channel).RxCount = 0;
-  ops::StartDownload(engine_, channel);
+  const int channels[] = {channel};
+  engine_.Start(channels, ops::StartDownload,
+                {.busy = Busy::Restart, .sequence = Sequence::Keep, .clearReceive = true});
 }
 
 void Station::FillDownloadFields(link::RequestSources& sources) const {
@@ -68,14 +71,13 @@ void Station::SpdBtnDownLoadClick() {
 }
 
 void Station::SpdBtnAutoClick() {
+  StartAutoProgram();
+}
+
+void Station::StartAutoProgram() {
   if (!PassGuards(true) || !CollectSettings() || !StepSerialNumber()) return;
-  for (int c : BroadcastChannels()) {
-    link::ProgrammerChannel& channel = Channel(c);
-    if (channel.Busy) continue;
-    channel.RxCount = 0;
-    channel.AutoSequence = 1;
-    ops::StartAutoProgram(engine_, c);
-  }
+  engine_.Start(BroadcastChannels(), ops::StartAutoProgram,
+                {.busy = Busy::Skip, .sequence = Sequence::Run, .clearReceive = true});
 }
 
 void Station::RunChipCommand(ChannelStarter start, ChipCommandRule rule) {
@@ -85,13 +87,8 @@ void Station::RunChipCommand(ChannelStarter start, ChipCommandRule rule) {
     return;
   }
   if (rule.serialStep && !StepSerialNumber()) return;
-  for (int c : BroadcastChannels()) {
-    link::ProgrammerChannel& channel = Channel(c);
-    channel.AutoSequence = 0;  // a running automatic sequence stops after its current step
-    if (channel.Busy) continue;
-    if (rule.clearReceive) channel.RxCount = 0;
-    start(engine_, c);
-  }
+  engine_.Start(BroadcastChannels(), start,
+                {.busy = Busy::StopSequence, .sequence = Sequence::Stop, .clearReceive = rule.clearReceive});
 }
 
 void Station::RunReadCommand(ChannelStarter start) {
@@ -106,9 +103,8 @@ void Station::RunReadCommand(ChannelStarter start) {
     return;
   }
   if (Channel(0).Busy || !CollectSettings()) return;
-  Channel(0).RxCount = 0;
-  Channel(0).AutoSequence = 0;
-  start(engine_, 0);
+  const int channels[] = {0};
+  engine_.Start(channels, start, {.busy = Busy::Skip, .sequence = Sequence::Stop, .clearReceive = true});
 }
 
 void Station::SpdBtnBlankChkClick() {

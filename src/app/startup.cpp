@@ -22,7 +22,7 @@ void Station::FormShow(const StartupContext& context) {
   // unattended run; the command line itself is taken in its own step below.
   State.CommandLineMode = !context.arguments.empty();
   State.AppDir = WithTrailingSeparator(context.appDir);
-  recordFile_ = log::ProductionRecordPath(State.AppDir);
+  recorder_.UseFile(log::ProductionRecordPath(State.AppDir));
   ports_.random.SeedFromClock();
   PrepareWindow();
   DeleteStaleResultFile();
@@ -66,7 +66,7 @@ void Station::InitLinkState() {
   image::ClearImages(Images);
   Settings.ProgramExtFlash = false;
   State.ProgrammerCount = 8;
-  for (link::ProgrammerChannel& channel : *channels_) link::ResetChannel(channel);
+  engine_.ResetAllChannels();
 }
 
 void Station::LayoutGauges() {

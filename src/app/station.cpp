@@ -17,25 +17,23 @@ Station::Station(StationPorts ports)
       LogConfig(prompter_),
       OffsetDialog(Chip, prompter_),
       ports_(ports),
-      channels_(std::make_unique<link::ChannelArray>()),
       firmware_(std::make_unique<link::FirmwareImage>()),
-      reporter_(Window, {[this](link::TransferArea area) { OnAreaRead(area); },
-                         [this](int channel, operations::OperationKind kind) { OnOperationBegan(channel, kind); },
-                         [this](int channel, const operations::OperationOutcome& outcome) {
-                           OnOperationEnded(channel, outcome);
-                         }}),
+      reporter_(Window),
       sources_{Chip, Config, Settings, Images, Sums, ports.random, 0, 0, 0, {}, 0},
-      engine_(*channels_, sources_, Images, reporter_) {
-  for (int i = 0; i < link::kChannelCount; ++i) {
-    Channel(i).Port = ports_.serialPorts[i];
-    Channel(i).Gauge = i;
-  }
-  BindChannelPorts();
+      engine_(sources_, Images, reporter_),
+      recorder_(engine_, {Settings, Sums, [this] { return mainSumIsCrc_; }}) {
+  for (int i = 0; i < link::kChannelCount; ++i) engine_.AttachPort(i, ports_.serialPorts[i]);
   engine_.UseFirmware(*firmware_);
+  // The station (the panel, the search's counts) and the download-only run's account hear of the units
+  // before the record does.
+  engine_.Unsubscribe(recorder_);
+  engine_.Subscribe(*this);
+  engine_.Subscribe(latestDownloads_);
+  engine_.Subscribe(recorder_);
 }
 
 void Station::SpdBtnExitClick() {
-  CloseAllPorts();
+  engine_.CloseAllPorts();
   Window.RequestClose();
 }
 
@@ -137,16 +135,12 @@ bool Station::Activate(ControlId id) {
   return true;
 }
 
-void Station::CloseAllPorts() {
-  for (link::ProgrammerChannel& channel : *channels_) link::CloseChannelPort(channel);
-}
-
 void Station::FormClose() {
   if (closed_) return;
   closed_ = true;
-  CloseAllPorts();
+  engine_.CloseAllPorts();
   // Whatever still runs ends here, so that its line, gauge and record line come before the log.
-  InterruptRunningOperations();
+  recorder_.InterruptRunningOperations();
   if (shown_) WriteLog();  // a window never shown has no account to keep
 }
 

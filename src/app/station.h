@@ -16,7 +16,7 @@
 #include "app/image_operations.h"
 #include "app/latest_downloads.h"
 #include "app/object_format.h"
-#include "app/operation_listener.h"
+#include "app/production_recorder.h"
 #include "app/shared_state.h"
 #include "app/window_model.h"
 #include "app/window_reporter.h"
@@ -78,7 +78,7 @@ inline constexpr std::string_view kFirmwareFileName = "Kelvane.FWR";
 
 /// The station core: the main window's handlers over the shared state, the settings, the chip, the
 /// images and the ten channels. All of it runs on one thread, driven by the window view or a test.
-class Station {
+class Station : private operations::EngineObserver {
   // First of all members: the dialogs below speak through it.
   EchoingPrompter prompter_;
 
@@ -97,11 +97,14 @@ class Station {
   image::ImageSums Sums;
   BinOffsetDialog OffsetDialog;  // TFormOfsAddr
 
-  link::ProgrammerChannel& Channel(int index) { return channels_->at(index); }
+  /// The channel as the engine keeps it (read only: the engine owns the channels).
+  const operations::ChannelRecord& Channel(int index) const { return engine_.Channel(index); }
   /// The programmer firmware read at start-up; its Ready flag is FirmwareReady.
   link::FirmwareImage& Firmware() { return *firmware_; }
-  /// The per-channel protocol engine: reply dispatch and the reporting of every channel.
+  /// The per-channel protocol engine: it owns the ten channels, their ports, receive path and discovery.
   operations::OperationsEngine& Engine() { return engine_; }
+  /// The production record of the unit operations.
+  ProductionRecorder& Recorder() { return recorder_; }
 
   /// The start-up sequence, run when the window is first shown; later calls do nothing.
   void FormShow(const StartupContext& context);
@@ -113,12 +116,8 @@ class Station {
   void StartHeadless(const HeadlessStart& start);
   /// The shutdown, run when the window closes whatever the cause; later calls do nothing. The ports are
   /// closed, then an operation still running ends as interrupted: "编程器 n : Operation <cause>!", a red
-  /// gauge and an "interrupted" record line (SetCloseCause), before the log is written.
+  /// gauge and an "interrupted" record line (the recorder's close cause), before the log is written.
   void FormClose();
-  /// Why the program closes, as the record and the pane give it for the operations the shutdown cuts
-  /// short: "interrupted by SIGTERM" when a signal closes it; kClosedCause unless said.
-  void SetCloseCause(std::string cause) { closeCause_ = std::move(cause); }
-  static constexpr std::string_view kClosedCause = "interrupted by closing the program";
 
   void SpdBtnExitClick();
   void About1Click();
@@ -185,11 +184,17 @@ class Station {
   bool Activate(ControlId id);
 
   void AppendInfo(std::string_view text) { Window.Info().AppendInfo(text); }
+  /// Every line the information pane gets is also written to `out` (none when nullptr): a run without a
+  /// window shows its pane on a terminal.
+  void EchoPaneTo(std::ostream* out) { Window.Info().SetMirror(out); }
 
   // Operation commands (operation_commands.cpp): guards, settings and the choice of channels; each
   // identified idle channel among the found ones gets the operation's starter.
   void SpdBtnDownLoadClick();
   void SpdBtnAutoClick();
+  /// The automatic programming of the Auto command: guards, settings and serial step, then every found idle
+  /// unit starts its automatic sequence.
+  void StartAutoProgram();
   void SpdBtnBlankChkClick();
   void SpdBtnEraseClick();
   void SpdBtnProgClick();
@@ -240,15 +245,6 @@ class Station {
   /// The configuration block of the last opened project.
   image::ProjectConfigBytes ProjectConfigCopy{};
 
-  // The production record (operation_record.cpp): one line per finished unit operation, appended to
-  // log::ProductionRecordPath(AppDir) once start-up has set AppDir.
-  /// The record file; empty before start-up.
-  const std::filesystem::path& ProductionRecordFile() const { return recordFile_; }
-  /// The front-end that follows the operations; nullptr for none.
-  void SetOperationListener(OperationListener* listener) { operationListener_ = listener; }
-  /// The identity text the unit on the channel answered the last search with; empty when unknown.
-  const std::string& UnitIdentity(int channel) const { return unitIdentity_.at(channel); }
-
   // Programmer link: port list, programmer search and discovery (discovery_handlers.cpp).
   /// Fills the port list from "ConfigKvd.ini" beside the program, or from the system's serial ports.
   void LoadPortList();
@@ -260,12 +256,7 @@ class Station {
   /// invalid name, one another program holds, one listed for an earlier channel) is named in the pane at
   /// once with the reason; an empty port list says so.
   void ScanProgrammers();
-  /// Why the last search or off-line start did not open the channel's port, as the pane said it; empty when
-  /// it opened or the channel was not in use.
-  const std::string& PortRefusal(int channel) const { return portRefusals_.at(channel); }
   void BitBtnFindDevClick();
-  void SendIdentifyRequest(int channel);
-  void DiscoverReply(int channel, std::size_t frameLength);
   void Timer2Timer();
   /// The production run of a command line, once every configured unit is found (command_line_run.cpp):
   /// the project is read again and downloaded to every configured channel; nothing is downloaded when it
@@ -280,12 +271,6 @@ class Station {
   /// end of the run.
   void Timer1Timer();
 
-  // Programmer link: the events of the channels' serial ports (receive_handlers.cpp). Frames of identified
-  // units go to the engine, the others to discovery.
-  void OnReceiveData(int channel, std::span<const std::uint8_t> bytes);
-  void OnReceiveError(int channel);
-  void OnRequestHangup(int channel);
-
  private:
   void PrepareWindow();
   void DeleteStaleResultFile();
@@ -293,36 +278,20 @@ class Station {
   void LayoutGauges();
   void Greet();
   void CheckFirmwareFile(const std::filesystem::path& workingDir);
-  /// Starts the firmware upgrade on the channel; a started one sets FirmwareUpgrading (firmware_commands.cpp).
-  void StartChannelUpgrade(int channel);
   /// Timer2's watch over the upgrades: once every channel in use has finished one, the units are searched
   /// again after 500 ms.
   void RescanAfterUpgrades();
   void HandleCommandLine(const std::vector<std::string>& arguments);
-  /// Opens the channel's port under its PortName (port_opening.cpp); false, after the channel's line with
-  /// the reason, when the port is listed for an earlier channel or does not open.
-  bool OpenChannelPort(int channel);
-  void CloseAllPorts();
   std::filesystem::path LogConfigFile() const;
   /// The shutdown's log file; a failure is shown in a box, or in the pane in command-line mode.
   void WriteLog();
   void WriteResultFile();
   void ApplyChip();
-  /// What the station knows of an operation when it begins: the serial number it stamps and the main
-  /// image sum it sends, taken then because a later command may change both.
-  struct OperationStart {
-    std::optional<std::uint32_t> serialNumber;
-    std::optional<std::uint32_t> mainSum;
-    std::string mainSumKind;
-  };
-  void OnOperationBegan(int channel, operations::OperationKind kind);
-  void OnOperationEnded(int channel, const operations::OperationOutcome& outcome);
-  /// The shutdown's end of the operations still running (FormClose).
-  void InterruptRunningOperations();
-  log::RecordEntry RecordEntryOf(int channel, operations::OperationKind kind, std::string_view outcome,
-                                 std::string error) const;
-  /// Appends the line; a line that cannot be written is said in the pane (once a run) and to the listener.
-  void AppendToRecord(int channel, const log::RecordEntry& entry);
+  // What the engine tells the station of the search and of reads (EngineObserver).
+  void AreaRead(link::TransferArea area) override { OnAreaRead(area); }
+  void UnitFound(int channel) override;
+  void UnitNotFound(int channel) override;
+  void UpgradeStarted(int channel) override;
 
   /// Where one area's three sums go.
   struct AreaSumFields {
@@ -360,9 +329,8 @@ class Station {
   };
   AreaSave AreaSaveOf(Area area) const;
   void ChooseFileAndSave(Area area);
-  void BindChannelPorts();
 
-  using ChannelStarter = void (*)(operations::OperationsEngine& engine, int channel);
+  using ChannelStarter = operations::OperationsEngine::ChannelStarter;
   /// How a broadcast chip command runs: its guards, when it reads the settings, the serial step and
   /// whether it empties the receive buffers of the channels it starts.
   struct ChipCommandRule {
@@ -401,31 +369,19 @@ class Station {
   void ApplyProjectConfig();
 
   StationPorts ports_;
-  std::unique_ptr<link::ChannelArray> channels_;
   std::unique_ptr<link::FirmwareImage> firmware_;
   WindowReporter reporter_;
   link::RequestSources sources_;  // what the engine builds requests from: the station's own state
   operations::OperationsEngine engine_;
-  std::array<std::unique_ptr<platform::SerialPortListener>, link::kChannelCount> portListeners_;
   bool shown_{false};
   bool closed_{false};
   int saveFilterIndex_{1};
   bool resultWritten_{false};
   bool resultFailureReported_{false};
-  std::uint8_t downloadRandom_{0};  // SaveDialog1 shows the operator's last choice
-  bool mainSumIsCrc_{true};         // the CRC box as the main sums were last computed
-  std::array<std::string, link::kChannelCount> unitIdentity_;
-  std::array<std::string, link::kChannelCount> portRefusals_;
-  std::array<OperationStart, link::kChannelCount> operationStarts_;
-  // The operation each channel runs, from its beginning to its outcome; and the channels whose operation
-  // the shutdown ended as interrupted, whose later outcome is no second record line.
-  std::array<std::optional<operations::OperationKind>, link::kChannelCount> runningOperation_;
-  std::array<bool, link::kChannelCount> interruptedAtClose_{};
-  std::string closeCause_{kClosedCause};
+  std::uint8_t downloadRandom_{0};   // SaveDialog1 shows the operator's last choice
+  bool mainSumIsCrc_{true};          // the CRC box as the main sums were last computed
   LatestDownloads latestDownloads_;  // what the result file of a download-only run vouches for
-  std::filesystem::path recordFile_;
-  bool recordFailureReported_{false};
-  OperationListener* operationListener_{nullptr};
+  ProductionRecorder recorder_;
 };
 
 }  // namespace tamselgp::app

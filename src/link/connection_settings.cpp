@@ -113,17 +113,17 @@ void AddFileNotices(const fileio::TextFileLines& file, PortList& list) {
 
 }  // namespace
 
-bool ReadConnectionSettingsFile(const std::filesystem::path& path, PortList& list, ChannelArray& channels,
+bool ReadConnectionSettingsFile(const std::filesystem::path& path, PortList& list, PortNames& portNames,
                                 std::uint8_t& programmerCount) {
   const fileio::TextFileLines file =
       fileio::ReadTextFileLines(path, {.maxLineBytes = kMaxSettingsLineBytes, .maxFileBytes = kMaxSettingsFileBytes});
   AddFileNotices(file, list);
   if (file.status != fileio::TextFileStatus::Read) return false;
-  ReadConnectionSettings(file.lines, list, channels, programmerCount);
+  ReadConnectionSettings(file.lines, list, portNames, programmerCount);
   return true;
 }
 
-void ReadConnectionSettings(std::span<const std::string> lines, PortList& list, ChannelArray& channels,
+void ReadConnectionSettings(std::span<const std::string> lines, PortList& list, PortNames& portNames,
                             std::uint8_t& programmerCount) {
   std::size_t next = lines.size() == 1 ? 0 : 1;  // the first line is free unless it is the only one
   while (next < lines.size() && lines[next] != kConnectionSection) ++next;
@@ -139,11 +139,11 @@ void ReadConnectionSettings(std::span<const std::string> lines, PortList& list, 
       std::optional<std::string> name = CheckedPortName(PortNameOf(lines[next], upper), *number, list);
       if (!name) continue;
       list.names.push_back(*name);
-      channels[static_cast<std::size_t>(*number - 1)].PortName = *name;
+      portNames[static_cast<std::size_t>(*number - 1)] = *name;
       if (*number == 1) firstEntry = std::move(name);
     }
   }
-  list.shownText = firstEntry ? *firstEntry : channels[0].PortName;
+  list.shownText = firstEntry ? *firstEntry : portNames[0];
 }
 
 void EnumerateSerialPorts(platform::PortCatalog& catalog, PortList& list, std::uint8_t& programmerCount) {

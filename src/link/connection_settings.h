@@ -39,19 +39,19 @@ struct PortList {
 /// is no regular file there that can be read: the caller lists the system's ports then. A path that is
 /// there but is no regular file (a FIFO, a device) or cannot be read adds a notice; it is never opened for
 /// reading when its type shows that, so it cannot block.
-bool ReadConnectionSettingsFile(const std::filesystem::path& path, PortList& list, ChannelArray& channels,
+bool ReadConnectionSettingsFile(const std::filesystem::path& path, PortList& list, PortNames& portNames,
                                 std::uint8_t& programmerCount);
 
 /// Reads the lines of a connection settings file: the lines after the one that equals "[Connection]"
 /// (looked for from the second line on, unless the file has one line), upper-cased and matched by
 /// "TOTDEV" and "DEV".
 /// "TOTDEV=n" sets `programmerCount` (above 10 counts as 10; without "=" or a decimal number it is left
-/// alone). "DEVk=name" appends the name and gives channel k-1 its `PortName`; lines numbered outside 1 to 10
+/// alone). "DEVk=name" appends the name and gives channel k-1 its port name; lines numbered outside 1 to 10
 /// and lines beyond the tenth entry are ignored. A name beginning "COM" (any case) is taken upper-cased
 /// from the first "C"; any other name (a device path) is the text after "=" with blanks trimmed, case kept.
 /// A name holding a control byte is refused; a name longer than kMaxPortNameBytes is cut (both with a
-/// notice). The shown text is the name of entry 1, or channel 0's `PortName` when there is none.
-void ReadConnectionSettings(std::span<const std::string> lines, PortList& list, ChannelArray& channels,
+/// notice). The shown text is the name of entry 1, or channel 0's port name when there is none.
+void ReadConnectionSettings(std::span<const std::string> lines, PortList& list, PortNames& portNames,
                             std::uint8_t& programmerCount);
 
 /// The usable serial ports of the system, at most ten. None: the shown text says so and `programmerCount`

@@ -63,6 +63,8 @@ struct ProgrammerChannel {
 static_assert(kRxBufferSize <= 0xFFFF, "RxCount is 16 bits");
 
 using ChannelArray = std::array<ProgrammerChannel, kChannelCount>;
+/// The port name of each channel, in channel order.
+using PortNames = std::array<std::string, kChannelCount>;
 
 /// The per-channel part of the start-up reset: flags and counts cleared, `Upgrading` set.
 void ResetChannel(ProgrammerChannel& channel);

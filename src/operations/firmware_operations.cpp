@@ -20,12 +20,6 @@ void SendBlock(OperationsEngine& engine, int channel) {
   }
 }
 
-void StepGauge(OperationsEngine& engine, int channel) {
-  const int gauge = engine.Channel(channel).Gauge;
-  ChannelReporter& reporter = engine.Reporter();
-  reporter.SetGaugeProgress(gauge, std::min(reporter.GaugeProgress(gauge) + 1, reporter.GaugeMaximum(gauge)));
-}
-
 /// The upgrade did not take: its reason, then a red gauge. Upgrading stays set, as after a time-out.
 void FailUpgrade(OperationsEngine& engine, int channel, const std::string& reason) {
   engine.FailureLine("Firmware Upgrade Failed: " + reason + "!", channel);
@@ -59,7 +53,7 @@ void OnFirmwareBlockReply(OperationsEngine& engine, std::uint8_t status, int cha
         engine, channel,
         "block " + std::to_string(ch.BlockCounter + 1) + " of " + std::to_string(ch.BlockTotal) + " refused");
   }
-  StepGauge(engine, channel);
+  engine.StepGauge(channel);
   ++ch.BlockCounter;
   if (ch.BlockCounter < ch.BlockTotal) return SendBlock(engine, channel);
   ch.PendingCommand = link::PendingCode::FirmwareFinish;

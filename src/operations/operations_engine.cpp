@@ -1,5 +1,6 @@
 #include "operations/operations_engine.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -15,9 +16,13 @@ constexpr std::string_view kAnsweredTwiceLine = "The unit answered one request t
 
 }  // namespace
 
-OperationsEngine::OperationsEngine(link::ChannelArray& channels, link::RequestSources& sources,
-                                   image::MemoryImages& images, ChannelReporter& reporter)
-    : channels_(channels), sources_(sources), images_(images), reporter_(reporter) {}
+void OperationsEngine::Subscribe(EngineObserver& observer) {
+  if (std::find(observers_.begin(), observers_.end(), &observer) == observers_.end()) observers_.push_back(&observer);
+}
+
+void OperationsEngine::Unsubscribe(EngineObserver& observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), &observer), observers_.end());
+}
 
 ReplyHandler ReplyHandlerFor(link::PendingCode pending) {
   // The pending codes with a handler of their own; every other code, idle included, is absorbed.
@@ -50,7 +55,7 @@ ReplyHandler ReplyHandlerFor(link::PendingCode pending) {
 }
 
 void OperationsEngine::DispatchReply(int channel, std::size_t frameLength) {
-  link::ProgrammerChannel& ch = Channel(channel);
+  ChannelRecord& ch = Channel(channel);
   std::size_t inLength = frameLength;
   std::size_t decoded = 0;
   std::uint8_t status = link::DecodeFrame(ch.FrameBuffer, inLength, ch.WorkBuffer, decoded);
@@ -59,25 +64,25 @@ void OperationsEngine::DispatchReply(int channel, std::size_t frameLength) {
     ReportStatus(status, channel);
     // Only a step that awaits a reply fails by a damaged one; on a channel whose outcome is known (idle, or
     // held after a passed sequence) the line is all: its gauge keeps the colour of its outcome.
-    if (ch.Busy && !sequenceSettled_.at(channel)) EndOperation(channel, true);
+    if (ch.Busy && !ch.SequenceSettled) EndOperation(channel, true);
     return;
   }
   const std::span<const std::uint8_t> reply(ch.WorkBuffer.data(), decoded);
-  replyLengths_.at(channel) = decoded;
+  ch.ReplyLength = decoded;
   status = link::CheckReply(reply);
   if (reply[0] == link::kNoticeMarker) {
     HandleProgressNotice(reply, channel);
     return;
   }
-  if (sequenceSettled_.at(channel)) return OnIdleReply(*this, status, channel);
-  if (ch.Busy && answeredEvent_.at(channel) == ch.ReceiveEvents) {
+  if (ch.SequenceSettled) return OnIdleReply(*this, status, channel);
+  if (ch.Busy && ch.AnsweredEvent == ch.ReceiveEvents) {
     FailureLine(kAnsweredTwiceLine, channel);
     EndOperation(channel, true);
     return;
   }
   ReplyHandlerFor(ch.PendingCommand)(*this, status, channel);
   // Still busy: the handler sent the step's next request, which no reply of this event can answer.
-  answeredEvent_.at(channel) = ch.Busy ? std::optional<std::uint32_t>(ch.ReceiveEvents) : std::nullopt;
+  ch.AnsweredEvent = ch.Busy ? std::optional<std::uint32_t>(ch.ReceiveEvents) : std::nullopt;
 }
 
 void OnIdleReply(OperationsEngine& engine, std::uint8_t /*status*/, int channel) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,7 +19,10 @@
 #include "link/firmware_file.h"
 #include "link/programmer_channel.h"
 #include "link/request_sources.h"
+#include "operations/channel_record.h"
 #include "operations/channel_reporter.h"
+#include "operations/engine_observer.h"
+#include "platform/serial_port.h"
 
 namespace tamselgp::operations {
 
@@ -30,14 +34,31 @@ using ReplyHandler = void (*)(OperationsEngine& engine, std::uint8_t status, int
 /// The handler of a pending code; codes without one of their own, idle included, get `OnIdleReply`.
 ReplyHandler ReplyHandlerFor(link::PendingCode pending);
 
+/// How `Start` treats each channel it is given besides running the starter on it.
+struct StartRule {
+  /// What happens to a channel that is busy: it is skipped; it is skipped and its automatic sequence stops
+  /// after its current step; or the starter runs anyway (a download or an upgrade restarts the channel).
+  enum class Busy : std::uint8_t { Skip, StopSequence, Restart };
+  /// What the starter's operation does with the channel's automatic sequence flag.
+  enum class Sequence : std::uint8_t { Keep, Stop, Run };
+  Busy busy{Busy::Skip};
+  Sequence sequence{Sequence::Stop};
+  /// The receive buffer is emptied before the first request, so that no stale byte starts its reply.
+  bool clearReceive{true};
+};
+
 class OperationsEngine {
  public:
   /// `sources` is what the requests are built from; its owner keeps it current between commands. `images`
-  /// are the images the sources read, which reads from a chip write into.
-  OperationsEngine(link::ChannelArray& channels, link::RequestSources& sources, image::MemoryImages& images,
-                   ChannelReporter& reporter);
+  /// are the images the sources read, which reads from a chip write into. The engine owns the channels.
+  OperationsEngine(link::RequestSources& sources, image::MemoryImages& images, ChannelReporter& reporter);
+  ~OperationsEngine();
+  OperationsEngine(const OperationsEngine&) = delete;
+  OperationsEngine& operator=(const OperationsEngine&) = delete;
 
-  link::ProgrammerChannel& Channel(int index) { return channels_.at(index); }
+  /// The channel's record. Only the engine and its handlers write it; front-ends and tests read it.
+  ChannelRecord& Channel(int index) { return channels_->at(index); }
+  const ChannelRecord& Channel(int index) const { return channels_->at(index); }
   const chip::ChipDescriptor& Chip() const { return sources_.Chip; }
   link::RequestSources& Sources() { return sources_; }
   const model::ProgramSettings& Settings() const { return sources_.Settings; }
@@ -47,12 +68,59 @@ class OperationsEngine {
   void UseFirmware(const link::FirmwareImage& firmware) { firmware_ = &firmware; }
   const link::FirmwareImage* Firmware() const { return firmware_; }
 
+  /// Observers hear of operations, reads and found units, in the order they subscribed.
+  void Subscribe(EngineObserver& observer);
+  void Unsubscribe(EngineObserver& observer);
+
+  // The channels' ports (channel_ports.cpp).
+  /// Gives the channel its serial port, whose events then reach the engine's receive path; nullptr for none.
+  void AttachPort(int channel, platform::SerialPort* port);
+  /// Opens the channel's port under `portName`; false, after the channel's line with the reason (kept as
+  /// PortRefusal), when the port is listed for an earlier channel or does not open.
+  bool OpenPort(int channel, const std::string& portName);
+  void ClosePort(int channel);
+  void CloseAllPorts();
+  /// The port names the connection settings file gives the channels (a search names them again).
+  void NamePorts(const link::PortNames& names);
+  /// Tells the channel's unit to restart and program on its own (the off-line start).
+  void SendRestart(int channel);
+
+  // The receive path (receive_path.cpp): the events of the channel's port. Frames of identified units go to
+  // the reply dispatch, the others to discovery.
+  void OnReceive(int channel, std::span<const std::uint8_t> bytes);
+  void OnReceiveError(int channel);
+  void OnHangUp(int channel);
+
+  // Discovery (discovery.cpp).
+  /// The channel is searched afresh on `portName`: its receive state, identity and gauge are cleared and
+  /// its port reopened (a refusal is said in its line); the caller asks for the identity once the ports
+  /// are open.
+  void PrepareSearch(int channel, const std::string& portName);
+  /// Forgets why ports did not open, before a search or the off-line start opens them again.
+  void ClearPortRefusals();
+  void SendIdentifyRequest(int channel);
+  /// A frame of a unit not yet identified: a progress notice, the identity of a unit of ours (found), of a
+  /// unit in boot mode (upgraded once by itself) or of something else (not found).
+  void DiscoverReply(int channel, std::size_t frameLength);
+
+  /// The channel's operation ends without a reply (`reason`), its port is closed and its link state
+  /// cleared: a rescan, the off-line start. The gauge is emptied.
+  void ResetChannel(int channel, std::string_view reason);
+  /// The start-up reset of every channel: flags and counts cleared, `Upgrading` set.
+  void ResetAllChannels();
+
+  /// Starts an operation on each of the channels by `starter`, after the rule's treatment of busy channels,
+  /// of the automatic sequence flag and of the receive buffer.
+  using ChannelStarter = void (*)(OperationsEngine& engine, int channel);
+  void Start(std::span<const int> channels, ChannelStarter starter, StartRule rule);
+
   /// Discovery upgrades a unit that waits for firmware once by itself. A unit that still waits after that
   /// upgrade (its upgrade failed, or did not take) is reported and left alone until the operator asks for an
   /// upgrade: a unit that cannot take the firmware is never upgraded again and again.
-  bool AutoUpgradeSpent(int channel) const { return autoUpgradeSpent_.at(channel); }
-  void SpendAutoUpgrade(int channel) { autoUpgradeSpent_.at(channel) = true; }
-  void RenewAutoUpgrade(int channel) { autoUpgradeSpent_.at(channel) = false; }
+  bool AutoUpgradeSpent(int channel) const { return Channel(channel).AutoUpgradeSpent; }
+  /// The operator's upgrade: the channels given are upgraded (busy or not), and each may again be upgraded
+  /// once by discovery afterwards.
+  void StartUpgrades(std::span<const int> channels);
 
   /// Channels whose download completed since the last reset; 8 bits, as the production run compares it.
   std::uint8_t DownloadOkCount() const { return downloadOkCount_; }
@@ -60,7 +128,7 @@ class OperationsEngine {
   void CountDownloadOk() { downloadOkCount_ = static_cast<std::uint8_t>(downloadOkCount_ + 1); }
 
   /// The decoded length of the reply being handled: reply data is read only as far as the reply reaches.
-  std::size_t ReplyLength(int channel) const { return replyLengths_.at(channel); }
+  std::size_t ReplyLength(int channel) const { return Channel(channel).ReplyLength; }
 
   /// Decodes the frame in the channel's FrameBuffer and hands it on (an identified channel's frames).
   /// Every request has one reply, and every operation one outcome: a reply to a channel whose outcome is
@@ -72,10 +140,10 @@ class OperationsEngine {
   // Reporting: per-programmer lines, gauge states, status texts and the units' progress notices.
   void ChannelLine(std::string_view text, int channel);
   /// Prepares the channel for a step. On an idle channel (or when a download restarts a busy one) it is
-  /// the first step of a new operation, whose kind the pending code and AutoSequence give: the reporter
-  /// hears OperationBegan.
+  /// the first step of a new operation, whose kind the pending code and AutoSequence give: the observers
+  /// hear OperationBegan.
   void BeginOperation(int value, bool blockProgress, int channel);
-  /// Ends the channel's operation, passed or failed; the reporter hears its outcome once.
+  /// Ends the channel's operation, passed or failed; the observers hear its outcome once.
   void EndOperation(int channel, bool failed);
   void EndOperation(int channel, OperationResult result);
   /// A failure line of the channel that names what failed (a checksum mismatch): the line is written and
@@ -83,19 +151,26 @@ class OperationsEngine {
   /// last line, which is then the status text or the time-out line.
   void FailureLine(std::string_view text, int channel);
   /// The channel's operation ends without a reply, because its port went away or the channels were reset
-  /// (a hang-up, a rescan, the off-line start): the reporter hears it failed with `reason`. The caller
-  /// clears the channel's flags as before. A rescan and the off-line start are the operator's own doing
-  /// and show nothing more; a lost line (`Shown`) also writes a failure line and turns the gauge red, so an
-  /// unplugged cable never leaves a half-blue gauge without a word.
+  /// (a hang-up, a rescan, the off-line start): the observers hear it failed with `reason`. A rescan and the
+  /// off-line start are the operator's own doing and show nothing more; a lost line (`Shown`) also writes a
+  /// failure line and turns the gauge red, so an unplugged cable never leaves a half-blue gauge without a
+  /// word.
   enum class Abandon : std::uint8_t { Quiet, Shown };
   void AbandonOperation(int channel, std::string_view reason, Abandon shown = Abandon::Quiet);
   void ReportStatus(std::uint8_t code, int channel);
   void HandleProgressNotice(std::span<const std::uint8_t> notice, int channel);
+
+  // The channel's gauge: the reporter is told each value as set, and the engine keeps what a gauge shows of
+  // it (a position within 0..maximum), from which the gauge moves on.
+  void SetGaugeMaximum(int channel, int maximum);
   void SetGaugeProgress(int channel, int position);
+  void SetGaugeColour(int channel, GaugeColour colour);
+  /// Moves the gauge on by one, never past its maximum.
+  void StepGauge(int channel);
   /// Moves the gauge to its maximum (the reply of a single-request step has come).
   void FillGauge(int channel);
-  /// Fills the gauge in the colour of an ended operation.
-  void ShowEnded(int gauge, bool failed);
+  /// Fills the channel's gauge in the colour of an ended operation.
+  void ShowEnded(int channel, bool failed);
 
   /// The common part of every starter: the pending code, BeginOperation, the step's line.
   void BeginStep(int channel, link::PendingCode pending, int value, bool blockProgress, std::string_view line);
@@ -121,6 +196,8 @@ class OperationsEngine {
   /// not pass (refused, cut off, timed out) leaves the image as it was. Half a chip is no object to program,
   /// and the image's sums would no longer be those of its bytes.
   void KeepImageForRead(int channel, link::TransferArea area);
+  /// A read has filled the area's image: the observers redraw what shows it.
+  void TellAreaRead(link::TransferArea area);
   /// A read is writing into an image: until it ends, nothing else may change the images or send them, or
   /// the image, its sums and its file line would no longer describe the same bytes.
   bool ReadRunning() const { return keptImage_.channel >= 0; }
@@ -129,24 +206,16 @@ class OperationsEngine {
   bool SendingImages() const;
 
  private:
-  link::ChannelArray& channels_;
+  class PortListener;
+
+  std::unique_ptr<std::array<ChannelRecord, link::kChannelCount>> channels_;
+  std::array<std::unique_ptr<PortListener>, link::kChannelCount> portListeners_;
   link::RequestSources& sources_;
   image::MemoryImages& images_;
   ChannelReporter& reporter_;
+  std::vector<EngineObserver*> observers_;
   const link::FirmwareImage* firmware_{nullptr};
-  std::array<std::size_t, link::kChannelCount> replyLengths_{};
   std::uint8_t downloadOkCount_{0};
-  std::array<bool, link::kChannelCount> sequenceSettled_{};
-  std::array<bool, link::kChannelCount> autoUpgradeSpent_{};
-  // The receive event whose reply the channel's running step last took, while a further request is out.
-  std::array<std::optional<std::uint32_t>, link::kChannelCount> answeredEvent_{};
-  // The load of each channel's reply watchdog: the budget of its step, or the hold after a passed sequence.
-  std::array<std::uint16_t, link::kChannelCount> watchdogLoads_ = WatchdogLoadsAtStart();
-  // The operation of each channel, from its first step to its outcome.
-  std::array<OperationKind, link::kChannelCount> operationKind_{};
-  std::array<bool, link::kChannelCount> outcomeTold_{};
-  std::array<std::string, link::kChannelCount> lastLine_;
-  std::array<std::string, link::kChannelCount> failureLines_;
   // The image a running read writes into, as it was before the read; one read at a time (channel 0's).
   struct KeptImage {
     int channel{-1};
@@ -155,16 +224,23 @@ class OperationsEngine {
   };
   KeptImage keptImage_;
 
+  /// Starts the firmware upgrade on the channel; the observers hear of it when it starts.
+  void StartUpgrade(int channel);
   /// The outcome of a read: a read that did not pass puts the kept image back; either way it is let go.
   void SettleRead(int channel, OperationResult result);
 
   void CountDownWatchdog(int channel);
   /// Loads the channel's watchdog with the budget of the step its pending code names.
   void LoadStepBudget(int channel);
-  static std::array<std::uint16_t, link::kChannelCount> WatchdogLoadsAtStart();
-  /// Tells the reporter the outcome of the channel's running operation, unless it was told already.
+  /// Tells the observers the outcome of the channel's running operation, unless they were told already.
   void TellOutcome(int channel, OperationResult result, std::string failure);
   std::string FailureText(int channel) const;
+  /// Tells every observer, in the order they subscribed; an observer may unsubscribe meanwhile.
+  template <typename Event>
+  void Tell(Event event) {
+    const std::vector<EngineObserver*> observers = observers_;
+    for (EngineObserver* observer : observers) event(*observer);
+  }
 };
 
 /// A reply with no operation pending: the channel's operation ends as passed, without a line.

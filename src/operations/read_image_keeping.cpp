@@ -23,9 +23,10 @@ image::ImageBytes& AreaImage(image::MemoryImages& images, link::TransferArea are
 
 bool OperationsEngine::SendingImages() const {
   for (int channel = 0; channel < link::kChannelCount; ++channel) {
-    const OperationKind kind = operationKind_.at(channel);
+    const ChannelRecord& ch = Channel(channel);
+    const OperationKind kind = ch.Kind;
     const bool sends = kind == OperationKind::Download || kind == OperationKind::Auto || kind == OperationKind::Program;
-    if (sends && channels_.at(channel).Busy && !outcomeTold_.at(channel)) return true;
+    if (sends && ch.Busy && !ch.OutcomeTold) return true;
   }
   return false;
 }
@@ -35,6 +36,10 @@ void OperationsEngine::KeepImageForRead(int channel, link::TransferArea area) {
   keptImage_.channel = channel;
   keptImage_.area = area;
   keptImage_.bytes.assign(image.begin(), image.end());
+}
+
+void OperationsEngine::TellAreaRead(link::TransferArea area) {
+  Tell([area](EngineObserver& observer) { observer.AreaRead(area); });
 }
 
 void OperationsEngine::SettleRead(int channel, OperationResult result) {

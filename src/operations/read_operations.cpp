@@ -53,7 +53,7 @@ void OnReadReply(OperationsEngine& engine, std::uint8_t status, int channel, con
   }
   engine.ChannelLine(read.doneLine, channel);
   engine.EndOperation(channel, false);
-  engine.Reporter().AreaRead(read.area);
+  engine.TellAreaRead(read.area);
 }
 
 }  // namespace

@@ -6,14 +6,8 @@
 
 namespace tamselgp::operations {
 
-std::array<std::uint16_t, link::kChannelCount> OperationsEngine::WatchdogLoadsAtStart() {
-  std::array<std::uint16_t, link::kChannelCount> loads{};
-  loads.fill(kBaseBudgetTicks);
-  return loads;
-}
-
 void OperationsEngine::LoadWatchdog(int channel, std::uint16_t load) {
-  watchdogLoads_.at(channel) = load;
+  Channel(channel).WatchdogLoad = load;
   Channel(channel).ReplyWatchdog = load;
 }
 
@@ -22,7 +16,7 @@ void OperationsEngine::LoadStepBudget(int channel) {
 }
 
 void OperationsEngine::ReloadWatchdog(int channel) {
-  Channel(channel).ReplyWatchdog = watchdogLoads_.at(channel);
+  Channel(channel).ReplyWatchdog = Channel(channel).WatchdogLoad;
 }
 
 }  // namespace tamselgp::operations

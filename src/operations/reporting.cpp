@@ -1,5 +1,6 @@
 // The voice of the programmer channels: per-programmer lines, gauge states, status texts and the progress
 // notices the units send by themselves.
+#include <algorithm>
 #include <string>
 
 #include "link/frame_codec.h"
@@ -21,12 +22,12 @@ std::uint16_t Word(std::span<const std::uint8_t> bytes, std::size_t offset) {
 void OperationsEngine::ChannelLine(std::string_view text, int channel) {
   std::string line = "编程器 " + std::to_string(channel + 1) + " : ";
   line += text;
-  lastLine_.at(channel) = text;
+  Channel(channel).LastLine = text;
   reporter_.AppendInfo(line);
 }
 
 void OperationsEngine::FailureLine(std::string_view text, int channel) {
-  std::string& lines = failureLines_.at(channel);
+  std::string& lines = Channel(channel).FailureLines;
   if (!lines.empty()) lines += "; ";
   lines += text;
   ChannelLine(text, channel);
@@ -48,29 +49,29 @@ std::string RestartReason(link::PendingCode pending) {
 }  // namespace
 
 void OperationsEngine::BeginOperation(int value, bool blockProgress, int channel) {
-  link::ProgrammerChannel& ch = Channel(channel);
-  const bool newOperation = !ch.Busy || outcomeTold_.at(channel) || RestartsChannel(ch.PendingCommand);
+  ChannelRecord& ch = Channel(channel);
+  const bool newOperation = !ch.Busy || ch.OutcomeTold || RestartsChannel(ch.PendingCommand);
   if (newOperation) {
     // The operation a download or an upgrade cuts short still ends once, as failed, so the record never
     // loses it and never counts it good.
-    if (ch.Busy && !outcomeTold_.at(channel)) {
+    if (ch.Busy && !ch.OutcomeTold) {
       TellOutcome(channel, OperationResult::Failed, RestartReason(ch.PendingCommand));
     }
-    operationKind_.at(channel) = KindOfOperation(ch.PendingCommand, ch.AutoSequence == 1);
-    outcomeTold_.at(channel) = false;
-    lastLine_.at(channel).clear();
-    failureLines_.at(channel).clear();
+    ch.Kind = KindOfOperation(ch.PendingCommand, ch.AutoSequence == 1);
+    ch.OutcomeTold = false;
+    ch.LastLine.clear();
+    ch.FailureLines.clear();
   }
   ch.BlockCounter = 0;
   ch.Busy = 1;
-  sequenceSettled_.at(channel) = false;
+  ch.SequenceSettled = false;
   LoadStepBudget(channel);
   ch.TimedProgress = blockProgress ? 0 : 1;
   ch.BlockTotal = blockProgress ? static_cast<std::uint16_t>(value) : Chip().MainFlashKB;
-  reporter_.SetGaugeMaximum(ch.Gauge, value);
-  reporter_.SetGaugeProgress(ch.Gauge, blockProgress ? 4 : value / 50);
-  reporter_.SetGaugeColour(ch.Gauge, GaugeColour::Blue);
-  if (newOperation) reporter_.OperationBegan(channel, operationKind_.at(channel));
+  SetGaugeMaximum(channel, value);
+  SetGaugeProgress(channel, blockProgress ? 4 : value / 50);
+  SetGaugeColour(channel, GaugeColour::Blue);
+  if (newOperation) Tell([&](EngineObserver& observer) { observer.OperationBegan(channel, ch.Kind); });
 }
 
 void OperationsEngine::EndOperation(int channel, bool failed) {
@@ -78,43 +79,45 @@ void OperationsEngine::EndOperation(int channel, bool failed) {
 }
 
 void OperationsEngine::EndOperation(int channel, OperationResult result) {
-  link::ProgrammerChannel& ch = Channel(channel);
+  ChannelRecord& ch = Channel(channel);
   const bool running = ch.Busy != 0;
   const bool failed = result != OperationResult::Passed;
   ch.Busy = 0;
   ch.PendingCommand = link::PendingCode::Idle;
-  sequenceSettled_.at(channel) = false;
+  ch.SequenceSettled = false;
   // A late reply (behind a damaged frame, or after a time-out) ends an idle channel again. It may turn a
   // gauge red, never blue: the operation was already reported failed, and a blue gauge would show it good.
   if (!running && !failed) return;
-  ShowEnded(ch.Gauge, failed);
+  ShowEnded(channel, failed);
   if (running) TellOutcome(channel, result, failed ? FailureText(channel) : std::string());
 }
 
-void OperationsEngine::ShowEnded(int gauge, bool failed) {
-  reporter_.SetGaugeColour(gauge, failed ? GaugeColour::Red : GaugeColour::Blue);
-  reporter_.SetGaugeProgress(gauge, reporter_.GaugeMaximum(gauge));
+void OperationsEngine::ShowEnded(int channel, bool failed) {
+  SetGaugeColour(channel, failed ? GaugeColour::Red : GaugeColour::Blue);
+  FillGauge(channel);
 }
 
 void OperationsEngine::AbandonOperation(int channel, std::string_view reason, Abandon shown) {
-  if (!Channel(channel).Busy || outcomeTold_.at(channel)) return;
+  if (!Channel(channel).Busy || Channel(channel).OutcomeTold) return;
   if (shown == Abandon::Shown) {
     ChannelLine("Operation failed: " + std::string(reason) + "!", channel);
-    ShowEnded(Channel(channel).Gauge, true);
+    ShowEnded(channel, true);
   }
   TellOutcome(channel, OperationResult::Failed, std::string(reason));
 }
 
 void OperationsEngine::TellOutcome(int channel, OperationResult result, std::string failure) {
-  if (outcomeTold_.at(channel)) return;
-  outcomeTold_.at(channel) = true;
+  ChannelRecord& ch = Channel(channel);
+  if (ch.OutcomeTold) return;
+  ch.OutcomeTold = true;
   SettleRead(channel, result);
-  reporter_.OperationEnded(channel, {operationKind_.at(channel), result, std::move(failure)});
+  const OperationOutcome outcome{ch.Kind, result, std::move(failure)};
+  Tell([&](EngineObserver& observer) { observer.OperationEnded(channel, outcome); });
 }
 
 std::string OperationsEngine::FailureText(int channel) const {
-  const std::string& lines = failureLines_.at(channel);
-  return lines.empty() ? lastLine_.at(channel) : lines;
+  const ChannelRecord& ch = Channel(channel);
+  return ch.FailureLines.empty() ? ch.LastLine : ch.FailureLines;
 }
 
 void OperationsEngine::ReportStatus(std::uint8_t code, int channel) {
@@ -123,7 +126,7 @@ void OperationsEngine::ReportStatus(std::uint8_t code, int channel) {
 
 void OperationsEngine::HandleProgressNotice(std::span<const std::uint8_t> notice, int channel) {
   if (!link::NoticeBalanced(notice)) return;
-  link::ProgrammerChannel& ch = Channel(channel);
+  ChannelRecord& ch = Channel(channel);
   const std::uint8_t stage = notice[1];
   if (stage == kCompletionStage) {
     std::string line = "Progrmming Completed : ";
@@ -131,28 +134,28 @@ void OperationsEngine::HandleProgressNotice(std::span<const std::uint8_t> notice
     if (result == link::kNoticeResultSuccess) {
       line += "Successed !";
       ++ch.OkCount;
-      reporter_.SetGaugeColour(ch.Gauge, GaugeColour::Blue);
+      SetGaugeColour(channel, GaugeColour::Blue);
     } else {
       ++ch.NgCount;
-      reporter_.SetGaugeColour(ch.Gauge, GaugeColour::Red);
+      SetGaugeColour(channel, GaugeColour::Red);
       line += "Failed : Error=0x" + text::HexText(result, 2) + "!";
     }
     ChannelLine(line, channel);
     ChannelLine("OK=" + std::to_string(ch.OkCount) + ", NG=" + std::to_string(ch.NgCount) + ".", channel);
-    reporter_.SetGaugeProgress(ch.Gauge, reporter_.GaugeMaximum(ch.Gauge));
+    FillGauge(channel);
     return;
   }
   const link::NoticeStageAction* action = link::FindNoticeStage(stage);
   if (action == nullptr) return;
   const std::uint16_t value = Word(notice, 3);
   if (action->followsProgress) {
-    reporter_.SetGaugeMaximum(ch.Gauge, Word(notice, 5));
-    reporter_.SetGaugeProgress(ch.Gauge, value + 2);
+    SetGaugeMaximum(channel, Word(notice, 5));
+    SetGaugeProgress(channel, value + 2);
   } else {
-    reporter_.SetGaugeMaximum(ch.Gauge, 100);
-    reporter_.SetGaugeProgress(ch.Gauge, action->position);
+    SetGaugeMaximum(channel, 100);
+    SetGaugeProgress(channel, action->position);
   }
-  if (action->blue) reporter_.SetGaugeColour(ch.Gauge, GaugeColour::Blue);
+  if (action->blue) SetGaugeColour(channel, GaugeColour::Blue);
   if (!action->lineOnlyAtStart || value == 0) ChannelLine(action->text, channel);
 }
 
@@ -160,13 +163,32 @@ void OperationsEngine::HandleProgressNotice(std::span<const std::uint8_t> notice
 
 namespace tamselgp::operations {
 
+void OperationsEngine::SetGaugeMaximum(int channel, int maximum) {
+  ChannelRecord& ch = Channel(channel);
+  ch.GaugeShown.maximum = std::max(maximum, 0);
+  ch.GaugeShown.position = std::min(ch.GaugeShown.position, ch.GaugeShown.maximum);
+  reporter_.SetGaugeMaximum(ch.Gauge, maximum);
+}
+
 void OperationsEngine::SetGaugeProgress(int channel, int position) {
-  reporter_.SetGaugeProgress(Channel(channel).Gauge, position);
+  ChannelRecord& ch = Channel(channel);
+  ch.GaugeShown.position = std::clamp(position, 0, ch.GaugeShown.maximum);
+  reporter_.SetGaugeProgress(ch.Gauge, position);
+}
+
+void OperationsEngine::SetGaugeColour(int channel, GaugeColour colour) {
+  ChannelRecord& ch = Channel(channel);
+  ch.GaugeShown.colour = colour;
+  reporter_.SetGaugeColour(ch.Gauge, colour);
+}
+
+void OperationsEngine::StepGauge(int channel) {
+  const GaugeState& gauge = Channel(channel).GaugeShown;
+  SetGaugeProgress(channel, std::min(gauge.position + 1, gauge.maximum));
 }
 
 void OperationsEngine::FillGauge(int channel) {
-  const int gauge = Channel(channel).Gauge;
-  reporter_.SetGaugeProgress(gauge, reporter_.GaugeMaximum(gauge));
+  SetGaugeProgress(channel, Channel(channel).GaugeShown.maximum);
 }
 
 }  // namespace tamselgp::operations

@@ -15,25 +15,22 @@ constexpr std::string_view kTimeoutLine = "命令执行操作超时！";
 
 void OperationsEngine::SupervisionTick() {
   for (int channel = 0; channel < link::kChannelCount; ++channel) {
-    const link::ProgrammerChannel& ch = Channel(channel);
-    if (ch.Busy && ch.TimedProgress) {
-      reporter_.SetGaugeProgress(ch.Gauge,
-                                 std::min(reporter_.GaugeProgress(ch.Gauge) + 1, reporter_.GaugeMaximum(ch.Gauge)));
-    }
+    const ChannelRecord& ch = Channel(channel);
+    if (ch.Busy && ch.TimedProgress) StepGauge(channel);
   }
   for (int channel = 0; channel < link::kChannelCount; ++channel) CountDownWatchdog(channel);
 }
 
 void OperationsEngine::CountDownWatchdog(int channel) {
-  link::ProgrammerChannel& ch = Channel(channel);
+  ChannelRecord& ch = Channel(channel);
   if (!ch.Busy) return;
   if (ch.ReplyWatchdog > 0) --ch.ReplyWatchdog;
   if (ch.ReplyWatchdog > 0) return;
-  if (sequenceSettled_.at(channel)) {
+  if (ch.SequenceSettled) {
     // A passed automatic sequence awaits no reply: its channel is released, its outcome left as shown.
     ch.Busy = 0;
     ch.PendingCommand = link::PendingCode::Idle;
-    sequenceSettled_.at(channel) = false;
+    ch.SequenceSettled = false;
     return;
   }
   // A unit that restarts into its new firmware says nothing: the quiet end of the wait completes the upgrade.
@@ -43,7 +40,7 @@ void OperationsEngine::CountDownWatchdog(int channel) {
 }
 
 void OperationsEngine::SettleSequence(int channel) {
-  sequenceSettled_.at(channel) = true;
+  Channel(channel).SequenceSettled = true;
   // Held busy from the last frame of its unit on, however long the verification's budget was.
   LoadWatchdog(channel, link::kWatchdogSettledHold);
   // The sequence has passed although the channel stays busy: its outcome is known now.

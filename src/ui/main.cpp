@@ -86,7 +86,7 @@ int main(int argc, char* argv[]) {
   // SIGHUP, SIGINT and SIGTERM close the window as its close box does; an operation still running is
   // recorded as interrupted by the signal.
   qtports::OnTerminationSignal(&window, [&window, &station](int signal) {
-    station.SetCloseCause("interrupted by " + qtports::SignalName(signal));
+    station.Recorder().SetCloseCause("interrupted by " + qtports::SignalName(signal));
     ui::CloseLikeCloseBox(&window);
   });
   ScheduleScreenshot(window);

@@ -104,7 +104,7 @@ TEST_F(ScanTest, Timer2SwitchesOffOnceAllConfiguredUnitsAreFound) {
 
 TEST_F(ScanTest, RescanClosesReloadsAndSearchesAgain) {
   StartIdentified(2);
-  station->Channel(1).Busy = 1;
+  station->Engine().Channel(1).Busy = 1;
   appDir.Write("ConfigKvd.ini", "x\n[Connection]\nTOTDEV=1\nDEV1=COM9\n");
   EXPECT_TRUE(station->Activate(ControlId::BitBtnFindDev));
   EXPECT_EQ(ports[0].closes, 1);
@@ -203,7 +203,7 @@ TEST_P(PortRefusalTest, APortThatIsNotOpenedIsNamedAtOnceWithTheReason) {
   EXPECT_EQ(lines, c.lines);
   for (std::size_t channel = 0; channel < c.ports.size(); ++channel) {
     SCOPED_TRACE(channel + 1);
-    const std::string& refusal = station->PortRefusal(static_cast<int>(channel));
+    const std::string& refusal = station->Channel(static_cast<int>(channel)).PortRefusal;
     const std::string line = "编程器 " + std::to_string(channel + 1) + " : " + refusal;
     const bool refused = std::find(c.lines.begin(), c.lines.end(), line) != c.lines.end();
     EXPECT_EQ(refused, !refusal.empty()) << "the refusal the pane showed is the channel's";
@@ -250,7 +250,7 @@ TEST_F(DiscoveryFlowTest, ANewSearchOrTheOffLineStartForgetsTheLastRefusals) {
   ports[1].failOpen = true;
   ports[1].openError = "Permission denied";
   station->Timer2Timer();
-  EXPECT_EQ(station->PortRefusal(1), "Port \"COM4\" cannot be opened: Permission denied");
+  EXPECT_EQ(station->Channel(1).PortRefusal, "Port \"COM4\" cannot be opened: Permission denied");
 
   // The off-line start opens the ports too, and says the same.
   const std::size_t before = Lines().size();
@@ -260,7 +260,7 @@ TEST_F(DiscoveryFlowTest, ANewSearchOrTheOffLineStartForgetsTheLastRefusals) {
                                       "编程器 2 : Port \"COM4\" cannot be opened: Permission denied"}));
   ports[1].failOpen = false;
   station->Activate(ControlId::BitBtnFindDev);
-  EXPECT_EQ(station->PortRefusal(1), "");
+  EXPECT_EQ(station->Channel(1).PortRefusal, "");
   EXPECT_TRUE(ports[1].open);
 }
 

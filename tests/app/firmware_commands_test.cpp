@@ -64,7 +64,7 @@ class FirmwareCommandsTest : public testing::LinkFixture {
     const std::vector<std::uint8_t> codes = Codes(channel);
     return std::count(codes.begin(), codes.end(), 0xB7);
   }
-  std::string RecordText() const { return testing::ReadFile(station->ProductionRecordFile()); }
+  std::string RecordText() const { return testing::ReadFile(station->Recorder().File()); }
 };
 
 TEST_F(FirmwareCommandsTest, StartUpReadsTheFileAndReportsOnlyARefusal) {
@@ -100,10 +100,10 @@ TEST_F(FirmwareCommandsTest, TheCommandUpgradesEveryFoundChannelIdentifiedOrNotB
   StartWithUnits(3, PackedFirmware(3000));
   station->Timer2Timer();
   for (int c = 0; c < 3; ++c) Feed(c, Frame(IdentifyReply("TamselGP8800")));
-  station->Channel(1).Identified = 0;
-  station->Channel(1).Busy = 1;
+  station->Engine().Channel(1).Identified = 0;
+  station->Engine().Channel(1).Busy = 1;
   station->State.FoundCount = 2;
-  station->Channel(0).RxCount = 3;
+  station->Engine().Channel(0).RxCount = 3;
   const std::size_t before = Lines().size();
   station->Activate(ControlId::DoFirmwareUpgrade1);
   EXPECT_TRUE(prompter.messages.empty());

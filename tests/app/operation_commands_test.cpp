@@ -56,7 +56,7 @@ TEST_F(OperationCommandsTest, TheFirstFailingGuardShowsItsBoxAndNothingIsSent) {
     SCOPED_TRACE(static_cast<int>(c.command));
     station->State.ObjectLoaded = c.objectLoaded;
     station->State.ChipSelected = c.chipSelected;
-    station->Channel(0).Identified = c.channel0Identified ? 1 : 0;
+    station->Engine().Channel(0).Identified = c.channel0Identified ? 1 : 0;
     prompter.messages.clear();
     const std::size_t before0 = Writes(0), before1 = Writes(1);
     EXPECT_TRUE(station->Activate(c.command));
@@ -186,9 +186,9 @@ TEST_F(OperationCommandsTest, FirmwareUpgradeWithoutAFirmwareFileOrUnitSaysNoDev
 TEST_F(OperationCommandsTest, BroadcastCoversIdentifiedChannelsBelowFoundCountOnly) {
   StartIdentified(3);
   SelectPart(std::string(kPart));
-  station->Channel(1).Identified = 0;
+  station->Engine().Channel(1).Identified = 0;
   station->State.FoundCount = 2;  // units answered on channels 0 and 2
-  station->Channel(0).AutoSequence = 1;
+  station->Engine().Channel(0).AutoSequence = 1;
   const std::size_t before[3] = {Writes(0), Writes(1), Writes(2)};
   station->Activate(ControlId::ChipErase1);
   EXPECT_EQ(Writes(0), before[0] + 1);
@@ -198,7 +198,7 @@ TEST_F(OperationCommandsTest, BroadcastCoversIdentifiedChannelsBelowFoundCountOn
 
   station->Activate(ControlId::ReadMainFlash1);  // channel 0 is busy with the erase: nothing
   EXPECT_EQ(Writes(0), before[0] + 1);
-  station->Channel(0).Busy = 0;
+  station->Engine().Channel(0).Busy = 0;
   station->Activate(ControlId::ReadMainFlash1);
   EXPECT_EQ(Writes(0), before[0] + 2);
   EXPECT_EQ(Writes(2), before[2]);
@@ -229,7 +229,7 @@ class OffLineStartTest : public testing::LinkFixture {};
 TEST_F(OffLineStartTest, PortsReopenUnitsRestartAndChannelsAreNoLongerIdentified) {
   StartIdentified(3);
   SelectPart("R7F701401xxxx");
-  station->Channel(1).Busy = 1;
+  station->Engine().Channel(1).Busy = 1;
   for (int c = 0; c < 3; ++c) ports[c].writes.clear();
   const int opensBefore = ports[0].opens;
   station->Activate(ControlId::StartOffLineProgram1);

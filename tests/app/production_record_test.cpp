@@ -22,7 +22,7 @@ using testing::Reply;
 constexpr std::string_view kPart = "R7F701401xxxx";
 
 /// Keeps what a front-end following the run hears.
-class Listener final : public OperationListener {
+class Listener final : public RecordListener {
  public:
   void OperationEnded(int channel, const operations::OperationOutcome& outcome,
                       const log::RecordEntry& entry) override {
@@ -47,7 +47,7 @@ class ProductionRecordTest : public testing::LinkFixture {
   /// The record's lines, each read back as JSON.
   std::vector<log::JsonObject> Record() const {
     std::vector<log::JsonObject> lines;
-    std::istringstream text(testing::ReadFile(station->ProductionRecordFile()));
+    std::istringstream text(testing::ReadFile(station->Recorder().File()));
     for (std::string line; std::getline(text, line);) {
       std::optional<log::JsonObject> object = log::ParseFlatJsonObject(line);
       EXPECT_TRUE(object) << line;
@@ -67,7 +67,7 @@ TEST_F(ProductionRecordTest, EachUnitOperationEndsInOneLineWithItsUnitPortIdenti
   Feed(1, Frame(testing::IdentifyReply("TamselGP8800 V2.1")));
   Feed(2, Frame(testing::IdentifyReply("TamselGP8800")));
   SelectPart(std::string(kPart));
-  EXPECT_EQ(station->ProductionRecordFile(), appDir.path() / "RuzodiLogS" / "production-record.jsonl");
+  EXPECT_EQ(station->Recorder().File(), appDir.path() / "RuzodiLogS" / "production-record.jsonl");
 
   station->Activate(ControlId::SpdBtnErase);
   Feed(0, Frame(Reply({0x06})));
@@ -133,7 +133,7 @@ TEST_F(ProductionRecordTest, ARecordThatCannotBeWrittenIsSaidOnceAndProductionGo
   StartIdentified(2);
   SelectPart(std::string(kPart));
   Listener listener;
-  station->SetOperationListener(&listener);
+  station->Recorder().SetListener(&listener);
   for (int round = 0; round < 2; ++round) {
     station->Activate(ControlId::SpdBtnBlankChk);
     Feed(0, Frame(Reply({0x45})));
@@ -158,10 +158,10 @@ TEST_F(ProductionRecordTest, OperationsRunningAtShutdownAreRecordedAsInterrupted
   StartIdentified(3);
   SelectPart(std::string(kPart));
   Listener listener;
-  station->SetOperationListener(&listener);
+  station->Recorder().SetListener(&listener);
   station->Activate(ControlId::SpdBtnErase);
   Feed(0, Frame(Reply({0x06})));
-  station->SetCloseCause("interrupted by SIGTERM");
+  station->Recorder().SetCloseCause("interrupted by SIGTERM");
   const std::size_t before = Lines().size();
   station->FormClose();
   Ticks(link::kWatchdogOnStart);
@@ -210,11 +210,11 @@ TEST_F(ProductionRecordTest, AHangUpEndsTheRunningOperationAsFailed) {
   StartIdentified(1);
   SelectPart(std::string(kPart));
   Listener listener;
-  station->SetOperationListener(&listener);
+  station->Recorder().SetListener(&listener);
   station->Activate(ControlId::SpdBtnErase);
   const std::size_t before = TextsSince(0).size();
-  station->OnRequestHangup(0);
-  station->OnRequestHangup(0);  // nothing is running any more
+  station->Engine().OnHangUp(0);
+  station->Engine().OnHangUp(0);  // nothing is running any more
   ASSERT_EQ(listener.ended.size(), 1u);
   EXPECT_EQ(listener.ended[0].result, operations::OperationResult::Failed);
   EXPECT_EQ(listener.ended[0].error, "the unit's port went away (hang-up)");

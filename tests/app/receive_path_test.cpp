@@ -21,8 +21,8 @@ class ReceivePathTest : public testing::LinkFixture {
 
   /// Puts channel `c` in the middle of a transfer awaiting a main flash block reply.
   void Busy(int c) {
-    station->Channel(c).Busy = 1;
-    station->Channel(c).PendingCommand = kNoHandlerCode;
+    station->Engine().Channel(c).Busy = 1;
+    station->Engine().Channel(c).PendingCommand = kNoHandlerCode;
   }
 };
 
@@ -93,7 +93,7 @@ TEST_F(ReceivePathTest, NoticeDuringATransferDoesNotAdvanceIt) {
 }
 
 TEST_F(ReceivePathTest, FrameOnAnUnidentifiedChannelNeverReachesAHandler) {
-  station->Channel(2).Identified = 0;
+  station->Engine().Channel(2).Identified = 0;
   Busy(2);
   Feed(2, Frame(Reply({0x06})));
   EXPECT_EQ(station->Channel(2).Busy, 1);
@@ -166,9 +166,9 @@ TEST_F(ReceivePathTest, OnlyACompleteFrameReloadsTheWatchdogWithTheStepsBudget) 
       {"a frame for discovery", notice, 2, budget},
       {"a frame on a channel that never ran a step", notice, 3, link::kWatchdogOnStart},
   };
-  station->Channel(2).Identified = 0;
+  station->Engine().Channel(2).Identified = 0;
   for (const auto& c : cases) {
-    station->Channel(c.channel).ReplyWatchdog = 3;
+    station->Engine().Channel(c.channel).ReplyWatchdog = 3;
     Feed(c.channel, c.bytes);
     EXPECT_EQ(station->Channel(c.channel).ReplyWatchdog, c.load) << c.name;
   }

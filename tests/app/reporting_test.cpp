@@ -60,7 +60,7 @@ TEST_F(ReportingTest, BeginAndEndOperation) {
   EXPECT_EQ(station->Channel(1).TimedProgress, 0);
   EXPECT_EQ(station->Channel(1).BlockTotal, 2048);
 
-  station->Channel(1).PendingCommand = link::PendingCode::ProgramMain;
+  station->Engine().Channel(1).PendingCommand = link::PendingCode::ProgramMain;
   station->Engine().EndOperation(1, true);
   EXPECT_EQ(Gauge(1).position, 2048);
   EXPECT_EQ(Gauge(1).colour, GaugeColour::Red);

@@ -50,8 +50,8 @@ TEST_F(StartupTest, DeletesStaleResultFileInProgramFolderOnly) {
 TEST_F(StartupTest, ResetsStateAndArmsTheFirstScan) {
   station->Settings.AreaFlags = 0x8F;
   station->Images.MainFlashImage[0x1234] = 0;
-  station->Channel(3).Busy = 1;
-  station->Channel(3).Upgrading = 0;
+  station->Engine().Channel(3).Busy = 1;
+  station->Engine().Channel(3).Upgrading = 0;
   Start();
   EXPECT_EQ(random.seeded, 1);
   EXPECT_EQ(station->Settings.AreaFlags, 0);

@@ -25,19 +25,16 @@ bool SoundName(const std::string& name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static tamselgp::fuzz::InputFile file(".ini");
-  static link::ChannelArray channels;
-  for (link::ProgrammerChannel& channel : channels) channel.PortName.clear();
+  link::PortNames names;
   link::PortList list;
   std::uint8_t programmerCount = 0;
-  const bool read = link::ReadConnectionSettingsFile(file.Holding({data, size}), list, channels, programmerCount);
+  const bool read = link::ReadConnectionSettingsFile(file.Holding({data, size}), list, names, programmerCount);
   Require(read, "a regular file is read");
   Require(list.names.size() <= link::kChannelCount, "at most ten ports are listed");
   Require(programmerCount <= link::kChannelCount, "at most ten units are counted");
   Require(list.notices.size() <= link::kMaxSettingsNotices + 1, "the notices are bounded");
   Require(std::all_of(list.names.begin(), list.names.end(), SoundName), "every listed name is sound");
-  Require(std::all_of(channels.begin(), channels.end(),
-                      [](const link::ProgrammerChannel& c) { return SoundName(c.PortName); }),
-          "every channel's port name is sound");
+  Require(std::all_of(names.begin(), names.end(), SoundName), "every channel's port name is sound");
   Require(list.shownText.size() <= link::kMaxPortNameBytes, "the shown text is a port name");
   return 0;
 }

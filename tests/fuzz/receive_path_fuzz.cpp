@@ -76,7 +76,7 @@ class StartedStation {
       ports_[channel].open = true;
       ports_[channel].writes.clear();
     }
-    station_->Channel(kIdentifiedChannel).Identified = 1;
+    station_->Engine().Channel(kIdentifiedChannel).Identified = 1;
     doubles_.Forget(*station_);
   }
 

@@ -43,16 +43,16 @@ class ConnectionSettingsTest : public ::testing::TestWithParam<SettingsCase> {};
 
 TEST_P(ConnectionSettingsTest, ReadsPortListCountAndChannelNames) {
   const SettingsCase& c = GetParam();
-  auto channels = std::make_unique<ChannelArray>();
-  (*channels)[0].PortName = "-";
+  PortNames names;
+  names[0] = "-";
   const testing::TempDir folder;
   PortList list;
   std::uint8_t count = 8;
-  ASSERT_TRUE(ReadConnectionSettingsFile(folder.Write("ConfigKvd.ini", c.file), list, *channels, count));
+  ASSERT_TRUE(ReadConnectionSettingsFile(folder.Write("ConfigKvd.ini", c.file), list, names, count));
   EXPECT_EQ(list.names, c.ports);
   EXPECT_EQ(list.shownText, c.shown);
   EXPECT_EQ(count, c.programmerCount);
-  EXPECT_EQ((*channels)[0].PortName, c.channel0);
+  EXPECT_EQ(names[0], c.channel0);
   EXPECT_EQ(list.notices.size(), c.notices);
 }
 

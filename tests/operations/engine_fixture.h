@@ -31,8 +31,9 @@ struct RecordedGauge {
   operations::GaugeColour colour{operations::GaugeColour::Blue};
 };
 
-/// Keeps every line (time stamps left to the receiver, so none here) and the last state of each gauge.
-class RecordingReporter final : public operations::ChannelReporter {
+/// Keeps every line (time stamps left to the receiver, so none here) and the last state of each gauge, and,
+/// subscribed to the engine, each operation's beginning and outcome and the areas reads filled.
+class RecordingReporter final : public operations::ChannelReporter, public operations::EngineObserver {
  public:
   std::vector<std::string> lines;
   std::map<int, RecordedGauge> gauges;
@@ -45,14 +46,6 @@ class RecordingReporter final : public operations::ChannelReporter {
   void SetGaugeMaximum(int gauge, int maximum) override { gauges[gauge].maximum = maximum; }
   void SetGaugeProgress(int gauge, int position) override { gauges[gauge].position = position; }
   void SetGaugeColour(int gauge, operations::GaugeColour colour) override { gauges[gauge].colour = colour; }
-  int GaugeMaximum(int gauge) const override {
-    const auto found = gauges.find(gauge);
-    return found == gauges.end() ? 0 : found->second.maximum;
-  }
-  int GaugeProgress(int gauge) const override {
-    const auto found = gauges.find(gauge);
-    return found == gauges.end() ? 0 : found->second.position;
-  }
   void AreaRead(link::TransferArea area) override { areasRead.push_back(area); }
   void OperationBegan(int channel, operations::OperationKind kind) override { began.emplace_back(channel, kind); }
   void OperationEnded(int channel, const operations::OperationOutcome& outcome) override {
@@ -70,15 +63,15 @@ struct Request {
 class EngineFixture : public ::testing::Test {
  protected:
   EngineFixture() {
+    engine.Subscribe(reporter);
     for (int i = 0; i < link::kChannelCount; ++i) {
-      Ch(i).Port = &ports[i];
-      Ch(i).Gauge = i;
+      engine.AttachPort(i, &ports[i]);
       Ch(i).Identified = 1;
       ports[i].open = true;
     }
   }
 
-  link::ProgrammerChannel& Ch(int channel) { return channels->at(channel); }
+  operations::ChannelRecord& Ch(int channel) { return engine.Channel(channel); }
 
   /// Main flash of `mainKB` KiB, extended flash of `extUnits` × 256 bytes, data flash of `dataKB` KiB.
   void UseChip(std::uint16_t mainKB, std::uint16_t extUnits = 0, std::uint16_t dataKB = 0) {
@@ -150,7 +143,6 @@ class EngineFixture : public ::testing::Test {
   std::vector<std::string> Lines(int channel) const { return LinesSince(0, channel); }
   const RecordedGauge& Gauge(int channel) { return reporter.gauges[channel]; }
 
-  std::unique_ptr<link::ChannelArray> channels = std::make_unique<link::ChannelArray>();
   std::array<FakeSerialPort, link::kChannelCount> ports;
   chip::ChipDescriptor chip;
   chip::ChipConfigBlock config;
@@ -160,7 +152,7 @@ class EngineFixture : public ::testing::Test {
   FakeRandom random;
   link::RequestSources sources{chip, config, settings, *images, sums, random, 0, 0, 0, {}, 0};
   RecordingReporter reporter;
-  operations::OperationsEngine engine{*channels, sources, *images, reporter};
+  operations::OperationsEngine engine{sources, *images, reporter};
 };
 
 /// Little-endian bytes of a 32-bit value.

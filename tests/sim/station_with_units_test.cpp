@@ -281,7 +281,7 @@ TEST_F(StationWithUnitsTest, ABusyChannelIsSkippedAndDownloadStartsEvenThere) {
   SelectPart("R7F701401xxxx");
   LoadPattern(4 * 1024);
   const int linesOf2 = LinesContaining("编程器 2 :");
-  station->Channel(1).Busy = 1;  // as if an operation were still running there
+  station->Engine().Channel(1).Busy = 1;  // as if an operation were still running there
   station->Activate(app::ControlId::SpdBtnProg);
   rack->DeliverAll();
   const std::vector<std::uint8_t> image = MainArea();

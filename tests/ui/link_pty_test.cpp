@@ -91,8 +91,8 @@ TEST_F(LinkOnPtyTest, DroppedUnitIsAHangUpAndTheOthersGoOn) {
   // The others still answer: a second identify request reaches each unit and its reply, a complete frame,
   // reloads the channel's watchdog on the receive path (with the fixed load of a channel without a step).
   for (int c : {0, 2}) {
-    station->Channel(c).ReplyWatchdog = 0;
-    station->SendIdentifyRequest(c);
+    station->Engine().Channel(c).ReplyWatchdog = 0;
+    station->Engine().SendIdentifyRequest(c);
   }
   ASSERT_TRUE(WaitFor([&] {
     return station->Channel(0).ReplyWatchdog == link::kWatchdogOnStart &&

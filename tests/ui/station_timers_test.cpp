@@ -56,7 +56,7 @@ TEST_F(StationTimersTest, Timer1RunsFromCreationAndTicksTheChannelsWatchdogs) {
   Start();
   StationTimers timers(*station);
   EXPECT_TRUE(timers.Timer1Active());
-  link::ProgrammerChannel& channel = station->Channel(3);
+  link::ProgrammerChannel& channel = station->Engine().Channel(3);
   channel.Busy = 1;
   channel.ReplyWatchdog = 3;  // three ticks, 90 ms, from a time-out
   EXPECT_TRUE(QTest::qWaitFor([&] { return channel.Busy == 0; }, kDeadlineMs));

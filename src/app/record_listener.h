@@ -7,16 +7,15 @@
 
 namespace tamselgp::app {
 
-/// A front-end that follows the units' operations (the command-line production run): told of each
-/// operation's beginning and, after the station has appended it to the production record, of its end.
-class OperationListener {
+/// Who follows the production record (a front-end, a soak test): told of each record line after the
+/// recorder has appended it, or failed to.
+class RecordListener {
  public:
-  virtual ~OperationListener() = default;
-  virtual void OperationBegan(int /*channel*/, operations::OperationKind /*kind*/) {}
+  virtual ~RecordListener() = default;
   /// `entry` is the record line's content (port, identity, failure text ...), whether or not it could be
   /// written.
-  virtual void OperationEnded(int channel, const operations::OperationOutcome& outcome,
-                              const log::RecordEntry& entry) = 0;
+  virtual void OperationEnded(int /*channel*/, const operations::OperationOutcome& /*outcome*/,
+                              const log::RecordEntry& /*entry*/) {}
   /// The shutdown ended the channel's running operation as interrupted (`entry.outcome` is "interrupted",
   /// `entry.error` the cause), and appended its record line.
   virtual void OperationInterrupted(int /*channel*/, const log::RecordEntry& /*entry*/) {}

@@ -1,0 +1,113 @@
+// The channels' serial ports: each port's events reach the engine's receive path, and a port is opened
+// under one name for one channel only. A port that does not open is named in the channel's line at once,
+// with the system's reason, so that its unit is not merely "not found" once the search has waited in vain.
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "link/request_senders.h"
+#include "operations/operations_engine.h"
+
+namespace tamselgp::operations {
+namespace {
+
+/// The device a port name stands for, as far as its text tells: "/dev/ttyUSB0" and "ttyUSB0" are one port
+/// (QSerialPort puts "/dev/" before a bare name), and so are "\\.\COM3", "COM3" and "com3" (Windows port
+/// names ignore letter case). Other names compare as they are written: Linux device names keep their case.
+std::string PortKey(std::string_view name) {
+  for (const std::string_view prefix : {std::string_view("/dev/"), std::string_view("\\\\.\\")}) {
+    if (name.starts_with(prefix)) {
+      name.remove_prefix(prefix.size());
+      break;
+    }
+  }
+  std::string key(name);
+  const auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+  if (key.size() > 3 && upper(key[0]) == 'C' && upper(key[1]) == 'O' && upper(key[2]) == 'M') {
+    std::transform(key.begin(), key.end(), key.begin(), upper);
+  }
+  return key;
+}
+
+std::string Quoted(const std::string& name) {
+  return "\"" + name + "\"";
+}
+
+}  // namespace
+
+/// Binds one channel's port events to the engine's receive path of that channel.
+class OperationsEngine::PortListener final : public platform::SerialPortListener {
+ public:
+  PortListener(OperationsEngine& engine, int channel) : engine_(engine), channel_(channel) {}
+  void OnReceive(std::span<const std::uint8_t> bytes) override { engine_.OnReceive(channel_, bytes); }
+  void OnReceiveError() override { engine_.OnReceiveError(channel_); }
+  void OnHangUp() override { engine_.OnHangUp(channel_); }
+
+ private:
+  OperationsEngine& engine_;
+  int channel_;
+};
+
+OperationsEngine::OperationsEngine(link::RequestSources& sources, image::MemoryImages& images,
+                                   ChannelReporter& reporter)
+    : channels_(std::make_unique<std::array<ChannelRecord, link::kChannelCount>>()),
+      sources_(sources),
+      images_(images),
+      reporter_(reporter) {
+  for (int i = 0; i < link::kChannelCount; ++i) Channel(i).Gauge = i;
+}
+
+OperationsEngine::~OperationsEngine() {
+  // The ports outlive the engine: they must not call a listener that is gone.
+  for (ChannelRecord& channel : *channels_) {
+    if (channel.Port) channel.Port->SetListener(nullptr);
+  }
+}
+
+void OperationsEngine::AttachPort(int channel, platform::SerialPort* port) {
+  ChannelRecord& ch = Channel(channel);
+  if (ch.Port) ch.Port->SetListener(nullptr);
+  ch.Port = port;
+  if (!portListeners_.at(channel)) portListeners_.at(channel) = std::make_unique<PortListener>(*this, channel);
+  if (port) port->SetListener(portListeners_.at(channel).get());
+}
+
+bool OperationsEngine::OpenPort(int channel, const std::string& portName) {
+  ChannelRecord& ch = Channel(channel);
+  ch.PortName = portName;
+  std::string& refusal = ch.PortRefusal;
+  refusal.clear();
+  const std::string key = PortKey(ch.PortName);
+  for (int earlier = 0; earlier < channel; ++earlier) {
+    if (PortKey(Channel(earlier).PortName) != key) continue;
+    // Two channels on one port would each take the other's replies: the first keeps it.
+    refusal = "Port " + Quoted(ch.PortName) + " is listed for programmer " + std::to_string(earlier + 1) +
+              " already: not opened twice";
+    ChannelLine(refusal, channel);
+    return false;
+  }
+  ch.Port->SetName(ch.PortName);
+  if (ch.Port->Open()) return true;
+  refusal = "Port " + Quoted(ch.PortName) + " cannot be opened: " + ch.Port->OpenError();
+  ChannelLine(refusal, channel);
+  return false;
+}
+
+void OperationsEngine::ClosePort(int channel) {
+  link::CloseChannelPort(Channel(channel));
+}
+
+void OperationsEngine::NamePorts(const link::PortNames& names) {
+  for (int channel = 0; channel < link::kChannelCount; ++channel) Channel(channel).PortName = names[channel];
+}
+
+void OperationsEngine::SendRestart(int channel) {
+  link::SendRestart(Channel(channel));
+}
+
+void OperationsEngine::CloseAllPorts() {
+  for (int channel = 0; channel < link::kChannelCount; ++channel) ClosePort(channel);
+}
+
+}  // namespace tamselgp::operations

@@ -1,0 +1,34 @@
+// The start of an operation on a set of channels: what a command does to each channel before its starter.
+#include "operations/operation_handlers.h"
+#include "operations/operations_engine.h"
+
+namespace tamselgp::operations {
+
+void OperationsEngine::Start(std::span<const int> channels, ChannelStarter starter, StartRule rule) {
+  for (const int c : channels) {
+    ChannelRecord& ch = Channel(c);
+    // A running automatic sequence stops after its current step.
+    if (rule.busy == StartRule::Busy::StopSequence) ch.AutoSequence = 0;
+    if (ch.Busy && rule.busy != StartRule::Busy::Restart) continue;
+    if (rule.clearReceive) ch.RxCount = 0;
+    if (rule.sequence != StartRule::Sequence::Keep) ch.AutoSequence = rule.sequence == StartRule::Sequence::Run ? 1 : 0;
+    starter(*this, c);
+  }
+}
+
+void OperationsEngine::StartUpgrades(std::span<const int> channels) {
+  for (const int c : channels) {
+    ChannelRecord& ch = Channel(c);
+    ch.AutoUpgradeSpent = false;
+    ch.RxCount = 0;
+    StartUpgrade(c);
+  }
+}
+
+void OperationsEngine::StartUpgrade(int channel) {
+  if (StartFirmwareUpgrade(*this, channel)) {
+    Tell([channel](EngineObserver& observer) { observer.UpgradeStarted(channel); });
+  }
+}
+
+}  // namespace tamselgp::operations
