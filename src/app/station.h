@@ -266,7 +266,7 @@ class Station : private operations::EngineObserver {
   /// settings it restores, to the given channels. False, and nothing downloaded, when it is missing or
   /// cannot be read.
   bool DownloadProject(const std::string& path, std::span<const int> channels);
-  /// The 30 ms supervision tick (supervision.cpp): gauges and reply watchdogs of the channels, and in
+  /// The 30 ms supervision tick (timer1_tick.cpp): gauges and reply watchdogs of the channels, and in
   /// download-only mode, once the latest download of every found unit has passed, the result file and the
   /// end of the run.
   void Timer1Timer();
