@@ -1,6 +1,6 @@
 // tamselgp-cli's exit codes, one row per invocation: 0 done, 1 failure (unknown part, unreadable input,
 // a project that is not sound, unwritable output or standard output), 2 usage (nothing read or written),
-// 3 bad record lines (and, for run, units that did not pass: tests/ui/cli_run_test.cpp).
+// 3 bad record lines (and, for run, units that did not pass: tests/e2e/cli_run_test.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -35,7 +35,7 @@ RecordEntry FailedAuto() {
   return entry;
 }
 
-TEST(ProductionRecordTest, OneLineOfJsonWithEveryMember) {
+TEST(ProductionRecordFileTest, OneLineOfJsonWithEveryMember) {
   EXPECT_EQ(RecordLine(FailedAuto()),
             "{\"time\":\"2026-12-14T01:48:16.123Z\",\"unit\":3,\"port\":\"/dev/pts/5\",\"identity\":\"TamselGP8800 "
             "V3.9\",\"operation\":\"auto\",\"serial\":\"0x0000002A\",\"main_sum\":\"0x1234ABCD\",\"main_sum_kind\":"
@@ -52,7 +52,7 @@ TEST(ProductionRecordTest, OneLineOfJsonWithEveryMember) {
             "\"error\":null}\n");
 }
 
-TEST(ProductionRecordTest, HostileTextsStayOneLineThatJsonReadersDecodeExactly) {
+TEST(ProductionRecordFileTest, HostileTextsStayOneLineThatJsonReadersDecodeExactly) {
   RecordEntry entry = FailedAuto();
   entry.port = "COM\"3\\\x7F";
   entry.identity = std::string("A\x01\nB\tC\x1F", 8);     // a zero byte too
@@ -81,7 +81,7 @@ TEST(ProductionRecordTest, HostileTextsStayOneLineThatJsonReadersDecodeExactly) 
   EXPECT_EQ(parsed->at("identity").type, JsonValue::Type::String);
 }
 
-TEST(ProductionRecordTest, FlatObjectReaderRefusesWhatIsNotARecordLine) {
+TEST(ProductionRecordFileTest, FlatObjectReaderRefusesWhatIsNotARecordLine) {
   const char* bad[] = {
       "",
       "[1]",
@@ -105,13 +105,13 @@ TEST(ProductionRecordTest, FlatObjectReaderRefusesWhatIsNotARecordLine) {
   EXPECT_EQ(good->at("s").text, "\xC3\xA9");
 }
 
-TEST(ProductionRecordTest, IsoTimeInUtcWithMilliseconds) {
+TEST(ProductionRecordFileTest, IsoTimeInUtcWithMilliseconds) {
   using namespace std::chrono;
   const auto time = sys_days{year{2026} / 12 / 14} + hours{1} + minutes{48} + seconds{16} + milliseconds{7};
   EXPECT_EQ(IsoUtcTime(time), "2026-12-14T01:48:16.007Z");
 }
 
-TEST(ProductionRecordTest, LinesAreAppendedWholeBesideTheLogs) {
+TEST(ProductionRecordFileTest, LinesAreAppendedWholeBesideTheLogs) {
   const TempDir dir;
   const auto path = ProductionRecordPath(dir.path().string() + "/");
   EXPECT_EQ(path, dir.path() / "RuzodiLogS" / "production-record.jsonl");
@@ -122,7 +122,7 @@ TEST(ProductionRecordTest, LinesAreAppendedWholeBesideTheLogs) {
   EXPECT_EQ(ReadFile(path), RecordLine(FailedAuto()) + RecordLine(second));
 }
 
-TEST(ProductionRecordTest, ARecordThatCannotBeWrittenSaysWhyAndNeverWaits) {
+TEST(ProductionRecordFileTest, ARecordThatCannotBeWrittenSaysWhyAndNeverWaits) {
   const TempDir dir;
   std::filesystem::create_directories(dir.path() / "folder");
   ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
@@ -137,7 +137,7 @@ TEST(ProductionRecordTest, ARecordThatCannotBeWrittenSaysWhyAndNeverWaits) {
 
 // A full disk cut the second run's line short. That line is lost, and only that one: the third run's line
 // must not join the cut one, or both would be one bad line.
-TEST(ProductionRecordTest, AFullDiskLosesOnlyTheLineItCut) {
+TEST(ProductionRecordFileTest, AFullDiskLosesOnlyTheLineItCut) {
   const TempDir dir;
   const fs::path path = ProductionRecordPath(dir.path().string() + "/");
   RecordEntry lines[3] = {FailedAuto(), FailedAuto(), FailedAuto()};
@@ -162,7 +162,7 @@ TEST(ProductionRecordTest, AFullDiskLosesOnlyTheLineItCut) {
 // The reason is the system's word on the call that failed. In a read-only program folder that is making the
 // log folder ("Permission denied"), not opening the record in the folder that is then missing ("No such
 // file or directory"). Root passes every permission check, so the appends run as "nobody".
-TEST(ProductionRecordTest, ARecordInAReadOnlyPlaceSaysTheSystemsReason) {
+TEST(ProductionRecordFileTest, ARecordInAReadOnlyPlaceSaysTheSystemsReason) {
   const TempDir dir;
   const fs::path app = dir.path() / "app";
   const fs::path folder = app / "RuzodiLogS";

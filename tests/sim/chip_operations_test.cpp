@@ -75,7 +75,7 @@ Bytes ChipBytes(const SimulatedUnit& unit, ChipArea area, std::size_t size) {
   return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
 }
 
-TEST(ChipOperationsTest, ProgramRequestsFillEachAreaAtItsBlock) {
+TEST(SimulatedChipCommandsTest, ProgramRequestsFillEachAreaAtItsBlock) {
   ProgrammedUnit p;
   EXPECT_EQ(ChipBytes(p.unit, ChipArea::Main, p.main.size()), p.main);
   EXPECT_EQ(ChipBytes(p.unit, ChipArea::Data, p.data.size()), p.data);
@@ -83,7 +83,7 @@ TEST(ChipOperationsTest, ProgramRequestsFillEachAreaAtItsBlock) {
   EXPECT_EQ(p.unit.Operations().Chip().Area(ChipArea::Main)[p.main.size()], 0xFF) << "nothing beyond the blocks";
 }
 
-TEST(ChipOperationsTest, ReadRequestsReturnTheBlockFromEachArea) {
+TEST(SimulatedChipCommandsTest, ReadRequestsReturnTheBlockFromEachArea) {
   ProgrammedUnit p;
   struct Case {
     std::uint8_t code;
@@ -103,7 +103,7 @@ TEST(ChipOperationsTest, ReadRequestsReturnTheBlockFromEachArea) {
       << "past the 64 KiB of extended flash a read gives erased bytes";
 }
 
-TEST(ChipOperationsTest, VerifyAllComparesCrcOrByteSumsWithTheParameterBlock) {
+TEST(SimulatedChipCommandsTest, VerifyAllComparesCrcOrByteSumsWithTheParameterBlock) {
   for (const bool byteSums : {false, true}) {
     ProgrammedUnit p;
     const ParamFields good = p.WithSums(byteSums);
@@ -124,7 +124,7 @@ TEST(ChipOperationsTest, VerifyAllComparesCrcOrByteSumsWithTheParameterBlock) {
   }
 }
 
-TEST(ChipOperationsTest, VerifyCoversOnlyTheMainWindowAndTheAreasTheChipHas) {
+TEST(SimulatedChipCommandsTest, VerifyCoversOnlyTheMainWindowAndTheAreasTheChipHas) {
   ProgrammedUnit p;
   ParamFields f = p.WithSums(false);
   f.mainStart = 0x1000;
@@ -136,7 +136,7 @@ TEST(ChipOperationsTest, VerifyCoversOnlyTheMainWindowAndTheAreasTheChipHas) {
   EXPECT_EQ(Reply(p.unit, Chip(link::kChipVerifyAll, f))[9], 0);
 }
 
-TEST(ChipOperationsTest, VerifyAllComparesTheAreasTheStationPrograms) {
+TEST(SimulatedChipCommandsTest, VerifyAllComparesTheAreasTheStationPrograms) {
   // The extended and data flash are compared only when the request's area flags say they are programmed;
   // their sums are wrong here, so a comparison shows.
   const struct {
@@ -166,7 +166,7 @@ TEST(ChipOperationsTest, VerifyAllComparesTheAreasTheStationPrograms) {
       << "a single-area verification compares its area whatever the flags";
 }
 
-TEST(ChipOperationsTest, EraseErasesTheMainFlashAndTheAreasItsFlagsName) {
+TEST(SimulatedChipCommandsTest, EraseErasesTheMainFlashAndTheAreasItsFlagsName) {
   const struct {
     std::uint8_t areaFlags;
     std::uint8_t leftNotBlank;  // blank check flags after the erase
@@ -186,7 +186,7 @@ TEST(ChipOperationsTest, EraseErasesTheMainFlashAndTheAreasItsFlagsName) {
   }
 }
 
-TEST(ChipOperationsTest, AreaVerifyAndChecksumReplies) {
+TEST(SimulatedChipCommandsTest, AreaVerifyAndChecksumReplies) {
   ProgrammedUnit p;
   const ParamFields good = p.WithSums(false);
   for (const auto& [sub, sum] :
@@ -209,7 +209,7 @@ TEST(ChipOperationsTest, AreaVerifyAndChecksumReplies) {
   EXPECT_EQ(Word32At(sums, 18), Crc(p.data));
 }
 
-TEST(ChipOperationsTest, BlankCheckEraseAndProgrammingWithoutErase) {
+TEST(SimulatedChipCommandsTest, BlankCheckEraseAndProgrammingWithoutErase) {
   SimulatedUnit fresh;
   const Bytes blank = Reply(fresh, Chip(link::kChipBlankCheck));
   EXPECT_EQ(link::CheckReply(blank), link::kStatusAck);
@@ -231,7 +231,7 @@ TEST(ChipOperationsTest, BlankCheckEraseAndProgrammingWithoutErase) {
   EXPECT_EQ(Reply(p.unit, Chip(link::kChipBlankCheck))[9], 0);
 }
 
-TEST(ChipOperationsTest, RequestsThatDoNotFitTheirCommandAreRefused) {
+TEST(SimulatedChipCommandsTest, RequestsThatDoNotFitTheirCommandAreRefused) {
   SimulatedUnit unit;
   struct Case {
     const char* name;

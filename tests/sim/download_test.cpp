@@ -99,7 +99,7 @@ Bytes Head(std::span<const std::uint8_t> bytes, std::size_t size) {
   return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
 }
 
-TEST(DownloadTest, DownloadKeepsTheSettingsAndTheImages) {
+TEST(SimulatedDownloadTest, DownloadKeepsTheSettingsAndTheImages) {
   SimulatedUnit unit;
   const Images images;
   Download(unit, images, images.Fields());
@@ -112,7 +112,7 @@ TEST(DownloadTest, DownloadKeepsTheSettingsAndTheImages) {
   EXPECT_TRUE(ops.Chip().IsBlank(ChipArea::Main, {0, kChipMainSize})) << "a download leaves the chip alone";
 }
 
-TEST(DownloadTest, DamagedConfigurationBlocksAreRefused) {
+TEST(SimulatedDownloadTest, DamagedConfigurationBlocksAreRefused) {
   const ParamFields f = Images().Fields();
   const Bytes good = ConfigBlock(f, 0xC5);
   struct Case {
@@ -165,7 +165,7 @@ PassResult Restart(SimulatedUnit& unit) {
   return pass;
 }
 
-TEST(DownloadTest, RestartProgramsTheDownloadIntoTheChipAndReportsEachStage) {
+TEST(SimulatedDownloadTest, RestartProgramsTheDownloadIntoTheChipAndReportsEachStage) {
   UnitBehaviour oldChip;
   oldChip.notBlank = true;
   SimulatedUnit unit(oldChip);
@@ -186,7 +186,7 @@ TEST(DownloadTest, RestartProgramsTheDownloadIntoTheChipAndReportsEachStage) {
   EXPECT_EQ(unit.Counters().chipsCompleted, 1);
 }
 
-TEST(DownloadTest, PassOnABlankChipSkipsTheEraseAndAWrongSumFailsIt) {
+TEST(SimulatedDownloadTest, PassOnABlankChipSkipsTheEraseAndAWrongSumFailsIt) {
   SimulatedUnit unit;
   const Images images;
   ParamFields f = images.Fields();
@@ -198,7 +198,7 @@ TEST(DownloadTest, PassOnABlankChipSkipsTheEraseAndAWrongSumFailsIt) {
   EXPECT_NE(pass.result, link::kNoticeResultSuccess);
 }
 
-TEST(DownloadTest, OfflineFaultsEndThePassWithTheirResult) {
+TEST(SimulatedDownloadTest, OfflineFaultsEndThePassWithTheirResult) {
   const Images images;
   struct Case {
     const char* fault;
@@ -215,7 +215,7 @@ TEST(DownloadTest, OfflineFaultsEndThePassWithTheirResult) {
   }
 }
 
-TEST(DownloadTest, LostRestartReplyOrLostPassNotices) {
+TEST(SimulatedDownloadTest, LostRestartReplyOrLostPassNotices) {
   const Images images;
   for (const char* fault : {"lost-reply=restart", "lost-reply=offline"}) {
     UnitBehaviour behaviour;
@@ -233,7 +233,7 @@ TEST(DownloadTest, LostRestartReplyOrLostPassNotices) {
   }
 }
 
-TEST(DownloadTest, RestartWithoutADownloadIsOnlyAcknowledged) {
+TEST(SimulatedDownloadTest, RestartWithoutADownloadIsOnlyAcknowledged) {
   SimulatedUnit unit;
   const PassResult pass = Restart(unit);
   EXPECT_TRUE(pass.stages.empty());

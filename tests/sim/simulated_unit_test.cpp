@@ -191,7 +191,7 @@ TEST(SimulatedUnitTest, CompletedChipIsABalancedNotice) {
   EXPECT_TRUE(link::NoticeBalanced(notice));
 }
 
-TEST(UnitFaultTest, CommandLineFaults) {
+TEST(FaultOptionTest, CommandLineFaults) {
   struct Case {
     const char* fault;
     bool ok;

@@ -13,11 +13,11 @@
 #include <QTimer>
 
 #include "support/fake_platform.h"
+#include "support/qt_test_app.h"
 #include "ui/bin_offset_form.h"
 #include "ui/chip_config_form.h"
 #include "ui/chip_select_form.h"
 #include "ui/log_config_form.h"
-#include "ui/qt_test_app.h"
 
 namespace tamselgp::ui {
 namespace {

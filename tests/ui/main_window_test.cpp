@@ -18,9 +18,9 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "support/qt_test_app.h"
 #include "support/station_fixture.h"
 #include "ui/main_window.h"
-#include "ui/qt_test_app.h"
 
 namespace tamselgp::ui {
 namespace {

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "app/station.h"
-#include "qt_test_app.h"
 #include "qtports/qt_serial_port.h"
 #include "qtports/qt_sleeper.h"
 #include "qtports/station_timers.h"
 #include "sim_process.h"
 #include "support/fake_platform.h"
+#include "support/qt_test_app.h"
 
 namespace tamselgp::qtports {
 namespace {

@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "app/station.h"
-#include "qt_test_app.h"
 #include "qtports/qt_serial_port.h"
 #include "qtports/qt_sleeper.h"
 #include "qtports/station_timers.h"
 #include "sim_process.h"
 #include "support/cli_run.h"
 #include "support/fake_platform.h"
+#include "support/qt_test_app.h"
 #include "support/station_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
