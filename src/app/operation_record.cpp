@@ -10,7 +10,6 @@ namespace {
 
 using operations::OperationKind;
 
-constexpr std::uint8_t kAddSerialNumber = 0x01;  // SerialFlags bit 0: the units number the chips
 constexpr std::string_view kInterrupted = "interrupted";
 
 /// Whether the operation sends (or checks against) the main image.
@@ -23,7 +22,7 @@ bool CarriesMainImage(OperationKind kind) {
 
 void Station::OnOperationBegan(int channel, OperationKind kind) {
   OperationStart start;
-  if (kind == OperationKind::Download && (Settings.SerialFlags & kAddSerialNumber) != 0) {
+  if (kind == OperationKind::Download && (Settings.SerialFlags & model::kSerialAddNumber) != 0) {
     // The download tells each unit its own first serial number, spaced by the step.
     start.serialNumber = Settings.SerialNumber + static_cast<std::uint32_t>(channel) * Settings.SerialStep;
   } else if ((kind == OperationKind::Auto || kind == OperationKind::Program) && Settings.OnlineSerial) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chip/config_tokens.h"
+#include "link/protocol.h"
 #include "text/hex_text.h"
 #include "text/number_text.h"
 #include "text/utf8_text.h"
@@ -11,9 +12,6 @@ namespace tamselgp::app {
 
 namespace {
 
-constexpr std::uint8_t kBit2 = 0x04;
-constexpr std::uint8_t kBit3 = 0x08;
-constexpr std::uint8_t kBit4 = 0x10;
 constexpr std::uint8_t kBit5 = 0x20;
 constexpr std::uint8_t kBit6 = 0x40;
 constexpr std::uint8_t kBit7 = 0x80;
@@ -24,14 +22,14 @@ constexpr std::uint8_t kProgramEnabledBit = kBit6;
 constexpr std::uint8_t kReadEnabledBit = kBit7;
 constexpr std::uint8_t kNothingDisabled = 0xFF;
 // InterfaceFlags.
-constexpr std::uint8_t kIdAuthenticationBit = kBit5;
+constexpr std::uint8_t kIdAuthenticationBit = model::kInterfaceIdAuthentication;
 // AreaFlags.
-constexpr std::uint8_t kSetProtectionAfterProgramBit = kBit7;
-constexpr std::uint8_t kSetIdCodeAfterProgramBit = kBit5;
+constexpr std::uint8_t kSetProtectionAfterProgramBit = model::kAreaSetProtectionAfterProgram;
+constexpr std::uint8_t kSetIdCodeAfterProgramBit = model::kAreaSetIdCodeAfterProgram;
 // AreaSummary.
-constexpr std::uint8_t kClearConfigAfterEraseBit = kBit2;
-constexpr std::uint8_t kSetOptionBytesAfterProgramBit = kBit3;
-constexpr std::uint8_t kExtendedOptionBytesBit = kBit4;
+constexpr std::uint8_t kClearConfigAfterEraseBit = link::kSummaryClearConfigAfterErase;
+constexpr std::uint8_t kSetOptionBytesAfterProgramBit = link::kSummarySetOptionBytesAfterProgram;
+constexpr std::uint8_t kExtendedOptionBytesBit = model::kSummaryExtendedOptionBytes;
 
 constexpr int kSecurityIdAuthItem = 0;
 constexpr int kSecurityCommandItem = 1;
