@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "app/station.h"
-#include "chip/chip_table.h"
 #include "counting_port.h"
 #include "platform/mt_random.h"
 #include "qtports/qt_clock.h"
@@ -110,17 +109,6 @@ bool WaitFor(const std::function<bool()>& done, int deadlineMs) {
   return true;
 }
 
-bool SelectChip(app::Station& station, const std::string& part) {
-  const std::vector<chip::ChipEntryPosition> entries = chip::FindChipEntries(part);
-  if (entries.empty()) return false;
-  station.ChipSelect.FormShow();
-  station.ChipSelect.ListBoxSeriesClick(static_cast<int>(entries.front().seriesPos));
-  station.ChipSelect.ListBoxChipsClick(static_cast<int>(entries.front().partPos));
-  station.ChipSelect.BitBtnOKClick(station.Chip);
-  station.UseSelectedChip();
-  return true;
-}
-
 /// Random bytes (a few of them need escaping on the wire, as in real code) as a binary object file.
 std::string WriteObjectFile(const QString& dir, std::size_t size) {
   std::string bytes(size, '\0');
@@ -163,7 +151,7 @@ bool PrepareStation(Rig& rig, const QString& dir, const Options& options) {
     std::fprintf(stderr, "only %d of %d units found\n", station.State.FoundCount, options.units);
     return false;
   }
-  if (!SelectChip(station, options.part)) {
+  if (!station.SelectChip(options.part)) {
     std::fprintf(stderr, "no part %s in the chip table\n", options.part.c_str());
     return false;
   }

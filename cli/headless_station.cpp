@@ -1,6 +1,5 @@
 #include "headless_station.h"
 
-#include "chip/chip_table.h"
 #include "fileio/regular_file.h"
 #include "platform/mt_random.h"
 
@@ -55,18 +54,6 @@ HeadlessStation::HeadlessStation(std::ostream& err) : ports_(std::make_unique<Po
 }
 
 HeadlessStation::~HeadlessStation() = default;
-
-bool HeadlessStation::SelectChip(const std::string& part) {
-  const std::vector<chip::ChipEntryPosition> entries = chip::FindChipEntries(part);
-  if (entries.empty()) return false;
-  chip::ChipSelectDialog& dialog = station_->ChipSelect;
-  dialog.FormShow();
-  dialog.ListBoxSeriesClick(static_cast<int>(entries.front().seriesPos));
-  dialog.ListBoxChipsClick(static_cast<int>(entries.front().partPos));
-  dialog.BitBtnOKClick(station_->Chip);
-  station_->UseSelectedChip();
-  return true;
-}
 
 std::vector<std::string> HeadlessStation::PlainLines() const {
   const std::string stamp = station_->Window.Info().TimeStampPrefix();

@@ -20,10 +20,6 @@ class HeadlessStation {
 
   app::Station& Core() { return *station_; }
 
-  /// Selects the first chip table entry of that part number, as the chip dialog's OK would; false
-  /// when the table has no such part.
-  bool SelectChip(const std::string& part);
-
   /// The lines the information pane received without a time stamp, in order.
   std::vector<std::string> PlainLines() const;
 

@@ -125,7 +125,7 @@ void LoadAll(app::Station& station, const ImageJob& job) {
 
 // Sets up the station and loads; nothing when the command cannot go on (the exit status is set).
 int Prepare(HeadlessStation& headless, const ImageJob& job, std::ostream& err) {
-  if (!headless.SelectChip(job.chip)) {
+  if (!headless.Core().SelectChip(job.chip)) {
     err << "tamselgp-cli: unknown part number '" << job.chip << "' (not in the chip table)\n";
     return kExitFailure;
   }

@@ -17,7 +17,7 @@
 
 #include "chips_command.h"
 #include "exit_codes.h"
-#include "firmware_commands.h"
+#include "firmware_tool.h"
 #include "image_commands.h"
 #include "project_command.h"
 #include "record_command.h"

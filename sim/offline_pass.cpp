@@ -10,8 +10,6 @@ namespace {
 
 using link::NoticeStage;
 
-constexpr std::uint8_t kProgramVerifyError = 0x31;  // "数据编程校验错误!"
-
 struct AreaStages {
   ChipArea area;
   NoticeStage program;
@@ -26,8 +24,7 @@ constexpr std::array<AreaStages, 3> kAreaStages = {{
 }  // namespace
 
 std::uint8_t UnitOperations::NoticeResult(std::uint8_t result) const {
-  constexpr std::uint8_t kProgramError = 0xE2;  // "Program Error!"
-  return behaviour_.noticeFail ? kProgramError : result;
+  return behaviour_.noticeFail ? link::kStatusProgramError : result;
 }
 
 Bytes UnitOperations::CompletionNotice() const {
@@ -68,15 +65,14 @@ std::uint8_t UnitOperations::RunOfflinePass(const DownloadConfig& settings, std:
                   std::span<const std::uint8_t>(image).subspan(start, std::min(range.size, image.size() - start)));
     stage(a.program, kib, kib);
   }
-  constexpr std::uint8_t kSetOptionsAfterProgram = 0x08;  // bit 3 of the area summary
-  if ((param.AreaSummary() & kSetOptionsAfterProgram) != 0) {
+  if ((param.AreaSummary() & link::kSummarySetOptionBytesAfterProgram) != 0) {
     stage(NoticeStage::ProgramOption);
     chip_.WriteConfig(settings.ChipConfig());
   }
   for (const AreaStages& a : kAreaStages) {
     if (param.Range(a.area).size == 0) continue;
     stage(a.verify);
-    if (VerifySum(param, a.area) != param.ImageSum(a.area)) return kProgramVerifyError;
+    if (VerifySum(param, a.area) != param.ImageSum(a.area)) return link::kStatusProgramVerifyError;
   }
   return link::kNoticeResultSuccess;
 }

@@ -26,9 +26,9 @@ class ParamView {
   std::uint8_t AreaFlags() const { return block_[link::kParamAreaFlags]; }
   std::uint8_t AreaSummary() const { return block_[link::kParamAreaSummary]; }
   /// Bit 4 of the interface flags: the 32-bit sums are byte sums instead of CRC-32.
-  bool ByteSums() const { return (InterfaceFlags() & 0x10) != 0; }
+  bool ByteSums() const { return (InterfaceFlags() & link::kInterfaceByteSums) != 0; }
   /// Bit 2 of the area summary: erasing clears the configuration area too.
-  bool EraseClearsConfig() const { return (AreaSummary() & 0x04) != 0; }
+  bool EraseClearsConfig() const { return (AreaSummary() & link::kSummaryClearConfigAfterErase) != 0; }
   /// The areas an erase erases: the main flash, and the extended and data flash whose erase bits are set.
   bool Erases(ChipArea area) const;
   /// The areas the station programs, and so verifies: the main flash, and the extended and data flash

@@ -72,7 +72,7 @@ std::vector<Bytes> SimulatedUnit::Answer(const Bytes& message, std::uint8_t deco
   }
   if (decodeStatus != link::kStatusOk) {
     ++counters_.malformedFrames;
-    return {StatusReply(0xC1)};  // "Pocket Error!"
+    return {StatusReply(link::kStatusPocketError)};
   }
   if (!RequestCheckWordMatches(message)) {
     ++counters_.badCheckWords;

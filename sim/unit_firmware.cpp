@@ -10,7 +10,6 @@
 namespace tamselgp::sim {
 namespace {
 
-constexpr std::uint8_t kPocketError = 0xC1;
 constexpr std::uint8_t kHighestRandomByte = 254;
 constexpr std::size_t kFillerGroupsInside = 520;
 
@@ -38,7 +37,7 @@ bool LayoutHolds(std::span<const std::uint8_t> message) {
 UnitFirmware::UnitFirmware() : image_(link::kFirmwareImageSize, kErasedByte) {}
 
 std::uint8_t UnitFirmware::TakeBlock(std::span<const std::uint8_t> message) {
-  if (!LayoutHolds(message)) return kPocketError;
+  if (!LayoutHolds(message)) return link::kStatusPocketError;
   const std::size_t block = message[1] / 4;
   const std::array<std::uint8_t, 3> mask = {message[2], message[3], message[2]};
   for (std::size_t j = 0; j < link::kFirmwareGroupCount; ++j) {

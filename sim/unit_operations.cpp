@@ -10,15 +10,20 @@
 namespace tamselgp::sim {
 namespace {
 
-constexpr std::uint8_t kPocketError = 0xC1;  // a request whose payload does not fit its command
-constexpr std::uint8_t kFlowError = 0xC3;    // a data block before any download configuration
-constexpr std::uint8_t kChipSumWrong = 0x34;
 constexpr std::size_t kProgramPayload = link::kDeviceParameterBlockSize + link::kDataBlockLength;
 constexpr std::size_t kOptionWritePayload = link::kDeviceParameterBlockSize + kChipConfigSize;
 constexpr std::array<ChipArea, 3> kAreas = {ChipArea::Main, ChipArea::Ext, ChipArea::Data};
 /// The flag bit of an area in blank check and verify replies.
 constexpr std::uint8_t AreaBit(ChipArea area) {
-  return static_cast<std::uint8_t>(1u << static_cast<unsigned>(area));
+  switch (area) {
+    case ChipArea::Main:
+      return link::kReplyAreaMain;
+    case ChipArea::Ext:
+      return link::kReplyAreaExt;
+    case ChipArea::Data:
+      return link::kReplyAreaData;
+  }
+  return 0;
 }
 
 void PutWord32(Bytes& bytes, std::uint32_t value) {
@@ -88,7 +93,7 @@ void UnitOperations::TallyVerify(ChipArea area, bool compared) {
 
 std::vector<Bytes> UnitOperations::Answer(std::span<const std::uint8_t> message) {
   const std::optional<RequestView> request = ReadRequest(message);
-  if (!request) return {StatusReply(kPocketError)};
+  if (!request) return {StatusReply(link::kStatusPocketError)};
   std::optional<Outcome> firmware = PerformFirmware(message);
   // A unit in boot mode knows nothing but the firmware requests.
   if (!firmware && bootMode_) return {StatusReply(link::kStatusUnknownCommand)};
@@ -157,7 +162,7 @@ UnitOperations::Outcome UnitOperations::Perform(const RequestView& request) {
   const std::optional<ParamView> param = request.Param();
   switch (request.code) {
     case link::kCmdChip:
-      if (!param) return {std::nullopt, StatusReply(kPocketError)};
+      if (!param) return {std::nullopt, StatusReply(link::kStatusPocketError)};
       return PerformChipCommand(request, *param);
     case link::kCmdProgramMain:
     case link::kCmdProgramExt:
@@ -178,7 +183,7 @@ std::optional<UnitOperations::Outcome> UnitOperations::PerformFirmware(std::span
       return Guarded(UnitOp::FirmwareBlock, [&] { return StatusReply(firmware_.TakeBlock(message)); });
     case link::kCmdFirmwareFinish: {
       return Guarded(UnitOp::FirmwareFinish, [&] {
-        if (!UnitFirmware::IsFinish(message)) return StatusReply(kPocketError);
+        if (!UnitFirmware::IsFinish(message)) return StatusReply(link::kStatusPocketError);
         // The unit restarts into the firmware it received and answers nothing.
         bootMode_ = false;
         upgraded_ = true;
@@ -226,7 +231,7 @@ UnitOperations::Outcome UnitOperations::PerformChipCommand(const RequestView& re
       });
     case link::kChipWriteOption:
       return Guarded(UnitOp::OptionWrite, [&] {
-        if (request.payload.size() != kOptionWritePayload) return StatusReply(kPocketError);
+        if (request.payload.size() != kOptionWritePayload) return StatusReply(link::kStatusPocketError);
         chip_.WriteConfig(request.AfterParam());
         return StatusReply(link::kStatusAck);
       });
@@ -238,8 +243,8 @@ UnitOperations::Outcome UnitOperations::PerformChipCommand(const RequestView& re
 }
 
 Bytes UnitOperations::DownloadBlock(const RequestView& request, ChipArea area) {
-  if (!settings_) return StatusReply(kFlowError);
-  if (request.payload.size() != link::kDataBlockLength) return StatusReply(kPocketError);
+  if (!settings_) return StatusReply(link::kStatusFlowError);
+  if (request.payload.size() != link::kDataBlockLength) return StatusReply(link::kStatusPocketError);
   std::size_t block = request.argument;
   // Data flash blocks travel under the main flash code, numbered on after the main flash's KiB.
   const std::size_t mainKiB = settings_->Param().MainKiB();
@@ -254,14 +259,14 @@ Bytes UnitOperations::DownloadBlock(const RequestView& request, ChipArea area) {
 }
 
 Bytes UnitOperations::Program(const RequestView& request, ChipArea area) {
-  if (request.payload.size() != kProgramPayload) return StatusReply(kPocketError);
+  if (request.payload.size() != kProgramPayload) return StatusReply(link::kStatusPocketError);
   Spend(kTypicalFlashTimes.program, link::kDataBlockLength);
   chip_.Program(area, request.argument * link::kBlockUnit, request.AfterParam());
   return StatusReply(link::kStatusAck);
 }
 
 Bytes UnitOperations::Read(const RequestView& request, ChipArea area) {
-  if (request.payload.size() != link::kDeviceParameterBlockSize) return StatusReply(kPocketError);
+  if (request.payload.size() != link::kDeviceParameterBlockSize) return StatusReply(link::kStatusPocketError);
   Bytes data(link::kDataBlockLength);
   Spend(kTypicalFlashTimes.read, data.size());
   chip_.Read(area, request.argument * link::kBlockUnit, data);
@@ -308,7 +313,7 @@ Bytes UnitOperations::VerifyAll(const ParamView& param) const {
 
 Bytes UnitOperations::VerifyArea(const ParamView& param, ChipArea area) const {
   const std::uint32_t sum = VerifySum(param, area);
-  Bytes payload = {sum == param.ImageSum(area) ? link::kStatusAck : kChipSumWrong, 0};
+  Bytes payload = {sum == param.ImageSum(area) ? link::kStatusAck : link::kStatusChipSumWrong, 0};
   PutWord32(payload, sum);
   return DataReply(payload);
 }

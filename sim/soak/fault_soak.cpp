@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "app/station.h"
-#include "chip/chip_table.h"
 #include "fileio/atomic_file.h"
 #include "link/firmware_packer.h"
 #include "operations/step_budget.h"
@@ -207,13 +206,7 @@ struct FaultSoak::Rig final : operations::EngineObserver {
 
   // --- setting up ---
   void SelectChip() {
-    const std::vector<chip::ChipEntryPosition> entries = chip::FindChipEntries(options.part);
-    if (entries.empty()) return Violation("no part " + options.part + " in the chip table");
-    station->ChipSelect.FormShow();
-    station->ChipSelect.ListBoxSeriesClick(static_cast<int>(entries.front().seriesPos));
-    station->ChipSelect.ListBoxChipsClick(static_cast<int>(entries.front().partPos));
-    station->ChipSelect.BitBtnOKClick(station->Chip);
-    station->UseSelectedChip();
+    if (!station->SelectChip(options.part)) return Violation("no part " + options.part + " in the chip table");
   }
 
   /// A new object: random bytes over part of the main flash, and now and then data and extended flash

@@ -2,6 +2,7 @@
 // and the chip configuration button.
 #include "app/station.h"
 #include "chip/chip_apply.h"
+#include "chip/chip_selection.h"
 
 namespace tamselgp::app {
 namespace {
@@ -27,6 +28,17 @@ void Station::UseSelectedChip() {
   Window.SetVisible(ControlId::TabDataFlash, false);
   Window.SetText(ControlId::TabProgramFlash, "Program Flash");
   ShowChipName(Chip.SelectedChipName);
+}
+
+bool Station::SelectChip(const std::string& part) {
+  const std::vector<chip::ChipEntryPosition> entries = chip::FindChipEntries(part);
+  return !entries.empty() && SelectChipEntry(entries.front());
+}
+
+bool Station::SelectChipEntry(chip::ChipEntryPosition entry) {
+  if (!chip::SelectChipEntry(Chip, entry)) return false;
+  UseSelectedChip();
+  return true;
 }
 
 void Station::ShowChipName(const std::string& name) {

@@ -5,23 +5,25 @@
 #include <optional>
 
 #include "app/station.h"
+#include "link/protocol.h"
 #include "text/hex_text.h"
 #include "text/number_text.h"
 
 namespace tamselgp::app {
 namespace {
 
-constexpr std::uint8_t Bit(bool on, int bit) {
-  return on ? static_cast<std::uint8_t>(1u << bit) : std::uint8_t{0};
+constexpr std::uint8_t Flag(bool on, std::uint8_t bit) {
+  return on ? bit : std::uint8_t{0};
 }
 
-constexpr std::uint8_t kInterfaceKeptBits = 0x20;  // the security mode, owned by the chip configuration
-constexpr std::uint8_t kAreaKeptBits = 0xF0;       // owned by the chip selection and configuration
-constexpr std::uint8_t kSummaryAreaBits = 0x03;
-
-constexpr bool BitSet(std::uint8_t flags, int bit) {
-  return (flags >> bit & 1) != 0;
+constexpr bool AnySet(std::uint8_t flags, std::uint8_t bits) {
+  return (flags & bits) != 0;
 }
+
+constexpr std::uint8_t kInterfaceKeptBits = model::kInterfaceIdAuthentication;  // owned by the chip configuration
+constexpr std::uint8_t kSummaryAreaBits = model::kSummaryExtFlash | model::kSummaryDataFlash;
+constexpr std::uint8_t kExtFlashWork = link::kAreaEraseExt | link::kAreaProgramExt;
+constexpr std::uint8_t kDataFlashWork = link::kAreaProgramData | link::kAreaEraseData;
 
 /// A radio group takes an item past its last as its last; a list shows no entry for an index it lacks.
 int RadioItem(ControlId id, int index) {
@@ -36,18 +38,21 @@ int ListEntry(ControlId id, int index) {
 bool Station::CollectSettings() {
   const WindowModel& w = Window;
   model::ProgramSettings& s = Settings;
-  s.PowerFlags = static_cast<std::uint8_t>((w.ItemIndex(ControlId::RadioGroupRST) & 0x03) | 0x04 |
-                                           Bit(w.ItemIndex(ControlId::RadioGroupVol) == 1, 4) |
-                                           Bit(!w.Checked(ControlId::CheckBoxPwrOff), 7));
-  s.InterfaceFlags = static_cast<std::uint8_t>((s.InterfaceFlags & kInterfaceKeptBits) |
-                                               (w.ItemIndex(ControlId::RadioGroupPIF) & 0x03) | 0x04 |
-                                               Bit(!w.Checked(ControlId::ChkBoxCrcEN), 4));
-  s.AreaFlags =
-      static_cast<std::uint8_t>((s.AreaFlags & kAreaKeptBits) | Bit(w.Checked(ControlId::ChkBoxEePg), 0) |
-                                Bit(w.Checked(ControlId::ChkBoxErsExF), 1) | Bit(w.Checked(ControlId::ChkBoxEpEr), 2) |
-                                Bit(w.Checked(ControlId::ChkBoxPrgExF), 3));
-  s.AreaSummary = static_cast<std::uint8_t>((s.AreaSummary & ~kSummaryAreaBits) | Bit((s.AreaFlags & 0x0A) != 0, 0) |
-                                            Bit((s.AreaFlags & 0x05) != 0, 1));
+  s.PowerFlags = static_cast<std::uint8_t>((w.ItemIndex(ControlId::RadioGroupRST) & model::kPowerResetItem) |
+                                           model::kPowerAlwaysSet |
+                                           Flag(w.ItemIndex(ControlId::RadioGroupVol) == 1, model::kPowerFiveVolts) |
+                                           Flag(!w.Checked(ControlId::CheckBoxPwrOff), model::kPowerStaysOn));
+  s.InterfaceFlags = static_cast<std::uint8_t>(
+      (s.InterfaceFlags & kInterfaceKeptBits) | (w.ItemIndex(ControlId::RadioGroupPIF) & model::kInterfaceItem) |
+      model::kInterfaceAlwaysSet | Flag(!w.Checked(ControlId::ChkBoxCrcEN), link::kInterfaceByteSums));
+  s.AreaFlags = static_cast<std::uint8_t>((s.AreaFlags & model::kAreaChipBits) |
+                                          Flag(w.Checked(ControlId::ChkBoxEePg), link::kAreaProgramData) |
+                                          Flag(w.Checked(ControlId::ChkBoxErsExF), link::kAreaEraseExt) |
+                                          Flag(w.Checked(ControlId::ChkBoxEpEr), link::kAreaEraseData) |
+                                          Flag(w.Checked(ControlId::ChkBoxPrgExF), link::kAreaProgramExt));
+  s.AreaSummary = static_cast<std::uint8_t>((s.AreaSummary & ~kSummaryAreaBits) |
+                                            Flag(AnySet(s.AreaFlags, kExtFlashWork), model::kSummaryExtFlash) |
+                                            Flag(AnySet(s.AreaFlags, kDataFlashWork), model::kSummaryDataFlash));
   s.ProgramDataFlash = w.Checked(ControlId::ChkBoxEePg);
   s.ProgramExtFlash = w.Checked(ControlId::ChkBoxPrgExF);
   s.PowerOnSettle = static_cast<std::uint8_t>(w.Value(ControlId::SpinEditPwrOn) / 10);
@@ -57,8 +62,8 @@ bool Station::CollectSettings() {
   s.AutoDetectMode = w.Checked(ControlId::CheckBoxAutoDet) ? 5 : 0;
   s.ChipInsertTicks = static_cast<std::uint8_t>(w.Value(ControlId::SpinEditInsert) / 30);
   s.ChipRemoveTicks = static_cast<std::uint8_t>(w.Value(ControlId::SpinEditRemove) / 30);
-  s.SerialFlags =
-      static_cast<std::uint8_t>(Bit(w.Checked(ControlId::CheckBoxSN), 0) | Bit(w.Checked(ControlId::CheckBoxCtrl), 6));
+  s.SerialFlags = static_cast<std::uint8_t>(Flag(w.Checked(ControlId::CheckBoxSN), model::kSerialAddNumber) |
+                                            Flag(w.Checked(ControlId::CheckBoxCtrl), model::kSerialLimitQuantity));
   s.SerialLength = 4;
   s.OnlineSerial = w.Checked(ControlId::CheckBoxOnlineSN) && w.Checked(ControlId::CheckBoxSN);
   s.QuantityLimit = static_cast<std::uint32_t>(w.Value(ControlId::SpinEditNum));
@@ -84,15 +89,16 @@ bool Station::CollectSettings() {
 void Station::ApplySettings() {
   WindowModel& w = Window;
   const model::ProgramSettings& s = Settings;
-  w.SetItemIndex(ControlId::RadioGroupRST, RadioItem(ControlId::RadioGroupRST, s.PowerFlags & 0x03));
-  w.SetChecked(ControlId::CheckBoxPwrOff, !BitSet(s.PowerFlags, 7));
-  w.SetItemIndex(ControlId::RadioGroupVol, BitSet(s.PowerFlags, 4) ? 1 : 0);
-  w.SetItemIndex(ControlId::RadioGroupPIF, RadioItem(ControlId::RadioGroupPIF, s.InterfaceFlags & 0x03));
-  w.SetChecked(ControlId::ChkBoxCrcEN, !BitSet(s.InterfaceFlags, 4));
-  w.SetChecked(ControlId::ChkBoxEePg, BitSet(s.AreaFlags, 0));
-  w.SetChecked(ControlId::ChkBoxEpEr, BitSet(s.AreaFlags, 2));
-  w.SetChecked(ControlId::ChkBoxErsExF, BitSet(s.AreaFlags, 1));
-  w.SetChecked(ControlId::ChkBoxPrgExF, BitSet(s.AreaFlags, 3));
+  w.SetItemIndex(ControlId::RadioGroupRST, RadioItem(ControlId::RadioGroupRST, s.PowerFlags & model::kPowerResetItem));
+  w.SetChecked(ControlId::CheckBoxPwrOff, !AnySet(s.PowerFlags, model::kPowerStaysOn));
+  w.SetItemIndex(ControlId::RadioGroupVol, AnySet(s.PowerFlags, model::kPowerFiveVolts) ? 1 : 0);
+  w.SetItemIndex(ControlId::RadioGroupPIF,
+                 RadioItem(ControlId::RadioGroupPIF, s.InterfaceFlags & model::kInterfaceItem));
+  w.SetChecked(ControlId::ChkBoxCrcEN, !AnySet(s.InterfaceFlags, link::kInterfaceByteSums));
+  w.SetChecked(ControlId::ChkBoxEePg, AnySet(s.AreaFlags, link::kAreaProgramData));
+  w.SetChecked(ControlId::ChkBoxEpEr, AnySet(s.AreaFlags, link::kAreaEraseData));
+  w.SetChecked(ControlId::ChkBoxErsExF, AnySet(s.AreaFlags, link::kAreaEraseExt));
+  w.SetChecked(ControlId::ChkBoxPrgExF, AnySet(s.AreaFlags, link::kAreaProgramExt));
   w.SetValue(ControlId::SpinEditPwrOn, s.PowerOnSettle * 10);
   w.SetValue(ControlId::SpinEditPwrOff, s.PowerOffSettle * 10);
   w.SetItemIndex(ControlId::ComboBoxClk, ListEntry(ControlId::ComboBoxClk, s.ClockIndex));
@@ -106,8 +112,8 @@ void Station::ApplySettings() {
   w.SetValue(ControlId::SpinEditNum,
              static_cast<int>(std::min<std::uint32_t>(s.QuantityLimit, std::numeric_limits<int>::max())));
   // A check box the program changes runs its handler, as one the operator clicks.
-  if (w.SetChecked(ControlId::CheckBoxSN, BitSet(s.SerialFlags, 0))) CheckBoxSNClick();
-  if (w.SetChecked(ControlId::CheckBoxCtrl, BitSet(s.SerialFlags, 6))) CheckBoxCtrlClick();
+  if (w.SetChecked(ControlId::CheckBoxSN, AnySet(s.SerialFlags, model::kSerialAddNumber))) CheckBoxSNClick();
+  if (w.SetChecked(ControlId::CheckBoxCtrl, AnySet(s.SerialFlags, model::kSerialLimitQuantity))) CheckBoxCtrlClick();
 }
 
 }  // namespace tamselgp::app

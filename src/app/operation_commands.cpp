@@ -4,6 +4,7 @@
 
 #include "app/station.h"
 #include "operations/operation_handlers.h"
+#include "text/hex_text.h"
 
 namespace tamselgp::app {
 namespace ops = operations;
@@ -154,13 +155,13 @@ bool Station::StepSerialNumber() {
   if (!Settings.OnlineSerial) return true;
   if (std::uint64_t{Settings.SerialAddress} + kSerialNumberBytes > Images.MainFlashImage.size()) {
     // A serial number cut short would program chips that all carry part of one number: refuse instead.
-    prompter_.ShowMessage("Serial number address 0x" + ops::Hex8(Settings.SerialAddress) +
+    prompter_.ShowMessage("Serial number address 0x" + text::HexText(Settings.SerialAddress, 8) +
                               " is outside the main flash image: nothing was programmed.",
                           platform::MessageKind::Error);
     return false;
   }
   Settings.SerialNumber += Settings.SerialStep;
-  Window.SetText(ControlId::SNEdit, "0x" + ops::Hex8(Settings.SerialNumber));
+  Window.SetText(ControlId::SNEdit, "0x" + text::HexText(Settings.SerialNumber, 8));
   StampSerialNumber();
   return true;
 }

@@ -11,7 +11,6 @@ namespace {
 
 using operations::OperationKind;
 
-constexpr std::uint8_t kAddSerialNumber = 0x01;  // SerialFlags bit 0: the units number the chips
 constexpr std::string_view kInterrupted = "interrupted";
 
 /// Whether the operation sends (or checks against) the main image.
@@ -34,7 +33,7 @@ ProductionRecorder::~ProductionRecorder() {
 void ProductionRecorder::OperationBegan(int channel, OperationKind kind) {
   const model::ProgramSettings& settings = sources_.settings;
   OperationStart start;
-  if (kind == OperationKind::Download && (settings.SerialFlags & kAddSerialNumber) != 0) {
+  if (kind == OperationKind::Download && (settings.SerialFlags & model::kSerialAddNumber) != 0) {
     // The download tells each unit its own first serial number, spaced by the step.
     start.serialNumber = settings.SerialNumber + static_cast<std::uint32_t>(channel) * settings.SerialStep;
   } else if ((kind == OperationKind::Auto || kind == OperationKind::Program) && settings.OnlineSerial) {

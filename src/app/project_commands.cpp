@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::string_view kNoChipText = "未选择并确认芯片型号！";
 constexpr std::string_view kNoObjectText = "未加载目标文件！";
-constexpr std::uint8_t kOnlineSerialFlag = 0x08;
 constexpr int kFileNamePanel = 2;
 
 }  // namespace
@@ -163,7 +162,7 @@ void Station::ApplyOpenedProject() {
   chip::SizeChip(Chip, Chip.SelectedChipName);
   ShowChipName(Chip.SelectedChipName);  // the chip change runs when the name differs from the one shown
   ApplyProjectConfig();                 // the project's values over the chip's defaults
-  Settings.OnlineSerial = (State.ProjectFlags & kOnlineSerialFlag) != 0;
+  Settings.OnlineSerial = (State.ProjectFlags & image::kProjectOnlineSerial) != 0;
   State.FileStartAddress = Chip.MainFlashStart;
   State.FileEndAddress = Chip.MainFlashEnd;
   State.ObjectLoaded = true;

@@ -11,7 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/bin_offset_dialog.h"
+#include "app/dialogs/bin_offset_dialog.h"
+#include "app/dialogs/chip_config_dialog.h"
+#include "app/dialogs/chip_select_dialog.h"
+#include "app/dialogs/log_config_dialog.h"
 #include "app/echoing_prompter.h"
 #include "app/image_operations.h"
 #include "app/latest_downloads.h"
@@ -21,9 +24,8 @@
 #include "app/window_model.h"
 #include "app/window_reporter.h"
 #include "chip/chip_config_block.h"
-#include "chip/chip_config_dialog.h"
 #include "chip/chip_descriptor.h"
-#include "chip/chip_select_dialog.h"
+#include "chip/chip_table.h"
 #include "image/image_areas.h"
 #include "image/image_sums.h"
 #include "image/memory_images.h"
@@ -33,7 +35,6 @@
 #include "link/firmware_file.h"
 #include "link/programmer_channel.h"
 #include "link/request_sources.h"
-#include "log/log_config_dialog.h"
 #include "model/program_settings.h"
 #include "operations/operations_engine.h"
 #include "platform/clock.h"
@@ -91,9 +92,9 @@ class Station : private operations::EngineObserver {
   chip::ChipConfigBlock Config;
   image::MemoryImages Images;
   WindowModel Window;
-  chip::ChipSelectDialog ChipSelect;
-  chip::ChipConfigDialog ChipConfig;
-  log::LogConfigDialog LogConfig;  // TLogCfgForm: its controls hold the log configuration
+  ChipSelectDialog ChipSelect;
+  ChipConfigDialog ChipConfig;
+  LogConfigDialog LogConfig;  // TLogCfgForm: its controls hold the log configuration
   image::ImageSums Sums;
   BinOffsetDialog OffsetDialog;  // TFormOfsAddr
 
@@ -130,6 +131,12 @@ class Station : private operations::EngineObserver {
   /// What the chip list button does after the chip dialog's OK: the chip the dialog model selected
   /// becomes the station's.
   void UseSelectedChip();
+  /// Selects the first chip table entry of that part number as the chip dialog's OK would, then makes it
+  /// the station's chip as the chip list button does; false, and nothing changed, when the table has no
+  /// such part. Front-ends without a window call this in place of the dialog.
+  bool SelectChip(const std::string& part);
+  /// The same for one chip table entry by its position; false when the table has no such entry.
+  bool SelectChipEntry(chip::ChipEntryPosition entry);
   /// Puts a chip name into the chip name field; the chip-change handler runs when the text changes.
   void ShowChipName(const std::string& name);
   void MCUNameEditChange();

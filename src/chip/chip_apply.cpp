@@ -12,8 +12,8 @@ struct FamilyDefaults {
   std::uint16_t chipWordB{0};
 };
 
-constexpr FamilyDefaults kRH850Defaults{3, 1024, 4};
-constexpr FamilyDefaults kRADefaults{1, 2048, 1024};
+constexpr FamilyDefaults kRH850Defaults{model::kSummaryExtFlash | model::kSummaryDataFlash, 1024, 4};
+constexpr FamilyDefaults kRADefaults{model::kSummaryExtFlash, 2048, 1024};
 
 void ApplyChip(ChipDescriptor& d, model::ProgramSettings& settings, const FamilyDefaults& family) {
   // 1. Programming defaults.
@@ -24,7 +24,7 @@ void ApplyChip(ChipDescriptor& d, model::ProgramSettings& settings, const Family
   settings.ClockIndex = 2;
   d.ProtectionByte = 0xFF;
   settings.InterfaceFlags = 0;
-  settings.AreaFlags = 0x80;
+  settings.AreaFlags = model::kAreaSetProtectionAfterProgram;
   settings.AreaSummary = family.areaSummary;
   d.GroupCode = 0;
   d.SpareByte = 0;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "chip/chip_apply.h"
-#include "chip/chip_select_dialog.h"
+#include "chip/chip_selection.h"
 #include "chip/chip_table.h"
 #include "model/program_settings.h"
 #include "text/hex_text.h"
@@ -43,14 +43,9 @@ void WriteRows(std::ostream& out, const std::vector<ChipEntryPosition>& entries)
 ChipDescriptor DescribeChipEntry(std::size_t seriesPos, std::size_t partPos) {
   ChipDescriptor descriptor;
   SetChipStartValues(descriptor);
-  if (!IsTableEntry(seriesPos, partPos)) {
+  if (!SelectChipEntry(descriptor, {seriesPos, partPos})) {
     return descriptor;
   }
-  ChipSelectDialog dialog;
-  dialog.FormShow();
-  dialog.ListBoxSeriesClick(static_cast<int>(seriesPos));
-  dialog.ListBoxChipsClick(static_cast<int>(partPos));
-  dialog.BitBtnOKClick(descriptor);
   model::ProgramSettings settings;
   ApplyChip(descriptor, settings);
   return descriptor;

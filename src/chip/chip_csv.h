@@ -10,7 +10,7 @@
 namespace tamselgp::chip {
 
 /// The descriptor of one chip table entry as the station holds it once that entry is chosen: start
-/// values, the selection dialog's OK (series code, chip index, name, size step), then the apply step
+/// values, the selection (series code, chip index, name, size step: SelectChipEntry), then the apply step
 /// with fresh settings. Positions outside the table give the start values.
 ChipDescriptor DescribeChipEntry(std::size_t seriesPos, std::size_t partPos);
 

@@ -41,6 +41,9 @@ inline constexpr int kProjectAreaOutside = 17;
 inline constexpr int kProjectChipUnknown = 18;
 inline constexpr int kProjectSumsDiffer = 19;
 
+/// The bit of ProjectHeader::ProjectFlags that asks for on-line serial numbering.
+inline constexpr std::uint8_t kProjectOnlineSerial = 0x08;
+
 /// Header fields: what the station stores outside the configuration block. Little-endian in the file.
 struct ProjectHeader {
   std::uint8_t ModelCode{kStationModelCode};
@@ -58,7 +61,7 @@ struct ProjectHeader {
   std::uint32_t MainFlashStart{0};
   std::uint32_t DataFlashStart{0};
   std::uint32_t ExtFlashStart{0};
-  std::uint8_t ProjectFlags{0};  // bit 3: on-line serial numbering
+  std::uint8_t ProjectFlags{0};  // kProjectOnlineSerial
   ImageSums Sums;
   std::uint16_t ConfigBinarySum{0};
   std::uint16_t ConfigMakerSum{0};

@@ -34,10 +34,21 @@ inline constexpr std::size_t kDataBlockLength = 4096;
 inline constexpr std::size_t kDataReplyLength = kHeaderLength + kDataBlockLength + kCheckWordLength;
 
 // Reply data of the chip commands (offsets in the decoded reply).
-inline constexpr std::size_t kReplyAreaFlagsOffset = 9;  // blank check, verify all: bit 0 main, 1 ext, 2 data
+/// The unit's own status, the first payload byte of a data reply: kStatusAck, or an error code (a single
+/// area's verification answers kStatusAck when the area matches).
+inline constexpr std::size_t kReplyUnitStatusOffset = kPayloadOffset;
+inline constexpr std::size_t kReplyAreaFlagsOffset = 9;  // blank check, verify all: the area bits below
 inline constexpr std::size_t kReplyMainSumOffset = 10;   // verify all, read checksums: three 32-bit sums
 inline constexpr std::size_t kReplyExtSumOffset = 14;
 inline constexpr std::size_t kReplyDataSumOffset = 18;
+/// A single area's verification (extended or data flash): the chip's 32-bit sum of that area.
+inline constexpr std::size_t kReplyAreaSumOffset = 10;
+/// The option read: the chip's configuration block, laid out as the station's own (chip/chip_config_block.h).
+inline constexpr std::size_t kReplyConfigOffset = kPayloadOffset;
+/// Area bits of the reply's area flags: the area is not blank (blank check) or does not match (verify all).
+inline constexpr std::uint8_t kReplyAreaMain = 0x01;
+inline constexpr std::uint8_t kReplyAreaExt = 0x02;
+inline constexpr std::uint8_t kReplyAreaData = 0x04;
 
 inline constexpr std::array<std::uint8_t, 3> kReplySignature = {0xA3, 0xA5, 0x35};
 
@@ -49,6 +60,18 @@ inline constexpr std::uint8_t kStatusCheckWordMismatch = 0x23;
 inline constexpr std::uint8_t kStatusCommandFailed = 0x15;
 inline constexpr std::uint8_t kStatusUnknownCommand = 0x25;
 inline constexpr std::uint8_t kStatusPacketCheckSumError = 0xC2;
+inline constexpr std::uint8_t kStatusPocketError = 0xC1;  // "Pocket Error!": a request that does not fit its command
+inline constexpr std::uint8_t kStatusFlowError = 0xC3;    // a data block before any download configuration
+inline constexpr std::uint8_t kStatusProgramVerifyError = 0x31;
+inline constexpr std::uint8_t kStatusChipSumWrong = 0x34;  // a single area's verification: the sums differ
+/// "Address Error!": an address outside the chip's area. The station reports it too, for a block of a
+/// transfer that lies outside its image and so is not sent.
+inline constexpr std::uint8_t kStatusAddressError = 0xD0;
+inline constexpr std::uint8_t kStatusUsbCommunicationError = 0xE0;
+inline constexpr std::uint8_t kStatusProgramError = 0xE2;
+/// A blank check refused with either of these has found a chip that is not blank.
+inline constexpr std::uint8_t kStatusNotBlank = kStatusCommandFailed;
+inline constexpr std::uint8_t kStatusNotBlankUsb = kStatusUsbCommunicationError;
 
 // Unsolicited messages, recognised by their first decoded byte.
 inline constexpr std::uint8_t kNoticeMarker = 0xFD;   // progress notice
@@ -114,7 +137,8 @@ inline constexpr std::size_t kBlockUnit = 1024;
 // The device parameter block: the 96 bytes that tell a unit the chip, the settings and the sums of what it
 // is to program. The fields a unit reads to find its areas and judge a verification:
 inline constexpr std::size_t kDeviceParameterBlockSize = 96;
-inline constexpr std::size_t kParamInterfaceFlags = 11;  // bit 4: byte sums instead of CRC-32
+inline constexpr std::size_t kParamInterfaceFlags = 11;
+inline constexpr std::uint8_t kInterfaceByteSums = 0x10;  // the areas' sums are byte sums instead of CRC-32
 /// Bit 0 program the data flash, bit 1 erase the extended flash, bit 2 erase the data flash, bit 3 program
 /// the extended flash; the main flash is always erased, programmed and verified.
 inline constexpr std::size_t kParamAreaFlags = 12;
@@ -122,7 +146,11 @@ inline constexpr std::uint8_t kAreaProgramData = 0x01;
 inline constexpr std::uint8_t kAreaEraseExt = 0x02;
 inline constexpr std::uint8_t kAreaEraseData = 0x04;
 inline constexpr std::uint8_t kAreaProgramExt = 0x08;
+/// Bits 0 and 1 say whether the extended and the data flash take part (model/program_settings.h); these
+/// bits ask the unit for work on the configuration:
 inline constexpr std::size_t kParamAreaSummary = 13;
+inline constexpr std::uint8_t kSummaryClearConfigAfterErase = 0x04;
+inline constexpr std::uint8_t kSummarySetOptionBytesAfterProgram = 0x08;
 inline constexpr std::size_t kParamMainStart = 20;  // 16-bit area fields count kAreaAddressUnit bytes
 inline constexpr std::size_t kParamMainEnd = 22;
 inline constexpr std::size_t kParamDataUnits = 24;

@@ -12,23 +12,23 @@ constexpr std::string_view kFirstLine = "[ConfigLog]";
 constexpr std::string_view kLastLine = "[EndCfg]";
 constexpr std::string_view kNamePrefix = "SpcFile=";
 
-void ApplyLine(const std::string& line, LogConfigDialog& dialog) {
-  if (line == "EnLog") return dialog.CheckBoxLogClick(true);
-  if (line == "DnLog") return dialog.CheckBoxLogClick(false);
-  if (line == "System") return dialog.RadioGrpCreatClick(LogCreation::Automatic);
-  if (line == "Customer") return dialog.RadioGrpCreatClick(LogCreation::Customer);
+void ApplyLine(const std::string& line, LogConfigControls& controls) {
+  if (line == "EnLog") return controls.CheckBoxLogClick(true);
+  if (line == "DnLog") return controls.CheckBoxLogClick(false);
+  if (line == "System") return controls.RadioGrpCreatClick(LogCreation::Automatic);
+  if (line == "Customer") return controls.RadioGrpCreatClick(LogCreation::Customer);
   for (int mode = 0; mode < 3; ++mode) {
-    if (line == "CusDef" + std::to_string(mode)) return dialog.RadioGrpModClick(static_cast<CustomerFileMode>(mode));
+    if (line == "CusDef" + std::to_string(mode)) return controls.RadioGrpModClick(static_cast<CustomerFileMode>(mode));
   }
-  if (line.rfind(kNamePrefix, 0) == 0) dialog.SetCustomerFileName(line.substr(kNamePrefix.size()));
+  if (line.rfind(kNamePrefix, 0) == 0) controls.SetCustomerFileName(line.substr(kNamePrefix.size()));
 }
 
 }  // namespace
 
-void LoadLogConfig(const std::filesystem::path& file, LogConfigDialog& dialog) {
+void LoadLogConfig(const std::filesystem::path& file, LogConfigControls& controls) {
   const fileio::TextFileLines text = fileio::ReadTextFileLines(file, kLimits);
   if (text.status != fileio::TextFileStatus::Read || text.lines.empty() || text.lines[0] != kFirstLine) return;
-  for (std::size_t i = 1; i < text.lines.size() && text.lines[i] != kLastLine; ++i) ApplyLine(text.lines[i], dialog);
+  for (std::size_t i = 1; i < text.lines.size() && text.lines[i] != kLastLine; ++i) ApplyLine(text.lines[i], controls);
 }
 
 std::string LogConfigText(const LogConfig& config) {

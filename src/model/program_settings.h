@@ -4,6 +4,31 @@
 
 namespace tamselgp::model {
 
+// The bits of the flag bytes below. The bits a unit reads to find its work (the area flags' bits 0-3, the
+// interface flags' byte-sum bit, the area summary's configuration bits 2 and 3) are named with the device
+// parameter block in link/protocol.h.
+
+// PowerFlags.
+inline constexpr std::uint8_t kPowerResetItem = 0x03;  // the reset item of the window's radio group
+inline constexpr std::uint8_t kPowerAlwaysSet = 0x04;
+inline constexpr std::uint8_t kPowerFiveVolts = 0x10;
+inline constexpr std::uint8_t kPowerStaysOn = 0x80;
+// InterfaceFlags.
+inline constexpr std::uint8_t kInterfaceItem = 0x03;  // the interface item of the window's radio group
+inline constexpr std::uint8_t kInterfaceAlwaysSet = 0x04;
+inline constexpr std::uint8_t kInterfaceIdAuthentication = 0x20;  // security mode; clear: command protection
+// AreaFlags. Bits 4-7 belong to the chip selection and the chip configuration dialog.
+inline constexpr std::uint8_t kAreaChipBits = 0xF0;
+inline constexpr std::uint8_t kAreaSetIdCodeAfterProgram = 0x20;
+inline constexpr std::uint8_t kAreaSetProtectionAfterProgram = 0x80;
+// AreaSummary.
+inline constexpr std::uint8_t kSummaryExtFlash = 0x01;   // the extended flash is erased or programmed
+inline constexpr std::uint8_t kSummaryDataFlash = 0x02;  // the data flash is erased or programmed
+inline constexpr std::uint8_t kSummaryExtendedOptionBytes = 0x10;
+// SerialFlags.
+inline constexpr std::uint8_t kSerialAddNumber = 0x01;  // the units number the chips
+inline constexpr std::uint8_t kSerialLimitQuantity = 0x40;
+
 /// The programming settings read from the window before every command, sent to the units in the
 /// download request and stored in projects. Flag bytes are bit sets; each bit has one owner
 /// (the operator's controls, the chip apply step or the chip configuration dialog).

@@ -5,6 +5,7 @@
 
 #include "link/request_senders.h"
 #include "operations/operation_handlers.h"
+#include "text/hex_text.h"
 
 namespace tamselgp::operations {
 
@@ -23,7 +24,7 @@ void OnReadChecksumReply(OperationsEngine& engine, std::uint8_t status, int chan
   if (!reply) return;
   engine.EndOperation(channel, false);
   const auto sumLine = [&](std::string_view label, std::size_t offset) {
-    engine.ChannelLine(std::string(label) + "0x" + Hex8(reply->Word32(offset)) + ".", channel);
+    engine.ChannelLine(std::string(label) + "0x" + text::HexText(reply->Word32(offset), 8) + ".", channel);
   };
   sumLine("Mian Flash CheckSum   = ", link::kReplyMainSumOffset);
   sumLine("Extend Flash CheckSum = ", link::kReplyExtSumOffset);

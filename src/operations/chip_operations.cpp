@@ -6,20 +6,12 @@
 
 #include "link/request_senders.h"
 #include "operations/operation_handlers.h"
+#include "text/hex_text.h"
 
 namespace tamselgp::operations {
 namespace {
 
 constexpr int kVerifyValue = 1000;
-// Reply data offsets.
-constexpr std::size_t kAreaMatchOffset = 8;  // 6 when a single area matches
-constexpr std::size_t kAreaSumOffset = 10;
-constexpr std::uint8_t kAreaMatch = 6;
-constexpr std::uint8_t kMainBit = 0x01;
-constexpr std::uint8_t kExtBit = 0x02;
-constexpr std::uint8_t kDataBit = 0x04;
-constexpr std::uint8_t kStatusNotBlank = 0x15;
-constexpr std::uint8_t kStatusNotBlankUsb = 0xE0;
 
 bool Auto(OperationsEngine& engine, int channel) {
   return engine.Channel(channel).AutoSequence == 1;
@@ -49,13 +41,14 @@ void FinishProgramming(OperationsEngine& engine, int channel, std::string_view l
 }
 
 std::string SumMismatch(std::string_view area, std::uint32_t chip, std::uint32_t buffer) {
-  return std::string(area) + " CheckSum Error,Chip=0x" + Hex8(chip) + ",Buffer=0x" + Hex8(buffer) + "!";
+  return std::string(area) + " CheckSum Error,Chip=0x" + text::HexText(chip, 8) + ",Buffer=0x" +
+         text::HexText(buffer, 8) + "!";
 }
 
 void ReportNotBlankAreas(OperationsEngine& engine, int channel, std::uint8_t flags) {
-  engine.ChannelLine((flags & kMainBit) ? "Mian Flash is not blank!" : "Mian Flash is blank!", channel);
-  engine.ChannelLine((flags & kExtBit) ? "Extend Flash is not blank!" : "Extend Flash is blank!", channel);
-  engine.ChannelLine((flags & kDataBit) ? "Data Flash is not blank!" : "Data Flash is blank!", channel);
+  engine.ChannelLine((flags & link::kReplyAreaMain) ? "Mian Flash is not blank!" : "Mian Flash is blank!", channel);
+  engine.ChannelLine((flags & link::kReplyAreaExt) ? "Extend Flash is not blank!" : "Extend Flash is blank!", channel);
+  engine.ChannelLine((flags & link::kReplyAreaData) ? "Data Flash is not blank!" : "Data Flash is blank!", channel);
 }
 
 /// A chip that is not blank: erased in automatic mode, else the blank check has failed.
@@ -79,7 +72,7 @@ constexpr std::size_t kVerifyReplyEnd = link::kReplyDataSumOffset + 4;
 void EvaluateVerify(OperationsEngine& engine, int channel) {
   const std::optional<ReplyData> reply = RequireReply(engine, channel, kVerifyReplyEnd);
   if (!reply) return;
-  if (const std::uint8_t unitStatus = reply->Byte(link::kPayloadOffset); !Accepted(unitStatus)) {
+  if (const std::uint8_t unitStatus = reply->Byte(link::kReplyUnitStatusOffset); !Accepted(unitStatus)) {
     return FailStep(engine, unitStatus, channel);
   }
   const std::uint8_t flags = reply->Byte(link::kReplyAreaFlagsOffset);
@@ -91,14 +84,14 @@ void EvaluateVerify(OperationsEngine& engine, int channel) {
     return;
   }
   const image::ImageSums& sums = engine.Sources().Sums;
-  ReportAreaVerify(engine, channel, (flags & kMainBit) != 0, "Main Falsh Verify Success!",
+  ReportAreaVerify(engine, channel, (flags & link::kReplyAreaMain) != 0, "Main Falsh Verify Success!",
                    SumMismatch("Main Flash", reply->Word32(link::kReplyMainSumOffset), sums.MainVerifySum));
   if (engine.Settings().ProgramExtFlash) {
-    ReportAreaVerify(engine, channel, (flags & kExtBit) != 0, "Extend Falsh Verify Success!",
+    ReportAreaVerify(engine, channel, (flags & link::kReplyAreaExt) != 0, "Extend Falsh Verify Success!",
                      SumMismatch("Ext. Flash", reply->Word32(link::kReplyExtSumOffset), sums.ExtVerifySum));
   }
   if (engine.Settings().ProgramDataFlash) {
-    ReportAreaVerify(engine, channel, (flags & kDataBit) != 0, "Data Falsh Verify Success!",
+    ReportAreaVerify(engine, channel, (flags & link::kReplyAreaData) != 0, "Data Falsh Verify Success!",
                      SumMismatch("Data Flash", reply->Word32(link::kReplyDataSumOffset), sums.DataVerifySum));
   }
   engine.ChannelLine("Chip Verify Failed!", channel);
@@ -106,18 +99,18 @@ void EvaluateVerify(OperationsEngine& engine, int channel) {
   engine.EndOperation(channel, true);
 }
 
-/// One area's verification: only status 0 with the match byte 6 passes.
+/// One area's verification: only status 0 with the unit's own status kStatusAck passes.
 void EvaluateAreaVerify(OperationsEngine& engine, std::uint8_t status, int channel, std::string_view area,
                         std::uint32_t bufferSum) {
   if (status != link::kStatusOk) return FailStep(engine, status, channel);
-  const std::optional<ReplyData> reply = RequireReply(engine, channel, kAreaSumOffset + 4);
+  const std::optional<ReplyData> reply = RequireReply(engine, channel, link::kReplyAreaSumOffset + 4);
   if (!reply) return;
-  if (reply->Byte(kAreaMatchOffset) == kAreaMatch) {
+  if (reply->Byte(link::kReplyUnitStatusOffset) == link::kStatusAck) {
     engine.ChannelLine(std::string(area) + " Verify Success!", channel);
     engine.EndOperation(channel, false);
     return;
   }
-  engine.FailureLine(SumMismatch(area, reply->Word32(kAreaSumOffset), bufferSum), channel);
+  engine.FailureLine(SumMismatch(area, reply->Word32(link::kReplyAreaSumOffset), bufferSum), channel);
   engine.EndOperation(channel, true);
 }
 
@@ -172,7 +165,7 @@ void StartDataVerify(OperationsEngine& engine, int channel) {
 }
 
 void OnBlankCheckReply(OperationsEngine& engine, std::uint8_t status, int channel) {
-  if (status == kStatusNotBlank || status == kStatusNotBlankUsb) return NotBlank(engine, channel);
+  if (status == link::kStatusNotBlank || status == link::kStatusNotBlankUsb) return NotBlank(engine, channel);
   if (!Accepted(status)) return FailStep(engine, status, channel);
   // Blank is what the unit's flags say, never what a reply without them leaves unsaid.
   const std::optional<ReplyData> reply = RequireReply(engine, channel, link::kReplyAreaFlagsOffset + 1);

@@ -10,12 +10,10 @@
 #include <span>
 #include <string>
 
+#include "link/protocol.h"
 #include "operations/operations_engine.h"
 
 namespace tamselgp::operations {
-
-/// Written, as "Address Error!", when a block of a transfer lies outside its image and so is not sent.
-inline constexpr std::uint8_t kStatusAddressError = 0xD0;
 
 /// After the firmware's finishing request, the supervision ticks (about 2 s) in which a refusal may come. A
 /// unit that restarts into its new firmware answers nothing, so the quiet end of the wait completes it.
@@ -26,7 +24,7 @@ inline constexpr int kSingleStepValue = 500;
 
 /// A reply is accepted with status 0 or 6.
 constexpr bool Accepted(std::uint8_t status) {
-  return status == 0x00 || status == 0x06;
+  return status == link::kStatusOk || status == link::kStatusAck;
 }
 
 /// The end of a step whose reply was not accepted: the status text, then a red gauge.
@@ -48,9 +46,6 @@ class ReplyData {
 /// The channel's reply when its data reach offset `end` (exclusive). A shorter reply fails the step with
 /// "Reply too short: ..." and yields nothing: no handler judges a chip on bytes the unit did not send.
 std::optional<ReplyData> RequireReply(OperationsEngine& engine, int channel, std::size_t end);
-
-/// The text of "%0.8x": eight upper-case hex digits.
-std::string Hex8(std::uint32_t value);
 
 // Download (download_operations.cpp).
 void StartDownload(OperationsEngine& engine, int channel);

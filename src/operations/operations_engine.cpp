@@ -103,7 +103,7 @@ void OperationsEngine::BeginStep(int channel, link::PendingCode pending, int val
 void OperationsEngine::RequireSent(int channel, std::size_t frameLength) {
   if (frameLength != 0) return;
   // Only a block outside its image is not built: the chip reaches past what the images hold.
-  ReportStatus(kStatusAddressError, channel);
+  ReportStatus(link::kStatusAddressError, channel);
   EndOperation(channel, true);
 }
 
@@ -144,10 +144,6 @@ std::optional<ReplyData> RequireReply(OperationsEngine& engine, int channel, std
     return std::nullopt;
   }
   return ReplyData(std::span<const std::uint8_t>(engine.Channel(channel).WorkBuffer.data(), end));
-}
-
-std::string Hex8(std::uint32_t value) {
-  return text::HexText(value, 8);
 }
 
 }  // namespace tamselgp::operations

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "chip/chip_config_block.h"
 #include "link/request_senders.h"
 #include "operations/operation_handlers.h"
 #include "text/hex_text.h"
@@ -12,9 +13,9 @@ namespace tamselgp::operations {
 namespace {
 
 // Offsets of the configuration in the option read reply.
-constexpr std::size_t kSecurityOffset = 8;
-constexpr std::size_t kOptionWordsOffset = 40;
-constexpr std::size_t kIdCodeOffset = 136;
+constexpr std::size_t kSecurityOffset = link::kReplyConfigOffset + chip::kProtectionOffset;
+constexpr std::size_t kOptionWordsOffset = link::kReplyConfigOffset + chip::kOptionWordsOffset;
+constexpr std::size_t kIdCodeOffset = link::kReplyConfigOffset + chip::kIdCodeOffset;
 constexpr int kMaxOptionWords = 16;
 constexpr int kWordsPerRow = 4;
 
@@ -30,7 +31,8 @@ int OptionWordCount(OperationsEngine& engine) {
 
 /// Where the configuration the chip has ends in the reply: the ID code, or the last option word shown.
 std::size_t ConfigurationEnd(OperationsEngine& engine) {
-  return std::max({kSecurityOffset + 1, kOptionWordsOffset + 4 * static_cast<std::size_t>(OptionWordCount(engine)),
+  return std::max({kSecurityOffset + 1,
+                   kOptionWordsOffset + chip::kOptionWordSize * static_cast<std::size_t>(OptionWordCount(engine)),
                    kIdCodeOffset + engine.Chip().IdCodeLength});
 }
 
@@ -39,7 +41,8 @@ void ShowOptionWords(OperationsEngine& engine, const ReplyData& reply) {
   for (int first = 0; first < count; first += kWordsPerRow) {
     std::string line = "    Option Byte " + TwoDigits(first) + "-" + TwoDigits(first + kWordsPerRow - 1) + " : ";
     for (int k = first; k < first + kWordsPerRow && k < count; ++k) {
-      line += "0x" + Hex8(reply.Word32(kOptionWordsOffset + 4 * static_cast<std::size_t>(k))) + " ";
+      const std::size_t at = kOptionWordsOffset + chip::kOptionWordSize * static_cast<std::size_t>(k);
+      line += "0x" + text::HexText(reply.Word32(at), 8) + " ";
     }
     engine.Reporter().AppendPlain(line);
   }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/bin_offset_dialog.h"
+#include "app/dialogs/bin_offset_dialog.h"
 #include "ui/station_dialog.h"
 
 class QLineEdit;

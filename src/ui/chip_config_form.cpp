@@ -20,7 +20,7 @@
 namespace tamselgp::ui {
 namespace {
 
-using Model = chip::ChipConfigDialog;
+using Model = app::ChipConfigDialog;
 
 void SetChecked(QCheckBox* box, bool checked) {
   const QSignalBlocker blocker(box);

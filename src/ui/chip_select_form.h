@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/dialogs/chip_select_dialog.h"
 #include "chip/chip_descriptor.h"
-#include "chip/chip_select_dialog.h"
 #include "ui/station_dialog.h"
 
 class QLineEdit;
@@ -13,7 +13,7 @@ namespace tamselgp::ui {
 class ChipSelectForm final : public StationDialog {
   Q_OBJECT
  public:
-  ChipSelectForm(QWidget* parent, chip::ChipSelectDialog& model, chip::ChipDescriptor& descriptor);
+  ChipSelectForm(QWidget* parent, app::ChipSelectDialog& model, chip::ChipDescriptor& descriptor);
 
   /// Rebuilds the lists from the chip table (the dialog's FormShow), then runs modally.
   platform::DialogResult Show();
@@ -26,7 +26,7 @@ class ChipSelectForm final : public StationDialog {
  private:
   void ShowModel();
 
-  chip::ChipSelectDialog& model_;
+  app::ChipSelectDialog& model_;
   chip::ChipDescriptor& descriptor_;
   QListWidget* series_{nullptr};
   QListWidget* chips_{nullptr};

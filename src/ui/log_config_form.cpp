@@ -13,7 +13,7 @@
 namespace tamselgp::ui {
 namespace {
 
-using Model = log::LogConfigDialog;
+using Model = app::LogConfigDialog;
 
 template <std::size_t N>
 QButtonGroup* AddRadioItems(QGroupBox* box, const std::string_view (&items)[N], int width) {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "log/log_config_dialog.h"
+#include "app/dialogs/log_config_dialog.h"
 #include "ui/station_dialog.h"
 
 class QButtonGroup;
@@ -18,7 +18,7 @@ namespace tamselgp::ui {
 class LogConfigForm final : public StationDialog {
   Q_OBJECT
  public:
-  LogConfigForm(QWidget* parent, log::LogConfigDialog& model);
+  LogConfigForm(QWidget* parent, app::LogConfigDialog& model);
   platform::DialogResult Show();
 
  private:
@@ -26,7 +26,7 @@ class LogConfigForm final : public StationDialog {
   void Run(Handler handler);
   void ShowModel();
 
-  log::LogConfigDialog& model_;
+  app::LogConfigDialog& model_;
   QCheckBox* switch_{nullptr};
   QGroupBox* creationBox_{nullptr};
   QButtonGroup* creation_{nullptr};

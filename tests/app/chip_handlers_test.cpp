@@ -90,6 +90,30 @@ TEST_F(ChipHandlersTest, CancelChangesNothing) {
   EXPECT_EQ(station->Chip.SelectedChipName, "");
 }
 
+// A front-end without a window names the part; the first of its entries is chosen, without a dialog.
+TEST_F(ChipHandlersTest, SelectChipTakesTheFirstEntryOfThePartAsTheDialogsOkWould) {
+  prompter.dialogsShown.clear();
+  const std::size_t before = station->Window.Info().Lines().size();
+
+  ASSERT_TRUE(station->SelectChip("R7FA2E1A53CFJ"));  // listed at positions 36 and 38 of the RA2E1 series
+
+  EXPECT_EQ(station->Chip.ChipIndex, 36);
+  EXPECT_EQ(station->Chip.SeriesCode, 0x81);
+  EXPECT_EQ(station->Chip.MainFlashKB, 32);
+  EXPECT_EQ(station->Window.Text(ControlId::MCUNameEdit), "R7FA2E1A53CFJ");
+  EXPECT_TRUE(station->State.ChipSelected);
+  EXPECT_EQ(LinesAfter(before).front(), "> 2026/12/13 18:37:04 Chip of \"R7FA2E1A53CFJ\" is Selected!");
+  EXPECT_TRUE(prompter.dialogsShown.empty());
+
+  for (const chip::ChipEntryPosition outside : {chip::ChipEntryPosition{99, 0}, chip::ChipEntryPosition{5, 999}}) {
+    EXPECT_FALSE(station->SelectChipEntry(outside)) << outside.seriesPos << "/" << outside.partPos;
+  }
+  EXPECT_FALSE(station->SelectChip("R7FNOSUCHPART"));
+  EXPECT_FALSE(station->SelectChip(""));
+  EXPECT_EQ(station->Chip.ChipIndex, 36);
+  EXPECT_EQ(station->Chip.SelectedChipName, "R7FA2E1A53CFJ");
+}
+
 TEST_F(ChipHandlersTest, RaChipFixesInterfaceAndRa6FixesThreeVolts) {
   Choose(kRA2A1, 0);
   const WindowModel& w = station->Window;

@@ -395,12 +395,7 @@ TEST_F(ImageCommandsTest, TheOperationsDoWhatTheCommandsDoWithoutAnyDialog) {
   twinPrompter.messages.clear();  // the start-up box about the missing firmware file
   const std::size_t startLines = LineCount(), twinStartLines = twin.Window.Info().Lines().size();
   SelectPart(kRH850);
-  const std::vector<chip::ChipEntryPosition> entry = chip::FindChipEntries(kRH850);
-  twin.ChipSelect.FormShow();
-  twin.ChipSelect.ListBoxSeriesClick(static_cast<int>(entry.front().seriesPos));
-  twin.ChipSelect.ListBoxChipsClick(static_cast<int>(entry.front().partPos));
-  twin.ChipSelect.BitBtnOKClick(twin.Chip);
-  twin.UseSelectedChip();
+  ASSERT_TRUE(twin.SelectChip(kRH850));
   ExpectSameState({*station, startLines, prompter}, {twin, twinStartLines, twinPrompter});
 
   const std::string records =

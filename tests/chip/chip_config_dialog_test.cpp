@@ -5,16 +5,18 @@
 #include <string>
 #include <string_view>
 
-#include "model/program_settings.h"
+#include "app/dialogs/chip_config_dialog.h"
 #include "chip/chip_apply.h"
 #include "chip/chip_config_block.h"
-#include "chip/chip_config_dialog.h"
 #include "chip/chip_descriptor.h"
 #include "image/image_file_service.h"
+#include "model/program_settings.h"
 #include "support/fake_platform.h"
 
 namespace tamselgp::chip {
 namespace {
+
+using app::ChipConfigDialog;
 
 // An RH850 chip just chosen: apply step done, configuration block blank.
 class ChipConfigDialogTest : public ::testing::Test {

@@ -3,11 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "chip/chip_select_dialog.h"
+#include "app/dialogs/chip_select_dialog.h"
 #include "chip/chip_table.h"
 
 namespace tamselgp::chip {
 namespace {
+
+using app::ChipSelectDialog;
 
 TEST(ChipSelectDialog, FormShowListsTheSeriesAndTheFirstSeriesParts) {
   ChipSelectDialog dialog;

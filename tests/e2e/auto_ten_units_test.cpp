@@ -190,7 +190,7 @@ TEST_F(AutoTenUnitsTest, F5ProgramsEveryUnitWithTheLoadedFile) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kDeadlineMs));
   ASSERT_TRUE(WaitFor([&] { return station->State.FoundCount == kUnits; }, kDeadlineMs)) << Pane();
 
-  testing::SelectPartThroughDialog(*station, prompter, kPart);
+  testing::SelectPart(*station, kPart);
   ASSERT_EQ(station->Chip.MainFlashEnd - station->Chip.MainFlashStart + 1, kMainBytes);
   prompter.Choose(WriteObjectFile().string());
   window->MenuAction(app::ControlId::Execute1)->trigger();

@@ -51,14 +51,7 @@ class LoadingStation {
  public:
   LoadingStation() : station_(doubles_.Ports()), entries_(AllChipEntries()) {}
 
-  void SelectChip(std::uint8_t pick) {
-    const chip::ChipEntryPosition entry = entries_[pick % entries_.size()];
-    station_.ChipSelect.FormShow();
-    station_.ChipSelect.ListBoxSeriesClick(static_cast<int>(entry.seriesPos));
-    station_.ChipSelect.ListBoxChipsClick(static_cast<int>(entry.partPos));
-    station_.ChipSelect.BitBtnOKClick(station_.Chip);
-    station_.UseSelectedChip();
-  }
+  void SelectChip(std::uint8_t pick) { station_.SelectChipEntry(entries_[pick % entries_.size()]); }
 
   void Load(std::uint8_t operation, const std::string& path) {
     image::ClearImages(station_.Images);

@@ -54,7 +54,7 @@ class StationWithUnitsTest : public ::testing::Test {
     return count;
   }
 
-  void SelectPart(const std::string& part) { testing::SelectPartThroughDialog(*station, prompter, part); }
+  void SelectPart(const std::string& part) { testing::SelectPart(*station, part); }
 
   /// Loads a binary main file of `size` patterned bytes at the main flash's first address.
   void LoadPattern(std::size_t size) {
@@ -94,7 +94,7 @@ class StationWithUnitsTest : public ::testing::Test {
     testing::TempDir ownDir;
     app::Station maker({clock, prompter, random, sleeper, catalog});
     maker.FormShow({ownDir.path().string(), {}, workDir.path()});
-    testing::SelectPartThroughDialog(maker, prompter, part);
+    testing::SelectPart(maker, part);
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13 + (i >> 9) + 5);
     workDir.Write("project.bin", bytes);

@@ -1,12 +1,15 @@
 // The log configuration: the dialog's control rules and the configuration file.
 #include <gtest/gtest.h>
 
+#include "app/dialogs/log_config_dialog.h"
 #include "log/log_config_file.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
 namespace tamselgp::log {
 namespace {
+
+using app::LogConfigDialog;
 
 class LogConfigTest : public ::testing::Test {
  protected:

@@ -7,28 +7,17 @@
 #include <memory>
 
 #include "app/station.h"
-#include "chip/chip_table.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
 namespace tamselgp::testing {
 
-/// A station on test doubles, with its own program folder and working folder.
-/// Selects the first chip table entry of `part` through the chip button and its dialog.
-inline void SelectPartThroughDialog(app::Station& station, FakePrompter& prompter, const std::string& part) {
-  const std::vector<chip::ChipEntryPosition> entries = chip::FindChipEntries(part);
-  ASSERT_FALSE(entries.empty()) << part;
-  prompter.onDialog = [&station, entry = entries.front()](platform::DialogId) {
-    station.ChipSelect.FormShow();
-    station.ChipSelect.ListBoxSeriesClick(static_cast<int>(entry.seriesPos));
-    station.ChipSelect.ListBoxChipsClick(static_cast<int>(entry.partPos));
-    station.ChipSelect.BitBtnOKClick(station.Chip);
-    return platform::DialogResult::Ok;
-  };
-  station.Activate(app::ControlId::DevButton);
-  prompter.onDialog = nullptr;
+/// Selects the first chip table entry of `part`, as the chip dialog's OK would.
+inline void SelectPart(app::Station& station, const std::string& part) {
+  ASSERT_TRUE(station.SelectChip(part)) << part;
 }
 
+/// A station on test doubles, with its own program folder and working folder.
 class StationFixture : public ::testing::Test {
  protected:
   StationFixture() {
@@ -42,7 +31,7 @@ class StationFixture : public ::testing::Test {
 
   void Start(std::vector<std::string> arguments = {}) { station->FormShow(Context(std::move(arguments))); }
 
-  void SelectPart(const std::string& part) { SelectPartThroughDialog(*station, prompter, part); }
+  void SelectPart(const std::string& part) { testing::SelectPart(*station, part); }
 
   FakeClock clock;
   FakePrompter prompter;

@@ -31,7 +31,7 @@ platform::DialogResult WhileShown(Dialog& dialog, Act act) {
 
 TEST(ChipSelectFormTest, ListsDriveTheModelAndOkConfirmsTheChosenPosition) {
   testing::QtTestApp();
-  chip::ChipSelectDialog model;
+  app::ChipSelectDialog model;
   chip::ChipDescriptor descriptor;
   ChipSelectForm form(nullptr, model, descriptor);
   const auto result = WhileShown(form, [](ChipSelectForm& f) {
@@ -61,7 +61,7 @@ class ChipConfigFormTest : public ::testing::Test {
   chip::ChipDescriptor descriptor;
   model::ProgramSettings settings;
   testing::FakePrompter prompter;
-  chip::ChipConfigDialog model{block, descriptor, settings, prompter};
+  app::ChipConfigDialog model{block, descriptor, settings, prompter};
   ChipConfigForm form{nullptr, model};
 };
 
@@ -92,7 +92,7 @@ void Commit(QWidget* widget, const QString& text) {
 }
 
 // Every control shows what the model holds.
-void ExpectViewShowsModel(ChipConfigForm& f, const chip::ChipConfigDialog& m) {
+void ExpectViewShowsModel(ChipConfigForm& f, const app::ChipConfigDialog& m) {
   const std::pair<const char*, bool> boxes[] = {
       {"ChkBoxWtSecEN", m.ChkBoxWtSecEN()}, {"ChkBoxDnERS", m.ChkBoxDnERS()},   {"ChkBoxDnPRG", m.ChkBoxDnPRG()},
       {"ChkBoxDnRD", m.ChkBoxDnRD()},       {"ChkBoxClrcfg", m.ChkBoxClrcfg()}, {"ChkBoxEnIDPRG", m.ChkBoxEnIDPRG()},
@@ -177,7 +177,7 @@ TEST(BinOffsetFormTest, ShowsTheMainAreaStartAndOkStoresTheTypedOffset) {
 TEST(LogConfigFormTest, ControlsFollowTheModelAndOkRefusesACustomerLogWithoutAName) {
   testing::QtTestApp();
   testing::FakePrompter prompter;
-  log::LogConfigDialog model(prompter);
+  app::LogConfigDialog model(prompter);
   LogConfigForm form(nullptr, model);
   bool refusedWhileOpen = false;
   const auto result = WhileShown(form, [&](LogConfigForm& f) {

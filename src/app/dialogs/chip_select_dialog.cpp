@@ -1,13 +1,12 @@
-#include "chip/chip_select_dialog.h"
+#include "app/dialogs/chip_select_dialog.h"
 
 #include <cstddef>
 #include <span>
 
-#include "chip/chip_size_rules.h"
+#include "chip/chip_selection.h"
 #include "chip/chip_table.h"
-#include "text/utf8_text.h"
 
-namespace tamselgp::chip {
+namespace tamselgp::app {
 
 namespace {
 
@@ -20,18 +19,18 @@ bool InRange(int index, std::size_t size) {
 void ChipSelectDialog::FormShow() {
   chipItems_.clear();
   seriesItems_.clear();
-  for (const ChipSeries& series : ChipTable()) {
+  for (const chip::ChipSeries& series : chip::ChipTable()) {
     seriesItems_.emplace_back(series.name);
   }
   ListBoxSeriesClick(0);
 }
 
 void ChipSelectDialog::ListBoxSeriesClick(int index) {
-  const std::span<const ChipSeries> table = ChipTable();
+  const std::span<const chip::ChipSeries> table = chip::ChipTable();
   if (!InRange(index, table.size())) {
     return;
   }
-  const ChipSeries& series = table[static_cast<std::size_t>(index)];
+  const chip::ChipSeries& series = table[static_cast<std::size_t>(index)];
   seriesIndex_ = index;
   pendingSeriesCode_ = series.code;
   chipItems_.assign(series.parts.begin(), series.parts.end());
@@ -50,11 +49,8 @@ void ChipSelectDialog::ListBoxChipsClick(int index) {
   editSelChip_ = chipItems_[static_cast<std::size_t>(index)];
 }
 
-void ChipSelectDialog::BitBtnOKClick(ChipDescriptor& descriptor) const {
-  descriptor.ChipIndex = static_cast<std::uint8_t>(chipIndex_);
-  descriptor.SelectedChipName = text::Utf8Prefix(editSelChip_, kChipNameMaxLength);
-  descriptor.SeriesCode = pendingSeriesCode_;
-  SizeChip(descriptor, descriptor.SelectedChipName);
+void ChipSelectDialog::BitBtnOKClick(chip::ChipDescriptor& descriptor) const {
+  chip::RecordChipSelection(descriptor, static_cast<std::uint8_t>(chipIndex_), editSelChip_, pendingSeriesCode_);
 }
 
-}  // namespace tamselgp::chip
+}  // namespace tamselgp::app

@@ -1,19 +1,17 @@
-#include "chip/chip_config_dialog.h"
+#include "app/dialogs/chip_config_dialog.h"
 
 #include <algorithm>
 
 #include "chip/config_tokens.h"
+#include "link/protocol.h"
 #include "text/hex_text.h"
 #include "text/number_text.h"
 #include "text/utf8_text.h"
 
-namespace tamselgp::chip {
+namespace tamselgp::app {
 
 namespace {
 
-constexpr std::uint8_t kBit2 = 0x04;
-constexpr std::uint8_t kBit3 = 0x08;
-constexpr std::uint8_t kBit4 = 0x10;
 constexpr std::uint8_t kBit5 = 0x20;
 constexpr std::uint8_t kBit6 = 0x40;
 constexpr std::uint8_t kBit7 = 0x80;
@@ -24,21 +22,21 @@ constexpr std::uint8_t kProgramEnabledBit = kBit6;
 constexpr std::uint8_t kReadEnabledBit = kBit7;
 constexpr std::uint8_t kNothingDisabled = 0xFF;
 // InterfaceFlags.
-constexpr std::uint8_t kIdAuthenticationBit = kBit5;
+constexpr std::uint8_t kIdAuthenticationBit = model::kInterfaceIdAuthentication;
 // AreaFlags.
-constexpr std::uint8_t kSetProtectionAfterProgramBit = kBit7;
-constexpr std::uint8_t kSetIdCodeAfterProgramBit = kBit5;
+constexpr std::uint8_t kSetProtectionAfterProgramBit = model::kAreaSetProtectionAfterProgram;
+constexpr std::uint8_t kSetIdCodeAfterProgramBit = model::kAreaSetIdCodeAfterProgram;
 // AreaSummary.
-constexpr std::uint8_t kClearConfigAfterEraseBit = kBit2;
-constexpr std::uint8_t kSetOptionBytesAfterProgramBit = kBit3;
-constexpr std::uint8_t kExtendedOptionBytesBit = kBit4;
+constexpr std::uint8_t kClearConfigAfterEraseBit = link::kSummaryClearConfigAfterErase;
+constexpr std::uint8_t kSetOptionBytesAfterProgramBit = link::kSummarySetOptionBytesAfterProgram;
+constexpr std::uint8_t kExtendedOptionBytesBit = model::kSummaryExtendedOptionBytes;
 
 constexpr int kSecurityIdAuthItem = 0;
 constexpr int kSecurityCommandItem = 1;
 
 // The ID code and the authentication ID each have the room between their offset and the next area.
-constexpr std::size_t kIdAreaSize = kAuthIdOffset - kIdCodeOffset;
-static_assert(kAuthIdOffset + kIdAreaSize <= kConfigBlockSize);
+constexpr std::size_t kIdAreaSize = chip::kAuthIdOffset - chip::kIdCodeOffset;
+static_assert(chip::kAuthIdOffset + kIdAreaSize <= chip::kConfigBlockSize);
 
 bool HasBit(std::uint8_t value, std::uint8_t bit) {
   return (value & bit) != 0;
@@ -64,8 +62,8 @@ bool ChangeText(std::string& edit, std::string_view text) {
 
 }  // namespace
 
-ChipConfigDialog::ChipConfigDialog(ChipConfigBlock& block, ChipDescriptor& descriptor, model::ProgramSettings& settings,
-                                   platform::Prompter& prompter)
+ChipConfigDialog::ChipConfigDialog(chip::ChipConfigBlock& block, chip::ChipDescriptor& descriptor,
+                                   model::ProgramSettings& settings, platform::Prompter& prompter)
     : block_(block), descriptor_(descriptor), settings_(settings), prompter_(prompter) {}
 
 std::optional<std::uint32_t> ChipConfigDialog::ParseOptionText(std::string_view text) {
@@ -89,7 +87,7 @@ std::size_t ChipConfigDialog::IdCodeLength() const {
 }
 
 std::size_t ChipConfigDialog::OptionWordCount() const {
-  return std::min<std::size_t>(descriptor_.OptionWordCount, kMaxOptionWords);
+  return std::min<std::size_t>(descriptor_.OptionWordCount, chip::kMaxOptionWords);
 }
 
 std::string ChipConfigDialog::IdCodeText(std::size_t offset) const {
@@ -108,11 +106,11 @@ void ChipConfigDialog::FormShow() {
   const std::size_t maxLength = idLength == 0 ? 0 : idLength * 3 - 1;
   // 1-2. ID code and authentication ID texts.
   editIDCMaxLength_ = maxLength;
-  if (ChangeText(editIDC_, IdCodeText(kIdCodeOffset))) {
+  if (ChangeText(editIDC_, IdCodeText(chip::kIdCodeOffset))) {
     EditIDCChange();
   }
   editAuthIDCMaxLength_ = maxLength;
-  ChangeText(editAuthIDC_, IdCodeText(kAuthIdOffset));
+  ChangeText(editAuthIDC_, IdCodeText(chip::kAuthIdOffset));
   // 3. Option selector, entry 0 shown.
   comBoxOptBItems_.clear();
   for (std::size_t k = 0; k < OptionWordCount(); ++k) {
@@ -137,7 +135,7 @@ std::optional<std::size_t> ChipConfigDialog::SelectedOptionOffset() const {
   if (comBoxOptBIndex_ < 0 || static_cast<std::size_t>(comBoxOptBIndex_) >= OptionWordCount()) {
     return std::nullopt;
   }
-  return kOptionWordsOffset + static_cast<std::size_t>(comBoxOptBIndex_) * kOptionWordSize;
+  return chip::kOptionWordsOffset + static_cast<std::size_t>(comBoxOptBIndex_) * chip::kOptionWordSize;
 }
 
 void ChipConfigDialog::ComBoxOptBChange() {
@@ -146,7 +144,7 @@ void ChipConfigDialog::ComBoxOptBChange() {
     return;
   }
   std::uint32_t word = 0;
-  for (std::size_t i = 0; i < kOptionWordSize; ++i) {
+  for (std::size_t i = 0; i < chip::kOptionWordSize; ++i) {
     word |= static_cast<std::uint32_t>(block_.Bytes.at(*offset + i)) << (8 * i);  // little-endian
   }
   if (ChangeText(editOption_, text::HexText(word, 8))) {
@@ -164,7 +162,7 @@ bool ChipConfigDialog::StoreOptionWord() {
   if (!offset) {
     return true;  // no option word selected: nothing to store
   }
-  for (std::size_t i = 0; i < kOptionWordSize; ++i) {
+  for (std::size_t i = 0; i < chip::kOptionWordSize; ++i) {
     block_.Bytes.at(*offset + i) = static_cast<std::uint8_t>(*word >> (8 * i));  // little-endian
   }
   return true;
@@ -187,7 +185,7 @@ void ChipConfigDialog::StoreIdText(std::string_view text, std::size_t offset) {
   const std::size_t limit = IdCodeLength();
   std::size_t position = 1;
   for (std::size_t stored = 0; stored < limit && position <= text.size(); ++stored) {
-    block_.Bytes.at(offset + stored) = HexTokenToByte(NextToken(text, position));
+    block_.Bytes.at(offset + stored) = chip::HexTokenToByte(chip::NextToken(text, position));
   }
 }
 
@@ -198,7 +196,7 @@ void ChipConfigDialog::BitBtn1Click() {
   PutBit(protection, kProgramEnabledBit, !dnPRG_);
   PutBit(protection, kReadEnabledBit, !dnRD_);
   descriptor_.ProtectionByte = protection;
-  block_.Bytes.at(kProtectionOffset) = protection;
+  block_.Bytes.at(chip::kProtectionOffset) = protection;
   // 2. The protection-after-program box follows the disable boxes.
   wtSecEN_ = protection != kNothingDisabled;
   // 3. Security mode.
@@ -211,8 +209,8 @@ void ChipConfigDialog::BitBtn1Click() {
   PutBit(settings_.AreaSummary, kSetOptionBytesAfterProgramBit, stOpB_);
   PutBit(settings_.AreaSummary, kExtendedOptionBytesBit, extOpB_);
   // 6-7. ID code and authentication ID.
-  StoreIdText(editIDC_, kIdCodeOffset);
-  StoreIdText(editAuthIDC_, kAuthIdOffset);
+  StoreIdText(editIDC_, chip::kIdCodeOffset);
+  StoreIdText(editAuthIDC_, chip::kAuthIdOffset);
   // 8. Option word; an invalid text ends the storing here.
   if (!StoreOptionWord()) {
     return;
@@ -251,4 +249,4 @@ void ChipConfigDialog::SelectOption(int index) {
   ComBoxOptBChange();
 }
 
-}  // namespace tamselgp::chip
+}  // namespace tamselgp::app

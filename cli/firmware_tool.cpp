@@ -1,6 +1,6 @@
 // firmware pack and firmware info: writing a programmer firmware file from a firmware image, and checking
 // a firmware file the way the station's start-up does.
-#include "firmware_commands.h"
+#include "firmware_tool.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,8 +1,6 @@
-#include "log/log_config_dialog.h"
+#include "app/dialogs/log_config_dialog.h"
 
-#include "log/log_config_file.h"
-
-namespace tamselgp::log {
+namespace tamselgp::app {
 
 void LogConfigDialog::CheckBoxLogClick(bool checked) {
   config_.enabled = checked;
@@ -10,10 +8,10 @@ void LogConfigDialog::CheckBoxLogClick(bool checked) {
   customerEnabled_ = checked;
 }
 
-void LogConfigDialog::RadioGrpCreatClick(LogCreation creation) {
+void LogConfigDialog::RadioGrpCreatClick(log::LogCreation creation) {
   config_.creation = creation;
-  customerEnabled_ = creation == LogCreation::Customer;
-  config_.customerMode = CustomerFileMode::NewFile;
+  customerEnabled_ = creation == log::LogCreation::Customer;
+  config_.customerMode = log::CustomerFileMode::NewFile;
 }
 
 void LogConfigDialog::SpeedButtonOPClick() {
@@ -25,7 +23,7 @@ void LogConfigDialog::SpeedButtonOPClick() {
 
 bool LogConfigDialog::OKClick() {
   focusNameEdit_ = false;
-  if (config_.creation == LogCreation::Customer && config_.customerFileName.empty()) {
+  if (config_.creation == log::LogCreation::Customer && config_.customerFileName.empty()) {
     prompter_.ShowMessage(std::string(kNameMissingText), platform::MessageKind::Plain);
     focusNameEdit_ = true;
     return false;
@@ -34,7 +32,7 @@ bool LogConfigDialog::OKClick() {
 }
 
 bool LogConfigDialog::FormClose(const std::filesystem::path& file) {
-  return SaveLogConfig(file, config_);
+  return log::SaveLogConfig(file, config_);
 }
 
-}  // namespace tamselgp::log
+}  // namespace tamselgp::app

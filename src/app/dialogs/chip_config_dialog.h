@@ -12,7 +12,7 @@
 #include "model/program_settings.h"
 #include "platform/prompter.h"
 
-namespace tamselgp::chip {
+namespace tamselgp::app {
 
 /// Model of the chip configuration dialog (TRH85xCfgFrm, caption "Chip Config Dialog"): security,
 /// option words and ID codes of RH850 chips. It edits the configuration block and the bits it owns:
@@ -37,7 +37,7 @@ class ChipConfigDialog {
   static constexpr std::string_view kAuthIdLabel = "ID Code Authentication: ";
   static constexpr std::size_t kEditOptionMaxLength = 8;
 
-  ChipConfigDialog(ChipConfigBlock& block, ChipDescriptor& descriptor, model::ProgramSettings& settings,
+  ChipConfigDialog(chip::ChipConfigBlock& block, chip::ChipDescriptor& descriptor, model::ProgramSettings& settings,
                    platform::Prompter& prompter);
 
   // Handlers.
@@ -96,8 +96,8 @@ class ChipConfigDialog {
   void StoreIdText(std::string_view text, std::size_t offset);
   bool StoreOptionWord();  // false (after the error box) when the text is not a number
 
-  ChipConfigBlock& block_;
-  ChipDescriptor& descriptor_;
+  chip::ChipConfigBlock& block_;
+  chip::ChipDescriptor& descriptor_;
   model::ProgramSettings& settings_;
   platform::Prompter& prompter_;
 
@@ -119,4 +119,4 @@ class ChipConfigDialog {
   std::string editOption_{"FFFFFFFF"};
 };
 
-}  // namespace tamselgp::chip
+}  // namespace tamselgp::app

@@ -7,7 +7,7 @@
 
 #include "chip/chip_descriptor.h"
 
-namespace tamselgp::chip {
+namespace tamselgp::app {
 
 /// Model of the chip selection dialog (TCHipSelectForm, caption "Chip Selection Dialog"): a series
 /// list, the part list of the clicked series and the "Chip Selected: " field. A view shows the state
@@ -35,7 +35,7 @@ class ChipSelectDialog {
   /// OK: ChipIndex := selected part position, SelectedChipName := EditSelChip text (at most 16
   /// characters), SeriesCode := pending series code; then the size step of the family. The dialog
   /// always has a part selected once FormShow has run.
-  void BitBtnOKClick(ChipDescriptor& descriptor) const;
+  void BitBtnOKClick(chip::ChipDescriptor& descriptor) const;
 
   const std::vector<std::string>& SeriesItems() const { return seriesItems_; }
   const std::vector<std::string>& ChipItems() const { return chipItems_; }
@@ -53,4 +53,4 @@ class ChipSelectDialog {
   std::uint8_t pendingSeriesCode_{0};
 };
 
-}  // namespace tamselgp::chip
+}  // namespace tamselgp::app

@@ -4,13 +4,14 @@
 #include <string_view>
 
 #include "log/log_config.h"
+#include "log/log_config_file.h"
 #include "platform/prompter.h"
 
-namespace tamselgp::log {
+namespace tamselgp::app {
 
 /// Model of the log configuration dialog (TLogCfgForm). Its controls hold the configuration while the
 /// program runs; the Qt view shows them and calls the handlers.
-class LogConfigDialog {
+class LogConfigDialog final : public log::LogConfigControls {
  public:
   static constexpr std::string_view kCaption = "Config Log File.";
   static constexpr std::string_view kSwitchCaption = "生成Logog文件";
@@ -24,7 +25,7 @@ class LogConfigDialog {
 
   explicit LogConfigDialog(platform::Prompter& prompter) : prompter_(prompter) {}
 
-  const LogConfig& Config() const { return config_; }
+  const log::LogConfig& Config() const { return config_; }
 
   // The controls' enabled states (the creation group, the customer file mode group, the browse
   // button and the name edit).
@@ -34,14 +35,14 @@ class LogConfigDialog {
   bool FocusNameEdit() const { return focusNameEdit_; }
 
   /// The log switch: on enables the four controls, off disables them.
-  void CheckBoxLogClick(bool checked);
+  void CheckBoxLogClick(bool checked) override;
   /// The creation mode: the customer mode enables the customer controls, the automatic mode disables
   /// them; both select file mode 0.
-  void RadioGrpCreatClick(LogCreation creation);
+  void RadioGrpCreatClick(log::LogCreation creation) override;
   /// The customer file mode group's own click: only the selection changes.
-  void RadioGrpModClick(CustomerFileMode mode) { config_.customerMode = mode; }
+  void RadioGrpModClick(log::CustomerFileMode mode) override { config_.customerMode = mode; }
   /// The name edit's text as the operator types it.
-  void SetCustomerFileName(std::string name) { config_.customerFileName = std::move(name); }
+  void SetCustomerFileName(std::string name) override { config_.customerFileName = std::move(name); }
   /// The browse button: a chosen file's full path goes into the name edit.
   void SpeedButtonOPClick();
   /// True when the dialog may close; a customer log without a name is refused with a message.
@@ -52,10 +53,10 @@ class LogConfigDialog {
 
  private:
   platform::Prompter& prompter_;
-  LogConfig config_;
+  log::LogConfig config_;
   bool creationEnabled_{true};
   bool customerEnabled_{false};
   bool focusNameEdit_{false};
 };
 
-}  // namespace tamselgp::log
+}  // namespace tamselgp::app

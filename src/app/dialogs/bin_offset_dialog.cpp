@@ -1,4 +1,4 @@
-#include "app/bin_offset_dialog.h"
+#include "app/dialogs/bin_offset_dialog.h"
 
 #include "text/hex_text.h"
 #include "text/number_text.h"
