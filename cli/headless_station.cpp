@@ -68,15 +68,6 @@ bool HeadlessStation::SelectChip(const std::string& part) {
   return true;
 }
 
-std::vector<std::string> HeadlessStation::PlainLines() const {
-  const std::string stamp = station_->Window.Info().TimeStampPrefix();
-  std::vector<std::string> plain;
-  for (const std::string& line : station_->Window.Info().Lines()) {
-    if (!line.starts_with(stamp)) plain.push_back(line);
-  }
-  return plain;
-}
-
 bool HeadlessStation::LineErrorSeen() const {
   return ports_->lineError;
 }

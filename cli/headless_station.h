@@ -4,7 +4,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "app/station.h"
 
@@ -23,9 +22,6 @@ class HeadlessStation {
   /// Selects the first chip table entry of that part number, as the chip dialog's OK would; false
   /// when the table has no such part.
   bool SelectChip(const std::string& part);
-
-  /// The lines the information pane received without a time stamp, in order.
-  std::vector<std::string> PlainLines() const;
 
   bool LineErrorSeen() const;
   bool FailureSeen() const;

@@ -31,7 +31,7 @@ void Station::OnOperationBegan(int channel, OperationKind kind) {
   }
   if (CarriesMainImage(kind)) {
     start.mainSum = Sums.MainVerifySum;
-    start.mainSumKind = mainSumIsCrc_ ? "crc32" : "sum32";
+    start.mainSumKind = workspace_.MainSumIsCrc() ? "crc32" : "sum32";
   }
   operationStarts_.at(channel) = start;
   runningOperation_.at(channel) = kind;

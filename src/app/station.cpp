@@ -25,7 +25,8 @@ Station::Station(StationPorts ports)
                            OnOperationEnded(channel, outcome);
                          }}),
       sources_{Chip, Config, Settings, Images, Sums, ports.random, 0, 0, 0, {}, 0},
-      engine_(*channels_, sources_, Images, reporter_) {
+      engine_(*channels_, sources_, Images, reporter_),
+      workspace_(State, Settings, Chip, Images, Sums, Window, prompter_) {
   for (int i = 0; i < link::kChannelCount; ++i) {
     Channel(i).Port = ports_.serialPorts[i];
     Channel(i).Gauge = i;
