@@ -35,13 +35,13 @@ struct ObjectLoadReport {
   /// binary file: 0 and its (limited) length - 1, 0xFFFFFFFF for an empty file or one that cannot be read.
   std::uint32_t firstAddress{0};
   std::uint32_t lastAddress{0};
-  std::uint32_t fileSum{0};       // every data byte read, modulo 2^32
-  std::vector<BadLine> badLines;  // in the order they were met
-  bool aborted{false};            // reading stopped at the last bad line
-  ReadFailure failure;            // a record file that could not be opened or read: the system's message
-  bool dataMet{false};            // a record was routed to the data area
-  bool extMet{false};             // a record was routed to the ext area
-  std::size_t dropped{0};         // bytes whose index lay past their image
+  std::uint32_t fileSum{0};         // every data byte read, modulo 2^32
+  std::vector<BadLine> badLines{};  // in the order they were met
+  bool aborted{false};              // reading stopped at the last bad line
+  ReadFailure failure{};            // a record file that could not be opened or read: the system's message
+  bool dataMet{false};              // a record was routed to the data area
+  bool extMet{false};               // a record was routed to the ext area
+  std::size_t dropped{0};           // bytes whose index lay past their image
 };
 
 /// Reads one object file, its reader chosen by ObjectFormatOf, into the images as `areas` route it. Each
