@@ -156,7 +156,7 @@ bool PrepareStation(Rig& rig, const QString& dir, const Options& options) {
     return false;
   }
   const std::size_t mainBytes = std::size_t{station.Chip.MainFlashKB} * 1024;
-  station.LoadMainFile(WriteObjectFile(dir, mainBytes), app::LoadMode::First, station.Chip.MainFlashStart);
+  station.Workspace().LoadMainFile(WriteObjectFile(dir, mainBytes), app::LoadMode::First, station.Chip.MainFlashStart);
   return station.State.ObjectLoaded && rig.prompter.messages == 0;
 }
 

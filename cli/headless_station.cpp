@@ -1,76 +1,15 @@
 #include "headless_station.h"
 
 #include "fileio/regular_file.h"
-#include "platform/mt_random.h"
 
 namespace tamselgp::cli {
 
-class HeadlessStation::Ports final : public platform::Clock,
-                                     public platform::Prompter,
-                                     public platform::Sleeper,
-                                     public platform::PortCatalog {
- public:
-  explicit Ports(std::ostream& err) : err_(err) {}
-
-  // Fixed texts: the pane's time stamps are left out of what the tools print.
-  std::string ShortDate() override { return "-"; }
-  std::string LongTime() override { return "-"; }
-
-  void ShowMessage(const std::string& text, platform::MessageKind kind) override {
-    err_ << text << '\n';
-    if (kind == platform::MessageKind::Error) failure = true;
-  }
-  bool ConfirmOkAbort(const std::string& text, platform::MessageKind) override {
-    err_ << text << '\n';
-    lineError = true;
-    return true;
-  }
-  // The tools never run a command that asks the operator (they call the station's operations with
-  // what the command line says), so no dialog is ever asked for; should one be, it is refused as if
-  // cancelled, not answered.
-  std::optional<platform::FileChoice> ChooseOpenFile(const platform::FileDialogRequest&) override {
-    return std::nullopt;
-  }
-  std::optional<platform::FileChoice> ChooseSaveFile(const platform::FileDialogRequest&) override {
-    return std::nullopt;
-  }
-  platform::DialogResult ShowDialog(platform::DialogId) override { return platform::DialogResult::Closed; }
-
-  void SleepMs(int) override {}
-  std::vector<std::string> UsablePorts() override { return {}; }
-  std::vector<platform::RefusedPort> RefusedPorts() const override { return {}; }
-
-  std::ostream& err_;
-  // The station's own generator, seeded as at the station's start: a project the tools save is
-  // scrambled with new bytes every time, as the file format wants.
-  platform::MtRandom random;
-  bool lineError{false};
-  bool failure{false};
-};
-
-HeadlessStation::HeadlessStation(std::ostream& err) : ports_(std::make_unique<Ports>(err)) {
-  ports_->random.SeedFromClock();
-  station_ = std::make_unique<app::Station>(app::StationPorts{*ports_, *ports_, ports_->random, *ports_, *ports_, {}});
+HeadlessStation::HeadlessStation(std::ostream& err) : prompter_(&err) {
+  random_.SeedFromClock();
+  station_ = std::make_unique<app::Station>(app::StationPorts{clock_, prompter_, random_, sleeper_, catalog_, {}});
 }
 
 HeadlessStation::~HeadlessStation() = default;
-
-std::vector<std::string> HeadlessStation::PlainLines() const {
-  const std::string stamp = station_->Window.Info().TimeStampPrefix();
-  std::vector<std::string> plain;
-  for (const std::string& line : station_->Window.Info().Lines()) {
-    if (!line.starts_with(stamp)) plain.push_back(line);
-  }
-  return plain;
-}
-
-bool HeadlessStation::LineErrorSeen() const {
-  return ports_->lineError;
-}
-
-bool HeadlessStation::FailureSeen() const {
-  return ports_->failure;
-}
 
 bool CheckReadable(const std::string& path, std::ostream& err) {
   // The readers' own check: a directory, device or FIFO is refused, and never waited on.

@@ -1,18 +1,19 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "app/station.h"
+#include "app/unattended_prompter.h"
+#include "platform/mt_random.h"
+#include "platform/system_clock.h"
 
 namespace tamselgp::cli {
 
-/// The station core without a window. The tools call its operations, never a command that asks the
-/// operator: message boxes go to standard error, and a bad record line is answered with OK (reading
-/// goes on) after it was reported.
+/// The station core without a window, on the platform's own clock, random generator and sleeps. The tools
+/// call its core entry points, never a command that asks the operator: message boxes go to standard error,
+/// and a bad record line is answered with OK (reading goes on) after it was reported.
 class HeadlessStation {
  public:
   explicit HeadlessStation(std::ostream& err);
@@ -20,15 +21,26 @@ class HeadlessStation {
 
   app::Station& Core() { return *station_; }
 
-  /// The lines the information pane received without a time stamp, in order.
-  std::vector<std::string> PlainLines() const;
-
-  bool LineErrorSeen() const;
-  bool FailureSeen() const;
+  /// A bad line of an object file was reported (and reading went on).
+  bool LineErrorSeen() const { return prompter_.Confirmed(); }
+  /// An error box was shown.
+  bool FailureSeen() const { return prompter_.ErrorShown(); }
 
  private:
-  class Ports;
-  std::unique_ptr<Ports> ports_;
+  /// The tools never search for units: no serial port is offered.
+  class NoPorts final : public platform::PortCatalog {
+   public:
+    std::vector<std::string> UsablePorts() override { return {}; }
+    std::vector<platform::RefusedPort> RefusedPorts() const override { return {}; }
+  };
+
+  platform::SystemClock clock_;
+  app::UnattendedPrompter prompter_;
+  // The station's own generator, seeded as at the station's start: a project the tools save is scrambled
+  // with new bytes every time, as the file format wants.
+  platform::MtRandom random_;
+  platform::ThreadSleeper sleeper_;
+  NoPorts catalog_;
   std::unique_ptr<app::Station> station_;
 };
 

@@ -1,14 +1,19 @@
-// checksum and convert: object files loaded into the images by the station's load operations, the ones
-// the window's loading commands run, then the checksums shown or an area saved by its save operation.
+// checksum and convert: object files loaded into the station's images by the image layer's load, placed
+// as the window's loading commands place them, then the checksums printed or an area saved by the
+// workspace's save. project make loads with the workspace's own operations, which also set what the
+// project's settings are read from.
 #include "image_commands.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/file_dialogs.h"
+#include "checksum_lines.h"
 #include "exit_codes.h"
 #include "headless_station.h"
+#include "image/area_sums.h"
+#include "image/object_format.h"
+#include "image/object_load.h"
 #include "text/ascii_text.h"
 #include "text/number_text.h"
 
@@ -113,34 +118,85 @@ bool AllReadable(const ImageJob& job, std::ostream& err) {
   return readable;
 }
 
-// Runs the station's load operations, as the window's loading commands do, over the job's files.
-void LoadAll(app::Station& station, const ImageJob& job) {
-  station.Window.SetChecked(app::ControlId::ChkBoxCrcEN, job.crc);
-  for (std::size_t i = 0; i < job.mainFiles.size(); ++i) {
-    station.LoadMainFile(job.mainFiles[i], i == 0 ? app::LoadMode::First : app::LoadMode::More, job.offset);
-  }
-  for (const std::string& file : job.dataFiles) station.LoadAreaFile(Area::Data, file);
-  for (const std::string& file : job.extFiles) station.LoadAreaFile(Area::Ext, file);
+image::VerifySumKind VerifySumOf(const ImageJob& job) {
+  return job.crc ? image::VerifySumKind::Crc32 : image::VerifySumKind::Sum32;
 }
 
-// Sets up the station and loads; nothing when the command cannot go on (the exit status is set).
+// What the command's own loads met, for the exit status; the station's boxes (a save that failed) count too.
+struct LoadTally {
+  bool badLines{false};
+  bool failure{false};
+};
+
+// The report's bad lines and read failure on standard error, in the words of the window's boxes; reading
+// went on past every bad line.
+void TellProblems(const image::ObjectLoadReport& report, std::ostream& err, LoadTally& tally) {
+  for (const image::BadLine& bad : report.badLines) err << image::LineErrorText(bad.line, bad.code) << '\n';
+  tally.badLines = tally.badLines || !report.badLines.empty();
+  if (report.failure) {
+    err << *report.failure << '\n';
+    tally.failure = true;
+  }
+}
+
+// Loads the job's files into the station's images where the window's loading commands put them (FILE as
+// the first load, each --more as load more, then the data and ext loads); `lines` gets the lines the
+// pane shows for them: each main file with the sums of every area the chip has, each data or ext file
+// with its area's sums.
+void LoadFiles(app::Station& station, const ImageJob& job, std::vector<std::string>& lines, LoadTally& tally,
+               std::ostream& err) {
+  const app::ImageWorkspace& workspace = station.Workspace();
+  const image::ImageAreas areas = workspace.Areas();
+  const image::VerifySumKind kind = VerifySumOf(job);
+  auto load = [&](const std::string& file, Area area) {
+    const image::ObjectLoadReport report =
+        image::LoadObjectFile(file, station.Images, areas, workspace.LoadTargetOf(area, job.offset));
+    TellProblems(report, err, tally);
+    return report;
+  };
+  auto dataSums = [&] {
+    if (areas.data.present) AppendAreaSumLines(lines, "Data Flash", workspace.SumsOf(Area::Data, kind));
+  };
+  auto extSums = [&] {
+    if (areas.ext.present) AppendAreaSumLines(lines, "Ext. Flash", workspace.SumsOf(Area::Ext, kind));
+  };
+  for (std::size_t i = 0; i < job.mainFiles.size(); ++i) {
+    if (i == 0) image::ClearImages(station.Images);
+    AppendFileLines(lines, load(job.mainFiles[i], Area::Main));
+    AppendMainSumLines(lines, areas.main, workspace.SumsOf(Area::Main, kind));
+    dataSums();
+    extSums();
+  }
+  for (const std::string& file : job.dataFiles) {
+    load(file, Area::Data);
+    dataSums();
+  }
+  for (const std::string& file : job.extFiles) {
+    load(file, Area::Ext);
+    extSums();
+  }
+}
+
+// Selects the chip and checks that every file can be read; kExitOk when the command can go on.
 int Prepare(HeadlessStation& headless, const ImageJob& job, std::ostream& err) {
   if (!headless.Core().SelectChip(job.chip)) {
     err << "tamselgp-cli: unknown part number '" << job.chip << "' (not in the chip table)\n";
     return kExitFailure;
   }
-  if (!AllReadable(job, err)) return kExitFailure;
-  LoadAll(headless.Core(), job);
-  return headless.FailureSeen() ? kExitFailure : kExitOk;
+  return AllReadable(job, err) ? kExitOk : kExitFailure;
 }
 
-int Finish(const HeadlessStation& headless) {
-  if (headless.FailureSeen()) return kExitFailure;
-  return headless.LineErrorSeen() ? kExitLineErrors : kExitOk;
+bool Failed(const HeadlessStation& headless, const LoadTally& tally) {
+  return tally.failure || headless.FailureSeen();
+}
+
+int Finish(const HeadlessStation& headless, const LoadTally& tally) {
+  if (Failed(headless, tally)) return kExitFailure;
+  return tally.badLines || headless.LineErrorSeen() ? kExitLineErrors : kExitOk;
 }
 
 std::optional<app::SaveFormat> SaveFormatOf(const std::string& path) {
-  const std::string extension = text::UpperAscii(app::ExtensionOf(path));
+  const std::string extension = text::UpperAscii(image::ExtensionOf(path));
   if (extension == ".BIN") return app::SaveFormat::Binary;
   if (extension == ".HEX") return app::SaveFormat::IntelHex;
   if (extension == ".MOT") return app::SaveFormat::SRecord;
@@ -166,8 +222,12 @@ int RunChecksumCommand(std::span<const std::string_view> args, std::ostream& out
   if (!job) return UsageError(err, "checksum", error, kChecksumSynopsis);
   HeadlessStation headless(err);
   if (const int status = Prepare(headless, *job, err); status != kExitOk) return status;
-  for (const std::string& line : headless.PlainLines()) out << line << '\n';
-  return Finish(headless);
+  std::vector<std::string> lines;
+  LoadTally tally;
+  LoadFiles(headless.Core(), *job, lines, tally, err);
+  if (Failed(headless, tally)) return kExitFailure;
+  for (const std::string& line : lines) out << line << '\n';
+  return Finish(headless, tally);
 }
 
 int RunConvertCommand(std::span<const std::string_view> args, std::ostream&, std::ostream& err) {
@@ -178,9 +238,13 @@ int RunConvertCommand(std::span<const std::string_view> args, std::ostream&, std
   if (!format) return UsageError(err, "convert", "OUT must end in .bin, .hex or .mot", kConvertSynopsis);
   HeadlessStation headless(err);
   if (const int status = Prepare(headless, *job, err); status != kExitOk) return status;
+  std::vector<std::string> unprinted;
+  LoadTally tally;
+  LoadFiles(headless.Core(), *job, unprinted, tally, err);
+  if (Failed(headless, tally)) return kExitFailure;
   // The tool saves what it was asked to load, also when only a data or ext file was given.
-  headless.Core().SaveArea(job->area, job->output, *format);
-  return Finish(headless);
+  headless.Core().Workspace().SaveArea(job->area, job->output, *format);
+  return Finish(headless, tally);
 }
 
 int RunProjectMakeCommand(std::span<const std::string_view> args, std::ostream&, std::ostream& err) {
@@ -189,14 +253,24 @@ int RunProjectMakeCommand(std::span<const std::string_view> args, std::ostream&,
   if (!job) return UsageError(err, "project make", error, kProjectMakeSynopsis);
   HeadlessStation headless(err);
   if (const int status = Prepare(headless, *job, err); status != kExitOk) return status;
-  // As the window's save command does: the settings as the controls hold them (their defaults here).
   app::Station& station = headless.Core();
+  // The workspace's loads, as the window's: besides the images and sums they set the object's name and
+  // file sum and the area boxes, and the CRC choice is the settings' too, all of which the project keeps.
+  app::ImageWorkspace& workspace = station.Workspace();
+  workspace.ChooseVerifySum(VerifySumOf(*job));
+  for (std::size_t i = 0; i < job->mainFiles.size(); ++i) {
+    workspace.LoadMainFile(job->mainFiles[i], i == 0 ? app::LoadMode::First : app::LoadMode::More, job->offset);
+  }
+  for (const std::string& file : job->dataFiles) workspace.LoadAreaFile(Area::Data, file);
+  for (const std::string& file : job->extFiles) workspace.LoadAreaFile(Area::Ext, file);
+  if (headless.FailureSeen()) return kExitFailure;
+  // As the window's save command does: the settings as the controls hold them (their defaults here).
   if (!station.CollectSettings() || !station.SaveProject(job->output)) return kExitFailure;
   // Saved all the same; the pane's warning is not printed by this command, so it goes to standard error.
   if (const std::string leftOut = station.ProjectDataLeftOutText(); !leftOut.empty()) {
     err << "tamselgp-cli project make: " << leftOut << '\n';
   }
-  return Finish(headless);
+  return Finish(headless, {});
 }
 
 }  // namespace tamselgp::cli

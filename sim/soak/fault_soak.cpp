@@ -215,13 +215,15 @@ struct FaultSoak::Rig final : operations::EngineObserver {
     const chip::ChipDescriptor& chip = station->Chip;
     const std::size_t mainBytes = std::size_t{chip.MainFlashKB} * 1024;
     const std::string mainFile = WriteRandomFile("main.bin", 1 + draws() % mainBytes);
-    station->LoadMainFile(mainFile, app::LoadMode::First, chip.MainFlashStart);
+    station->Workspace().LoadMainFile(mainFile, app::LoadMode::First, chip.MainFlashStart);
     const bool data = chip.DataFlashKB > 0 && draws() % 2 == 0;
     const bool ext = chip.ExtFlashUnits > 0 && draws() % 2 == 0;
     if (data)
-      station->LoadAreaFile(app::Area::Data, WriteRandomFile("data.bin", 1 + draws() % (chip.DataFlashKB * 1024u)));
+      station->Workspace().LoadAreaFile(app::Area::Data,
+                                        WriteRandomFile("data.bin", 1 + draws() % (chip.DataFlashKB * 1024u)));
     if (ext)
-      station->LoadAreaFile(app::Area::Ext, WriteRandomFile("ext.bin", 1 + draws() % (chip.ExtFlashUnits * 256u)));
+      station->Workspace().LoadAreaFile(app::Area::Ext,
+                                        WriteRandomFile("ext.bin", 1 + draws() % (chip.ExtFlashUnits * 256u)));
     station->Window.SetChecked(app::ControlId::ChkBoxEePg, data);
     station->Window.SetChecked(app::ControlId::ChkBoxPrgExF, ext);
   }

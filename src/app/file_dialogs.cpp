@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "image/object_format.h"
+
 namespace tamselgp::app {
 
 platform::FileDialogRequest ObjectFileDialog() {
@@ -40,7 +42,7 @@ std::optional<SaveFormat> SaveFormatOfEntry(int filterIndex) {
 }
 
 std::string WithFormatExtension(const std::string& path, SaveFormat format) {
-  if (!ExtensionOf(path).empty()) return path;
+  if (!image::ExtensionOf(path).empty()) return path;
   switch (format) {
     case SaveFormat::IntelHex:
       return path + ".hex";
@@ -67,17 +69,11 @@ platform::FileDialogRequest ProjectSaveDialog() {
 }
 
 std::string WithProjectExtension(const std::string& path) {
-  return ExtensionOf(path).empty() ? path + ".PQX" : path;
+  return image::ExtensionOf(path).empty() ? path + ".PQX" : path;
 }
 
 std::string FileNameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
-}
-
-std::string ExtensionOf(const std::string& path) {
-  const std::string name = FileNameOf(path);
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
 }  // namespace tamselgp::app

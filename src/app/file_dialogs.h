@@ -26,8 +26,6 @@ platform::FileDialogRequest ProjectSaveDialog();
 /// The name a saved project gets: as typed, or with ".PQX" when the operator typed no extension.
 std::string WithProjectExtension(const std::string& path);
 
-/// The extension of a file name: from its last "." on, "" when it has none.
-std::string ExtensionOf(const std::string& path);
 /// The file name without its folder.
 std::string FileNameOf(const std::string& path);
 

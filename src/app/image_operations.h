@@ -1,6 +1,6 @@
 #pragma once
 
-// The arguments of the station's image operations (Station::LoadMainFile, LoadAreaFile, SaveArea).
+// The arguments of the image workspace's operations (ImageWorkspace::LoadMainFile, LoadAreaFile, SaveArea).
 namespace tamselgp::app {
 
 /// The chip's three flash areas, each with its image.

@@ -173,8 +173,8 @@ void Station::StampSerialNumber() {
     if (at < image.size()) image[at] = static_cast<std::uint8_t>(Settings.SerialNumber >> (8 * i));
   }
   const std::uint32_t row = Settings.SerialAddress & ~std::uint32_t{15};
-  UpdateMainViewRows(row, row + 16);
-  ShowMainChecksums(Chip.MainFlashStart, Chip.MainFlashEnd);
+  workspace_.UpdateMainViewRows(row, row + 16);
+  workspace_.ShowMainChecksums(Chip.MainFlashStart, Chip.MainFlashEnd);
 }
 
 }  // namespace tamselgp::app

@@ -169,7 +169,7 @@ void Station::ApplyOpenedProject() {
   Window.SetText(ControlId::ProductEdit, State.ObjectFileName);
   Window.SetStatusText(kFileNamePanel, State.ObjectFileName);
   ApplyProjectConfig();
-  RefreshImageViews();
+  workspace_.RefreshImageViews();
   ApplySettings();
 }
 

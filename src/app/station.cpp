@@ -21,7 +21,8 @@ Station::Station(StationPorts ports)
       reporter_(Window),
       sources_{Chip, Config, Settings, Images, Sums, ports.random, 0, 0, 0, {}, 0},
       engine_(sources_, Images, reporter_),
-      recorder_(engine_, {Settings, Sums, [this] { return mainSumIsCrc_; }}) {
+      workspace_(State, Settings, Chip, Images, Sums, Window, prompter_),
+      recorder_(engine_, {Settings, Sums, [this] { return workspace_.MainSumIsCrc(); }}) {
   for (int i = 0; i < link::kChannelCount; ++i) engine_.AttachPort(i, ports_.serialPorts[i]);
   engine_.UseFirmware(*firmware_);
   // The station (the panel, the search's counts) and the download-only run's account hear of the units

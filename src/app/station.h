@@ -17,8 +17,8 @@
 #include "app/dialogs/log_config_dialog.h"
 #include "app/echoing_prompter.h"
 #include "app/image_operations.h"
+#include "app/image_workspace.h"
 #include "app/latest_downloads.h"
-#include "app/object_format.h"
 #include "app/production_recorder.h"
 #include "app/shared_state.h"
 #include "app/window_model.h"
@@ -30,8 +30,6 @@
 #include "image/image_sums.h"
 #include "image/memory_images.h"
 #include "image/project_file.h"
-#include "image/record_reader.h"
-#include "image/record_sink.h"
 #include "link/firmware_file.h"
 #include "link/programmer_channel.h"
 #include "link/request_sources.h"
@@ -143,9 +141,12 @@ class Station : private operations::EngineObserver {
   void RadioGroupPIFClick();
   void ButtonCfgClick();
 
+  /// The images' loads, saves, checksums and views.
+  ImageWorkspace& Workspace() { return workspace_; }
+
   // Loading and saving the images. Each command asks the operator for a file (and, for a binary main
-  // file, the offset dialog), then runs the operation below with the answer; front-ends without dialogs
-  // call the operations directly.
+  // file, the offset dialog), then runs the workspace's operation with the answer; front-ends without
+  // dialogs call the workspace directly.
   void SpdBtnOpenClick();  // first load: blank images, then one main file
   void SpdBtnLodMoreClick();
   void LoadDataFlashFile1Click();
@@ -154,37 +155,8 @@ class Station : private operations::EngineObserver {
   void SaveFile1Click();  // the main flash
   void SaveDataFlashtoFile1Click();
   void SavBootFlash1Click();  // despite its name: saves the extended flash
-
-  /// Reads one main object file, its reader chosen by the extension in any case, reports it in the
-  /// pane and refreshes the checksums and views. A first load blanks the images before and ticks the
-  /// data and ext program boxes after by what the file held. `binOffset` is where a binary file lands
-  /// in the main image (rounded down to 16); nothing puts it at the main area's first address.
-  void LoadMainFile(const std::string& path, LoadMode mode, std::optional<std::uint32_t> binOffset = std::nullopt);
-  /// Reads one object file into the data or ext area (a binary file from the area's first byte), reports
-  /// it and refreshes that area's checksums and view. Area::Main loads as LoadMainFile's LoadMode::More.
-  void LoadAreaFile(Area area, const std::string& path);
-  /// Writes every byte of the area to `path` in that format; false, after the error box, when the file
-  /// could not be written completely (it then keeps its old content).
-  bool SaveArea(Area area, const std::string& path, SaveFormat format);
-
-  // Checksums and hex views of the images.
-  void ShowMainChecksums(std::uint32_t start, std::uint32_t end);
-  void ShowDataChecksums();
-  void ShowExtChecksums();
-  void RefreshImageViews();
-  void RefreshDataArea();
-  void RefreshExtArea();
-  /// A read from a chip has filled the area's image: its sums and view are redrawn, and a main flash
-  /// read counts as a loaded object.
+  /// A read from a chip has filled the area's image: the workspace redraws it.
   void OnAreaRead(link::TransferArea area);
-  void ShowMainView(std::uint32_t start, std::uint32_t end);
-  /// Redraws the main-view rows holding the addresses first..last.
-  void UpdateMainViewRows(std::uint32_t first, std::uint32_t last);
-  void ShowDataView();
-  void ShowExtView();
-
-  /// The selected chip's areas, as the readers route records.
-  image::ImageAreas Areas() const;
 
   /// The operator activated a button, menu item or check box. False when the control runs no
   /// handler in this build.
@@ -300,41 +272,9 @@ class Station : private operations::EngineObserver {
   void UnitNotFound(int channel) override;
   void UpgradeStarted(int channel) override;
 
-  /// Where one area's three sums go.
-  struct AreaSumFields {
-    std::uint32_t& verify;
-    std::uint16_t& binary;
-    std::uint16_t& maker;
-  };
-  void ShowAreaChecksums(std::span<const std::uint8_t> image, std::size_t bytes, std::string_view name,
-                         AreaSumFields fields);
-  /// Shows the area's rows in the view; true when some byte of them is not blank.
-  bool ShowAreaView(HexViewId view, std::span<const std::uint8_t> image, std::size_t bytes, std::uint32_t areaStart);
-  std::size_t DataAreaBytes() const;
-  std::size_t ExtAreaBytes() const;
-  image::RecordSink SinkInto(std::span<std::uint8_t> mainTarget, std::uint32_t mainBase);
   std::optional<std::string> ChooseObjectFile();
   /// The offset dialog's value for a binary file; nothing, and no dialog, for a record file.
   std::optional<std::uint32_t> AskBinOffset(const std::string& path);
-  bool AskLineError(int line, int code);
-  /// Reads an Intel HEX or S-record file into the sink, with the error boxes of its bad lines.
-  void ReadRecords(ObjectFormat format, const std::string& path, image::RecordSink& sink);
-  void BeginFirstLoad();
-  void EndFirstLoad();
-  /// Reads one main object file into the main image and refreshes the checksums and views.
-  void ReadMainFile(const std::string& path, std::optional<std::uint32_t> binOffset);
-  void LoadObjectFile(const std::string& path, std::optional<std::uint32_t> binOffset);
-
-  /// What saving one area writes: `bytes` from the image, a binary file from image index `binaryFrom`,
-  /// records from index `recordsFrom` numbered from `address`.
-  struct AreaSave {
-    std::span<const std::uint8_t> image;
-    std::size_t binaryFrom;
-    std::uint32_t address;
-    std::uint32_t recordsFrom;
-    std::size_t bytes;
-  };
-  AreaSave AreaSaveOf(Area area) const;
   void ChooseFileAndSave(Area area);
 
   using ChannelStarter = operations::OperationsEngine::ChannelStarter;
@@ -385,9 +325,9 @@ class Station : private operations::EngineObserver {
   int saveFilterIndex_{1};
   bool resultWritten_{false};
   bool resultFailureReported_{false};
-  std::uint8_t downloadRandom_{0};   // SaveDialog1 shows the operator's last choice
-  bool mainSumIsCrc_{true};          // the CRC box as the main sums were last computed
+  std::uint8_t downloadRandom_{0};   // the tag byte the last Download command drew
   LatestDownloads latestDownloads_;  // what the result file of a download-only run vouches for
+  ImageWorkspace workspace_;
   ProductionRecorder recorder_;
 };
 

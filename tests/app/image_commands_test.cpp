@@ -413,18 +413,19 @@ TEST_F(ImageCommandsTest, TheOperationsDoWhatTheCommandsDoWithoutAnyDialog) {
   };
   const Step steps[] = {
       {"first load", ControlId::SpdBtnOpen, records, nullptr,
-       [&](Station& s) { s.LoadMainFile(records, LoadMode::First); }},
+       [&](Station& s) { s.Workspace().LoadMainFile(records, LoadMode::First); }},
       {"binary load more at an offset", ControlId::SpdBtnLodMore, bin, "0x1008",
-       [&](Station& s) { s.LoadMainFile(bin, LoadMode::More, 0x1008); }},
+       [&](Station& s) { s.Workspace().LoadMainFile(bin, LoadMode::More, 0x1008); }},
       {"data load with a bad line", ControlId::LoadDataFlashFile1, badLine, nullptr,
-       [&](Station& s) { s.LoadAreaFile(Area::Data, badLine); }},
-      {"binary ext load", ControlId::LoadBootFlash1, bin, nullptr, [&](Station& s) { s.LoadAreaFile(Area::Ext, bin); }},
+       [&](Station& s) { s.Workspace().LoadAreaFile(Area::Data, badLine); }},
+      {"binary ext load", ControlId::LoadBootFlash1, bin, nullptr,
+       [&](Station& s) { s.Workspace().LoadAreaFile(Area::Ext, bin); }},
       {"load more of a missing file", ControlId::SpdBtnLodMore, missing, nullptr,
-       [&](Station& s) { s.LoadMainFile(missing, LoadMode::More); }},
+       [&](Station& s) { s.Workspace().LoadMainFile(missing, LoadMode::More); }},
       {"binary first load, offset dialog closed", ControlId::SpdBtnOpen, bin, nullptr,
-       [&](Station& s) { s.LoadMainFile(bin, LoadMode::First); }},
+       [&](Station& s) { s.Workspace().LoadMainFile(bin, LoadMode::First); }},
       {"load more as a main area load", ControlId::SpdBtnLodMore, records, nullptr,
-       [&](Station& s) { s.LoadAreaFile(Area::Main, records); }},
+       [&](Station& s) { s.Workspace().LoadAreaFile(Area::Main, records); }},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
@@ -461,10 +462,11 @@ TEST_F(ImageCommandsTest, TheOperationsDoWhatTheCommandsDoWithoutAnyDialog) {
     const std::filesystem::path byCommand = workDir.path() / "command.out", byOperation = workDir.path() / "op.out";
     prompter.Choose(byCommand.string(), save.entry);
     station->Activate(save.command);
-    EXPECT_TRUE(twin.SaveArea(save.area, byOperation.string(), save.format));
+    EXPECT_TRUE(twin.Workspace().SaveArea(save.area, byOperation.string(), save.format));
     EXPECT_EQ(testing::ReadFile(byCommand), testing::ReadFile(byOperation));
   }
-  EXPECT_FALSE(twin.SaveArea(Area::Main, (workDir.path() / "no-such-folder" / "a.hex").string(), SaveFormat::IntelHex));
+  EXPECT_FALSE(twin.Workspace().SaveArea(Area::Main, (workDir.path() / "no-such-folder" / "a.hex").string(),
+                                         SaveFormat::IntelHex));
   ASSERT_EQ(twinPrompter.messages.size(), 1u);
   EXPECT_EQ(twinPrompter.messages[0].kind, platform::MessageKind::Error);
 
@@ -490,9 +492,9 @@ TEST_F(ImageCommandsTest, UpdatingMainViewRowsRedrawsOnlyTheRowsHoldingTheAddres
   Run(ControlId::SpdBtnOpen, File("fw.hex", {IntelRecord(0x0000, 0, {0})}));
   RowRecorder recorder;
   station->Window.AddListener(&recorder);
-  station->UpdateMainViewRows(0x3F0, 0x3F3);
-  station->UpdateMainViewRows(0x3FE, 0x401);
-  station->UpdateMainViewRows(0x20, 0x10);
+  station->Workspace().UpdateMainViewRows(0x3F0, 0x3F3);
+  station->Workspace().UpdateMainViewRows(0x3FE, 0x401);
+  station->Workspace().UpdateMainViewRows(0x20, 0x10);
   station->Window.RemoveListener(&recorder);
   EXPECT_EQ(recorder.changes,
             (std::vector<RowRecorder::Change>{{HexViewId::Main, 0x3F, 0x3F}, {HexViewId::Main, 0x3F, 0x40}}));

@@ -167,7 +167,7 @@ class ProjectCommandsTest : public testing::StationFixture {
     chip::RecomputeConfigSums(s.Config);
     WindowModel& w = s.Window;
     w.SetChecked(ControlId::ChkBoxCrcEN, false);
-    s.RefreshImageViews();  // the sums, and the area boxes by what the images hold
+    s.Workspace().RefreshImageViews();  // the sums, and the area boxes by what the images hold
     w.SetItemIndex(ControlId::RadioGroupRST, 0);
     w.SetChecked(ControlId::CheckBoxPwrOff, false);
     w.SetItemIndex(ControlId::RadioGroupVol, 0);
@@ -211,7 +211,7 @@ class ProjectCommandsTest : public testing::StationFixture {
     station->CheckBoxSNClick();
     w.SetChecked(ControlId::CheckBoxCtrl, false);
     station->CheckBoxCtrlClick();
-    station->RefreshImageViews();
+    station->Workspace().RefreshImageViews();
     prompter.messages.clear();
   }
 
@@ -515,7 +515,7 @@ TEST_F(ProjectCommandsTest, VerifySumOfEitherChoiceOpens) {
     SCOPED_TRACE(crc);
     MakeProjectState();
     station->Window.SetChecked(ControlId::ChkBoxCrcEN, crc);
-    station->RefreshImageViews();
+    station->Workspace().RefreshImageViews();
     station->Window.SetChecked(ControlId::ChkBoxCrcEN, !crc);  // toggled after: nothing recomputed
     const auto path = Save("either.PQX");
     ChangeState();
@@ -533,7 +533,7 @@ TEST_F(ProjectCommandsTest, ProjectOfEverySeriesOpens) {
     image::ClearImages(station->Images);
     station->Images.MainFlashImage[1] = 0x5A;
     station->State.ObjectLoaded = true;
-    station->RefreshImageViews();
+    station->Workspace().RefreshImageViews();
     const auto path = Save("series.PQX");
     SelectPart(kOther);
     prompter.messages.clear();
@@ -665,7 +665,7 @@ TEST_F(ProjectDownloadTest, StoredBlockIsTheDownloadConfigurationOfUnitZero) {
   station->State.ObjectFileName = "unit0.hex";
   station->State.MainFileSum = 0x00012345;
   station->Images.MainFlashImage[3] = 0x33;
-  station->RefreshImageViews();
+  station->Workspace().RefreshImageViews();
   ports[0].writes.clear();
   station->Activate(ControlId::SpdBtnDownLoad);
   ASSERT_FALSE(ports[0].writes.empty());

@@ -58,7 +58,7 @@ class ProjectCliTest : public testing::StationFixture {
     station->State.ObjectFileName = "line 4.hex";
     station->Window.SetText(ControlId::SNEdit, "0x00C0FFEE");
     station->Window.SetValue(ControlId::SpinEditPwrOn, 250);
-    station->RefreshImageViews();
+    station->Workspace().RefreshImageViews();
     EXPECT_TRUE(station->CollectSettings());
     path = workDir.path() / "line 4.PQX";
     EXPECT_TRUE(station->SaveProject(path.string()));

@@ -57,13 +57,13 @@ class LoadingStation {
     image::ClearImages(station_.Images);
     switch (operation % 4) {
       case 0:
-        return station_.LoadMainFile(path, app::LoadMode::First);
+        return station_.Workspace().LoadMainFile(path, app::LoadMode::First);
       case 1:
-        return station_.LoadMainFile(path, app::LoadMode::More);
+        return station_.Workspace().LoadMainFile(path, app::LoadMode::More);
       case 2:
-        return station_.LoadAreaFile(app::Area::Data, path);
+        return station_.Workspace().LoadAreaFile(app::Area::Data, path);
       default:
-        return station_.LoadAreaFile(app::Area::Ext, path);
+        return station_.Workspace().LoadAreaFile(app::Area::Ext, path);
     }
   }
 
@@ -72,7 +72,7 @@ class LoadingStation {
   /// also takes the main area's records (at their address minus the area's start), so only the others
   /// are judged.
   void RequireImagesWithinAreas(std::uint8_t operation) {
-    const image::ImageAreas areas = station_.Areas();
+    const image::ImageAreas areas = station_.Workspace().Areas();
     const std::uint32_t base = station_.Chip.MainImageBase;
     const image::MemoryImages& images = station_.Images;
     const int kind = operation % 4;

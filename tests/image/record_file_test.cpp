@@ -15,6 +15,7 @@
 #include "image/binary_reader.h"
 #include "image/hex_reader.h"
 #include "image/image_file_service.h"
+#include "image/object_load.h"
 #include "image/record_reader.h"
 #include "image/srecord_reader.h"
 #include "image/text_lines.h"
@@ -429,6 +430,105 @@ TEST(BinaryFiles, OpenIntoBuffer) {
   EXPECT_FALSE(DoOpenBinFileQuoRT(dir.path() / "missing.bin", buffer, size));
   EXPECT_EQ(size, 0U);
   EXPECT_EQ(SetBytes(buffer), 0U);
+}
+
+TEST(ObjectLoad, TheReportSaysWhatTheFileHeldAndWhereItWent) {
+  const tamselgp::testing::TempDir dir;
+  const ImageAreas areas{.main = {0, 0xFFFF, true}, .data = {0xFF200000, 0xFF207FFF, true}, .ext = {}};
+  const std::string hex = std::string(kHexAt10) + "\nXYZ\n" + kHexAt30 + "\n:00000001FF\n";
+  // One byte the load must have left so.
+  struct Probe {
+    ImageKind image;
+    std::size_t index;
+    std::uint8_t value;
+  };
+  struct Case {
+    const char* name;
+    std::filesystem::path file;
+    LoadTarget target;
+    bool answerAbort;
+    ObjectLoadReport expected;  // the failure compared only as present or not
+    Probe probe;
+  };
+  const Case cases[] = {
+      {"a bad line read past",
+       dir.Write("a.hex", hex),
+       {},
+       false,
+       {.format = ObjectFormat::IntelHex,
+        .firstAddress = 0x10,
+        .lastAddress = 0x33,
+        .fileSum = 2 * 0xAA,
+        .badLines = {{2, kRecordBadStart}}},
+       {ImageKind::Main, 0x30, 0x11}},
+      {"aborted at the bad line",
+       dir.Write("b.HEX", hex),
+       {},
+       true,
+       {.format = ObjectFormat::IntelHex,
+        .firstAddress = 0x10,
+        .lastAddress = 0x13,
+        .fileSum = 0xAA,
+        .badLines = {{2, kRecordBadStart}},
+        .aborted = true},
+       {ImageKind::Main, 0x30, kBlank}},
+      {"a binary file at its index",
+       dir.Write("c.bin", "\x01\x02\x03"),
+       {ImageKind::Main, 0, 0x20},
+       false,
+       {.format = ObjectFormat::Binary, .firstAddress = 0, .lastAddress = 2, .fileSum = 6},
+       {ImageKind::Main, 0x22, 0x03}},
+      {"a record file that is missing",
+       dir.path() / "gone.mot",
+       {},
+       false,
+       {.format = ObjectFormat::SRecord, .firstAddress = 0xFFFFFFFF, .lastAddress = 0, .failure = "missing"},
+       {ImageKind::Main, 0, kBlank}},
+      // A data load: the main area's records go to the data image too, far past its end from the data base.
+      {"a data load",
+       dir.Write("d.s37", "S306FF200004AB2B\nS1040010CD1E\n"),
+       {ImageKind::Data, 0xFF200000, 0},
+       false,
+       {.format = ObjectFormat::SRecord,
+        .firstAddress = 0x10,
+        .lastAddress = 0xFF200004,
+        .fileSum = 0xAB + 0xCD,
+        .dataMet = true,
+        .dropped = 1},
+       {ImageKind::Data, 4, 0xAB}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryImages images;
+    int asked = 0;
+    const ObjectLoadReport report =
+        LoadObjectFile(c.file.string(), images, areas, c.target, [&](int, int) { return ++asked, !c.answerAbort; });
+    const ObjectLoadReport& expected = c.expected;
+    EXPECT_EQ(report.format, expected.format);
+    EXPECT_EQ(report.firstAddress, expected.firstAddress);
+    EXPECT_EQ(report.lastAddress, expected.lastAddress);
+    EXPECT_EQ(report.fileSum, expected.fileSum);
+    EXPECT_EQ(report.badLines, expected.badLines);
+    EXPECT_EQ(asked, static_cast<int>(expected.badLines.size()));
+    EXPECT_EQ(report.aborted, expected.aborted);
+    EXPECT_EQ(report.failure.has_value(), expected.failure.has_value());
+    EXPECT_EQ(report.dataMet, expected.dataMet);
+    EXPECT_FALSE(report.extMet);
+    EXPECT_EQ(report.dropped, expected.dropped);
+    const ImageBytes& image = c.probe.image == ImageKind::Data ? images.DataFlashImage : images.MainFlashImage;
+    EXPECT_EQ(image[c.probe.index], c.probe.value);
+  }
+}
+
+TEST(ObjectLoad, WithoutAHandlerReadingGoesOnPastEveryBadLine) {
+  const tamselgp::testing::TempDir dir;
+  MemoryImages images;
+  const ObjectLoadReport report = LoadObjectFile(
+      dir.Write("e.mot", std::string(kSRecAt10) + "\nS4030000FC\nS1070020112233442F\nS1070030112233441E\n").string(),
+      images, {.main = {0, 0xFFFF, true}, .data = {}, .ext = {}}, {});
+  EXPECT_EQ(report.badLines, (std::vector<BadLine>{{2, kRecordBadType}, {3, kRecordBadChecksum}}));
+  EXPECT_FALSE(report.aborted);
+  EXPECT_EQ(images.MainFlashImage[0x30], 0x11);
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ class StationWithUnitsTest : public ::testing::Test {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + (i >> 8) + 3);
     workDir.Write("object.bin", bytes);
-    station->LoadMainFile((workDir.path() / "object.bin").string(), app::LoadMode::First, station->Chip.MainFlashStart);
+    station->Workspace().LoadMainFile((workDir.path() / "object.bin").string(), app::LoadMode::First,
+                                      station->Chip.MainFlashStart);
     ASSERT_TRUE(station->State.ObjectLoaded);
   }
 
@@ -98,7 +99,8 @@ class StationWithUnitsTest : public ::testing::Test {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13 + (i >> 9) + 5);
     workDir.Write("project.bin", bytes);
-    maker.LoadMainFile((workDir.path() / "project.bin").string(), app::LoadMode::First, maker.Chip.MainFlashStart);
+    maker.Workspace().LoadMainFile((workDir.path() / "project.bin").string(), app::LoadMode::First,
+                                   maker.Chip.MainFlashStart);
     EXPECT_TRUE(maker.CollectSettings());
     EXPECT_TRUE(maker.SaveProject(path.string()));
     prompter.messages.clear();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace tamselgp::app {
+namespace tamselgp::image {
 
 enum class ObjectFormat { IntelHex, SRecord, Binary };
 
@@ -11,4 +11,7 @@ enum class ObjectFormat { IntelHex, SRecord, Binary };
 /// S-records; any other extension, and none, is a raw binary file.
 ObjectFormat ObjectFormatOf(const std::string& path);
 
-}  // namespace tamselgp::app
+/// The extension of a file name: from the last "." of the name without its folder on, "" when it has none.
+std::string ExtensionOf(const std::string& path);
+
+}  // namespace tamselgp::image

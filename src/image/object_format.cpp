@@ -1,13 +1,13 @@
-#include "app/object_format.h"
+#include "image/object_format.h"
 
 #include <array>
+#include <filesystem>
 #include <span>
 #include <string_view>
 
-#include "app/file_dialogs.h"
 #include "text/ascii_text.h"
 
-namespace tamselgp::app {
+namespace tamselgp::image {
 namespace {
 
 constexpr std::array<std::string_view, 2> kIntelHex{".HEX", ".IHX"};
@@ -29,4 +29,10 @@ ObjectFormat ObjectFormatOf(const std::string& path) {
   return ObjectFormat::Binary;
 }
 
-}  // namespace tamselgp::app
+std::string ExtensionOf(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+}  // namespace tamselgp::image
