@@ -92,7 +92,7 @@ void ProductionRun::StartOperation() {
       return Finish(RunEnd::ProjectLost);
     }
   } else {
-    station_->StartAutoProgram();
+    station_->RunAutoProgram();
   }
   // A command that refused to start (its box is in the pane) leaves its units without an operation.
   for (int c : found) {

@@ -72,10 +72,10 @@ void Station::SpdBtnDownLoadClick() {
 }
 
 void Station::SpdBtnAutoClick() {
-  StartAutoProgram();
+  RunAutoProgram();
 }
 
-void Station::StartAutoProgram() {
+void Station::RunAutoProgram() {
   if (!PassGuards(true) || !CollectSettings() || !StepSerialNumber()) return;
   engine_.Start(BroadcastChannels(), ops::StartAutoProgram,
                 {.busy = Busy::Skip, .sequence = Sequence::Run, .clearReceive = true});

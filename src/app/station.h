@@ -75,8 +75,12 @@ inline constexpr std::string_view kResultFileName = "ResDW.Txt";
 std::string WithTrailingSeparator(std::string folder);
 inline constexpr std::string_view kFirmwareFileName = "Kelvane.FWR";
 
-/// The station core: the main window's handlers over the shared state, the settings, the chip, the
-/// images and the ten channels. All of it runs on one thread, driven by the window view or a test.
+/// The station core's composition root and the main window's controller. It holds the shared state, the
+/// settings, the chip, the images and the window model, and the parts that do the work: the operations
+/// engine (the sole owner of the ten channels), the image workspace, the production recorder and the dialog
+/// models. It keeps the guards of the commands, CollectSettings, the per-channel command loops (started
+/// through the engine), the timer ticks and the window's handlers, which forward to the parts. All of it
+/// runs on one thread, driven by the window view, a headless front-end or a test.
 class Station : private operations::EngineObserver {
   // First of all members: the dialogs below speak through it.
   EchoingPrompter prompter_;
@@ -173,7 +177,7 @@ class Station : private operations::EngineObserver {
   void SpdBtnAutoClick();
   /// The automatic programming of the Auto command: guards, settings and serial step, then every found idle
   /// unit starts its automatic sequence.
-  void StartAutoProgram();
+  void RunAutoProgram();
   void SpdBtnBlankChkClick();
   void SpdBtnEraseClick();
   void SpdBtnProgClick();
