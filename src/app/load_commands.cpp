@@ -45,8 +45,4 @@ void Station::LoadBootFlash1Click() {
   if (const std::optional<std::string> path = ChooseObjectFile()) workspace_.LoadAreaFile(Area::Ext, *path);
 }
 
-void Station::OnAreaRead(link::TransferArea area) {
-  workspace_.OnAreaRead(area);
-}
-
 }  // namespace tamselgp::app

@@ -159,8 +159,6 @@ class Station : private operations::EngineObserver {
   void SaveFile1Click();  // the main flash
   void SaveDataFlashtoFile1Click();
   void SavBootFlash1Click();  // despite its name: saves the extended flash
-  /// A read from a chip has filled the area's image: the workspace redraws it.
-  void OnAreaRead(link::TransferArea area);
 
   /// The operator activated a button, menu item or check box. False when the control runs no
   /// handler in this build.
@@ -271,7 +269,8 @@ class Station : private operations::EngineObserver {
   void WriteResultFile();
   void ApplyChip();
   // What the engine tells the station of the search and of reads (EngineObserver).
-  void AreaRead(link::TransferArea area) override { OnAreaRead(area); }
+  /// A read from a chip has filled the area's image: the workspace redraws it.
+  void AreaRead(link::TransferArea area) override { workspace_.OnAreaRead(area); }
   void UnitFound(int channel) override;
   void UnitNotFound(int channel) override;
   void UpgradeStarted(int channel) override;
