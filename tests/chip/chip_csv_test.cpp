@@ -6,7 +6,7 @@
 
 #include "chip/chip_csv.h"
 #include "chip/chip_table.h"
-#include "support/text_lines.h"
+#include "support/split_lines.h"
 
 namespace tamselgp::chip {
 namespace {

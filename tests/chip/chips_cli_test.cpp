@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/cli_run.h"
-#include "support/text_lines.h"
+#include "support/split_lines.h"
 
 namespace {
 

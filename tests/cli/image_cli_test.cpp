@@ -10,7 +10,7 @@
 #include "support/cli_run.h"
 #include "support/record_text.h"
 #include "support/temp_dir.h"
-#include "support/text_lines.h"
+#include "support/split_lines.h"
 
 namespace {
 
