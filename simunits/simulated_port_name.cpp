@@ -39,6 +39,7 @@ std::string SimulatedPortName(int unit) {
 }
 
 SimulatedPortSpec ReadSimulatedPortName(std::string_view name) {
+  if (!IsSimulatedPortName(name)) return Refused("\"" + std::string(name) + "\" is no simulated unit's name");
   std::string_view rest = name.substr(kSimulatedPortPrefix.size());
   const std::size_t question = rest.find('?');
   const std::string_view number = rest.substr(0, question);

@@ -32,7 +32,7 @@ struct SimulatedPortSpec {
 
 /// Reads a "sim:" name: N is a decimal number from 1 to 10 without leading zeros; after "?" come one or more
 /// "fault=NAME[=VALUE]" joined by "&". Refused: any other number or text, an unknown fault or value, and the
-/// faults that act on pseudo-terminals only (delay, wire-rate, chips-every).
+/// faults that act on pseudo-terminals only (delay, wire-rate, chips-every), and a name without "sim:".
 SimulatedPortSpec ReadSimulatedPortName(std::string_view name);
 
 }  // namespace tamselgp::simunits

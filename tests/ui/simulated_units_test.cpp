@@ -74,6 +74,7 @@ TEST(SimulatedPortName, RefusesWhatNamesNoUnitOrNoFaultOfIt) {
     EXPECT_TRUE(IsSimulatedPortName(name));
     EXPECT_EQ(ReadSimulatedPortName(name).error, error);
   }
+  EXPECT_EQ(ReadSimulatedPortName("COM").error, "\"COM\" is no simulated unit's name");
 }
 
 // --- the port list ---
