@@ -17,7 +17,7 @@ ProductionRun::ProductionRun(RunOptions options, std::string appDir, std::ostrea
     : options_(std::move(options)), appDir_(std::move(appDir)) {
   app::StationPorts ports{clock_, prompter_, random_, sleeper_, catalog_};
   for (int i = 0; i < link::kChannelCount; ++i) {
-    serialPorts_[i] = std::make_unique<qtports::QtSerialPort>();
+    serialPorts_[i] = std::make_unique<simunits::StationSerialPort>(bench_);
     ports.serialPorts[i] = serialPorts_[i].get();
   }
   station_ = std::make_unique<app::Station>(ports);

@@ -14,11 +14,12 @@
 #include "platform/mt_random.h"
 #include "qtports/qt_clock.h"
 #include "qtports/qt_port_catalog.h"
-#include "qtports/qt_serial_port.h"
 #include "qtports/qt_sleeper.h"
 #include "qtports/station_timers.h"
 #include "run_options.h"
 #include "run_report.h"
+#include "simunits/simulated_units_catalog.h"
+#include "simunits/station_serial_port.h"
 
 namespace tamselgp::cli {
 
@@ -33,8 +34,8 @@ enum class RunEnd {
 
 /// An unattended production run on the station core without a window: the station's own start-up, port
 /// list, project, programmer search, download or automatic programming, supervision timers and production
-/// record, on QSerialPort and QTimer in the caller's Qt event loop. It follows the units as an observer of
-/// the engine (and the record's failures as a listener of the recorder) and collects one result per
+/// record, on QSerialPort (or simulated units, "sim:N") and QTimer in the caller's Qt event loop. It follows the units
+/// as an observer of the engine (and the record's failures as a listener of the recorder) and collects one result per
 /// configured unit.
 class ProductionRun final : public operations::EngineObserver, public app::RecordListener {
  public:
@@ -81,8 +82,10 @@ class ProductionRun final : public operations::EngineObserver, public app::Recor
   qtports::QtClock clock_;
   platform::MtRandom random_;
   qtports::QtSleeper sleeper_;
-  qtports::QtPortCatalog catalog_;
-  std::array<std::unique_ptr<qtports::QtSerialPort>, link::kChannelCount> serialPorts_;
+  qtports::QtPortCatalog systemPorts_;
+  simunits::SimulatedUnitsCatalog catalog_{systemPorts_, simunits::SimulatedUnitsAsked()};
+  simunits::UnitBench bench_;  // the units "sim:N" port names open in this process
+  std::array<std::unique_ptr<simunits::StationSerialPort>, link::kChannelCount> serialPorts_;
   app::UnattendedPrompter prompter_;  // the station writes each box's text to the pane in a run
   std::unique_ptr<app::Station> station_;
   std::unique_ptr<qtports::StationTimers> timers_;

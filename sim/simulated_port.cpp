@@ -65,6 +65,12 @@ int SimulatedPort::Deliver() {
   return events;
 }
 
+std::optional<std::chrono::microseconds> SimulatedPort::NextDueIn() const {
+  if (!open_) return std::nullopt;
+  if (queued_.empty()) return unit_.LineDropped() ? std::optional(std::chrono::microseconds(0)) : std::nullopt;
+  return std::max(queued_.front().due - now_, std::chrono::microseconds(0));
+}
+
 UnitRack::UnitRack(const std::vector<UnitBehaviour>& behaviours, std::uint32_t seed, Delivery delivery) {
   for (std::size_t i = 0; i < behaviours.size(); ++i) {
     units_.push_back(std::make_unique<SimulatedUnit>(behaviours[i], seed + static_cast<std::uint32_t>(i)));

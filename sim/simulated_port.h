@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ class SimulatedPort final : public platform::SerialPort {
   int Deliver();
   /// Lets time pass on the unit's side: answers whose flash work is done by then fall due.
   void Elapse(std::chrono::microseconds time) { now_ += time; }
+  /// How long until the first queued write falls due on the unit's clock: zero when it is due, nothing when
+  /// no write is queued (a hang-up still to report counts as due).
+  std::optional<std::chrono::microseconds> NextDueIn() const;
   /// Receive events delivered since the port was made.
   long EventsDelivered() const { return eventsDelivered_; }
   /// Queues the notice of a chip the unit completed on its own.

@@ -14,8 +14,10 @@ namespace {
 
 /// The device a port name stands for, as far as its text tells: "/dev/ttyUSB0" and "ttyUSB0" are one port
 /// (QSerialPort puts "/dev/" before a bare name), and so are "\\.\COM3", "COM3" and "com3" (Windows port
-/// names ignore letter case). Other names compare as they are written: Linux device names keep their case.
+/// names ignore letter case). A simulated unit is one unit whatever faults follow its number ("sim:2" and
+/// "sim:2?fault=silent"). Other names compare as they are written: Linux device names keep their case.
 std::string PortKey(std::string_view name) {
+  if (name.starts_with("sim:")) return std::string(name.substr(0, name.find('?')));
   for (const std::string_view prefix : {std::string_view("/dev/"), std::string_view("\\\\.\\")}) {
     if (name.starts_with(prefix)) {
       name.remove_prefix(prefix.size());

@@ -11,10 +11,11 @@
 #include "platform/mt_random.h"
 #include "qtports/qt_clock.h"
 #include "qtports/qt_port_catalog.h"
-#include "qtports/qt_serial_port.h"
 #include "qtports/qt_sleeper.h"
 #include "qtports/station_timers.h"
 #include "qtports/termination_signals.h"
+#include "simunits/simulated_units_catalog.h"
+#include "simunits/station_serial_port.h"
 #include "ui/about_form.h"
 #include "ui/bin_offset_form.h"
 #include "ui/chip_config_form.h"
@@ -54,11 +55,14 @@ int main(int argc, char* argv[]) {
   ui::QtPrompter prompter;
   platform::MtRandom random;
   qtports::QtSleeper sleeper;
-  qtports::QtPortCatalog catalog;
-  std::array<std::unique_ptr<qtports::QtSerialPort>, link::kChannelCount> serialPorts;
+  qtports::QtPortCatalog systemPorts;
+  // Simulated units ("sim:N") come after the system's ports in the port list only when asked for.
+  simunits::SimulatedUnitsCatalog catalog(systemPorts, simunits::SimulatedUnitsAsked());
+  simunits::UnitBench bench;  // the units a "sim:N" port name opens, for the life of the window
+  std::array<std::unique_ptr<simunits::StationSerialPort>, link::kChannelCount> serialPorts;
   app::StationPorts ports{clock, prompter, random, sleeper, catalog};
   for (int i = 0; i < link::kChannelCount; ++i) {
-    serialPorts[i] = std::make_unique<qtports::QtSerialPort>();
+    serialPorts[i] = std::make_unique<simunits::StationSerialPort>(bench);
     ports.serialPorts[i] = serialPorts[i].get();
   }
   app::Station station(ports);

@@ -236,6 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         {"编程器 2 : Port \"\\\\.\\com7\" is listed for programmer 1 already: not opened twice"}},
         PortRefusalCase{"LinuxNamesKeepTheirCase", {"ttyUSB0", "ttyusb0"}, {}, {}},
+        PortRefusalCase{
+            "SimulatedUnitWhateverItsFaults",
+            {"sim:2", "sim:1", "sim:2?fault=silent"},
+            {},
+            {"编程器 3 : Port \"sim:2?fault=silent\" is listed for programmer 1 already: not opened twice"}},
+        PortRefusalCase{"SimulatedUnitsOfTheirOwn", {"sim:1", "sim:10", "sim:1x"}, {}, {}},
         PortRefusalCase{"ARefusedFirstStillKeepsItsName",
                         {"COM3", "COM3"},
                         {0},
