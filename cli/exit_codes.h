@@ -4,6 +4,7 @@
 // exit codes").
 namespace tamselgp::cli {
 
+/// Done; also --help and --version.
 inline constexpr int kExitOk = 0;
 /// An unknown part number, an input file that cannot be read, a project file that is not sound, an output
 /// file or standard output that cannot be written (a run's report or a production record line); an image a

@@ -1,7 +1,7 @@
 # Sourced by the scripts: installs the Debian packages the build, the tests and the demo need,
 # when any of them is missing.
 TAMSELGP_PACKAGES=(
-  build-essential cmake clang-format
+  build-essential cmake clang-format libcli11-dev
   clang libclang-rt-dev
   qt6-base-dev qt6-serialport-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-dev

@@ -1,6 +1,7 @@
 // tamselgp-sim: N simulated programmer units on pseudo-terminals, with a connection settings file for the
 // station, served until SIGINT or SIGTERM; with --dump, each unit's chip and download are written as files
-// when it ends. Exit codes: 0 served and (with --dump) dumped, 1 a set-up or dump failure, 2 bad usage.
+// when it ends. Exit codes: 0 served and (with --dump) dumped, 1 a set-up or dump failure, 2 bad usage;
+// --help and --version print and exit 0.
 #include <unistd.h>
 
 #include <charconv>
@@ -18,6 +19,7 @@
 #include "sim/pty_server.h"
 #include "sim/unit_behaviour.h"
 #include "sim/unit_dump.h"
+#include "tamselgp_version.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ void OnStopSignal(int) {
 
 constexpr const char* kUsage =
     "usage: tamselgp-sim --units N [--dir DIR] [--seed S] [--dump DIR] [--fault UNIT:NAME[=VALUE]]...\n"
+    "       tamselgp-sim --help | --version\n"
     "  N: 1..32; S: 0..4294967295 (default 1)\n"
     "  faults: boot, wrong-identity, silent, noise, garbage-frame, chunked, bad-check, hangup-after=K,\n"
     "          delay=MS, wire-rate, chips-every=MS, status=OP:CODE, lost-reply=OP, not-blank,\n"
@@ -44,6 +47,8 @@ constexpr const char* kUsage =
 constexpr std::uint32_t kMaxUnits = 32;
 
 struct Options {
+  bool help{false};
+  bool version{false};
   int units{0};
   std::filesystem::path dir{"."};
   std::uint32_t seed{1};
@@ -62,6 +67,11 @@ std::optional<std::uint32_t> Decimal(std::string_view text, std::uint32_t max) {
 bool ParseOptions(int argc, char* argv[], Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    // Where an option name stands: what follows an option name is its value, whatever it begins with.
+    if (arg == "--help" || arg == "--version") {
+      (arg == "--help" ? options.help : options.version) = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     const char* value = argv[++i];
     if (arg == "--units") {
@@ -82,7 +92,7 @@ bool ParseOptions(int argc, char* argv[], Options& options) {
       return false;
     }
   }
-  return options.units >= 1;
+  return options.help || options.version || options.units >= 1;
 }
 
 /// The station's connection settings: a free first line, the section, the count and one line per unit.
@@ -99,6 +109,10 @@ int main(int argc, char* argv[]) {
   if (!ParseOptions(argc, argv, options)) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (options.help || options.version) {
+    std::fputs(options.help ? kUsage : (std::string("tamselgp-sim ") + tamselgp::kVersion + "\n").c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
   std::vector<sim::UnitBehaviour> behaviours(static_cast<std::size_t>(options.units));
   for (const std::string& fault : options.faults) {

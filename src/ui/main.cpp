@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
 #include "app/station.h"
 #include "platform/mt_random.h"
@@ -16,6 +17,7 @@
 #include "qtports/termination_signals.h"
 #include "simunits/simulated_units_catalog.h"
 #include "simunits/station_serial_port.h"
+#include "tamselgp_version.h"
 #include "ui/about_form.h"
 #include "ui/bin_offset_form.h"
 #include "ui/chip_config_form.h"
@@ -45,9 +47,43 @@ void ScheduleScreenshot(ui::MainWindow& window) {
   });
 }
 
+constexpr const char* kHelp =
+    "Usage: tamselgp [PROJECT.PQX [OFF]]\n"
+    "       tamselgp --help | --version\n"
+    "The TamselGP station: the operator's window for the gang programmer units.\n"
+    "\n"
+    "Without arguments the window opens for interactive use. With PROJECT.PQX it starts an unattended\n"
+    "production run: the project is opened, the operation buttons are hidden and the units program the\n"
+    "chips put in; a second argument OFF (any letter case) downloads the project to the units only.\n"
+    "\n"
+    "Options (only as the first argument; anything else is the project file):\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Environment: TAMSELGP_INFO_STDOUT=1 mirrors the information pane to standard output;\n"
+    "QT_QPA_PLATFORM=offscreen runs the window without a display.\n"
+    "SIGHUP, SIGINT and SIGTERM close the window as its close box does; the exit status is then 0.\n";
+
+/// --help and --version as the first argument, answered before Qt starts (no display needed); every other
+/// command line is the station's own positional one. True when answered.
+bool AnswerInfoOption(int argc, char* argv[]) {
+  if (argc < 2) return false;
+  const std::string_view first = argv[1];
+  if (first == "--version") {
+    std::cout << "tamselgp " << kVersion << std::endl;
+    return true;
+  }
+  if (first == "--help") {
+    std::cout << kHelp << std::flush;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (AnswerInfoOption(argc, argv)) return std::cout.good() ? EXIT_SUCCESS : EXIT_FAILURE;
   QApplication application(argc, argv);
   QApplication::setApplicationName("TamselSuite Programmer");
 
