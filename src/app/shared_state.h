@@ -8,7 +8,9 @@ namespace tamselgp::app {
 /// The state every subsystem of the station reads and writes; one instance, owned by the station.
 /// Flags hold 0 or 1 as bools; the defaults are those of the start-up reset.
 struct SharedState {
-  std::string AppDir;  // folder of the executable, with a trailing separator
+  std::string
+      AppDir;  // the settings folder (StationFolders): the executable's when writable, with a trailing separator
+  std::string DataDir;  // the data folder: "ResDW.Txt" and the log folder, with a trailing separator
   bool ObjectLoaded{false};
   bool ChipSelected{false};
   std::string ObjectFileName;
