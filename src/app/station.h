@@ -60,7 +60,7 @@ struct HeadlessStart {
   /// The units' ports in channel order; empty: as the window finds them ("ConfigKvd.ini", else the
   /// system's serial ports).
   std::vector<std::string> ports;
-  std::string dataDir;  // "ResDW.Txt" and the log folder (StationFolders); empty: appDir
+  std::string dataDir{};  // "ResDW.Txt" and the log folder (StationFolders); empty: appDir
 };
 
 /// How the program was started.
@@ -68,7 +68,7 @@ struct StartupContext {
   std::string appDir;                  // the settings folder (StationFolders), with or without a trailing separator
   std::vector<std::string> arguments;  // command-line arguments after the program name
   std::filesystem::path workingDir;    // the current folder; empty = the process's current folder
-  std::string dataDir;                 // "ResDW.Txt" and the log folder (StationFolders); empty: appDir
+  std::string dataDir{};               // "ResDW.Txt" and the log folder (StationFolders); empty: appDir
 };
 
 inline constexpr std::string_view kResultFileName = "ResDW.Txt";
