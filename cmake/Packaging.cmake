@@ -19,7 +19,7 @@ if(NOT WIN32)
   install(FILES ${tamselgp_packaging}/tamselgp.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
   install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/station.md ${CMAKE_SOURCE_DIR}/docs/cli-run.md
                 ${CMAKE_SOURCE_DIR}/docs/packaging.md ${CMAKE_SOURCE_DIR}/docs/simulator.md
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tamselgp)
 endif()
 
 set(CPACK_PACKAGE_NAME tamselgp)
