@@ -244,9 +244,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PortRefusalCase>& info) { return std::string(info.param.name); });
 
 struct OpenErrorCase {
+  const char* name;
   const char* reason;   // what the port says when it does not open
   const char* refusal;  // what the pane and the channel say
 };
+
+void PrintTo(const OpenErrorCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class OpenErrorHintTest : public LinkFixture, public ::testing::WithParamInterface<OpenErrorCase> {};
 
@@ -266,12 +271,14 @@ TEST_P(OpenErrorHintTest, OnlyARefusedPermissionNamesTheDialoutGroup) {
 INSTANTIATE_TEST_SUITE_P(
     Reasons, OpenErrorHintTest,
     ::testing::Values(
-        OpenErrorCase{"Permission denied",
+        OpenErrorCase{"PermissionDenied", "Permission denied",
                       "Port \"ttyUSB0\" cannot be opened: Permission denied (add the user to the dialout group)"},
-        OpenErrorCase{"Device or resource busy", "Port \"ttyUSB0\" cannot be opened: Device or resource busy"},
-        OpenErrorCase{"Permission error while locking the device",
+        OpenErrorCase{"Busy", "Device or resource busy", "Port \"ttyUSB0\" cannot be opened: Device or resource busy"},
+        OpenErrorCase{"LockHeldElsewhere", "Permission error while locking the device",
                       "Port \"ttyUSB0\" cannot be opened: Permission error while locking the device"},
-        OpenErrorCase{"No such file or directory", "Port \"ttyUSB0\" cannot be opened: No such file or directory"}));
+        OpenErrorCase{"NoSuchDevice", "No such file or directory",
+                      "Port \"ttyUSB0\" cannot be opened: No such file or directory"}),
+    [](const ::testing::TestParamInfo<OpenErrorCase>& info) { return std::string(info.param.name); });
 
 class DiscoveryFlowTest : public LinkFixture {};
 
