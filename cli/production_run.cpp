@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/station_folders.h"
 #include "qtports/termination_signals.h"
 
 namespace tamselgp::cli {
@@ -35,7 +36,8 @@ ProductionRun::~ProductionRun() {
 }
 
 RunEnd ProductionRun::Run() {
-  station_->StartHeadless({appDir_, options_.ports});
+  const app::StationFolders folders = app::StationFoldersFor(appDir_);
+  station_->StartHeadless({folders.settings, options_.ports, folders.data});
   // The supervision timers follow the window model: Timer1's watchdog ends units that fall silent.
   timers_ = std::make_unique<qtports::StationTimers>(*station_);
   configured_ = std::min<int>(station_->State.ProgrammerCount, link::kChannelCount);

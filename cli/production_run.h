@@ -39,7 +39,8 @@ enum class RunEnd {
 /// configured unit.
 class ProductionRun final : public operations::EngineObserver, public app::RecordListener {
  public:
-  /// `appDir` is the folder of the executable; `out` gets every pane line as it is written.
+  /// `appDir` is the folder of the executable, the station's folders follow from it (app::StationFoldersFor);
+  /// `out` gets every pane line as it is written.
   ProductionRun(RunOptions options, std::string appDir, std::ostream& out);
   ~ProductionRun() override;
   ProductionRun(const ProductionRun&) = delete;

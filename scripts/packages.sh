@@ -6,6 +6,7 @@ TAMSELGP_PACKAGES=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   srecord socat python3
+  dpkg-dev file
   xvfb xauth fonts-wqy-microhei
 )
 

@@ -12,7 +12,8 @@ void Station::StartHeadless(const HeadlessStart& start) {
   // written is a pane line. No command-line project is set, so no search completes into a download.
   State.CommandLineMode = true;
   State.AppDir = WithTrailingSeparator(start.appDir);
-  recorder_.UseFile(log::ProductionRecordPath(State.AppDir));
+  State.DataDir = WithTrailingSeparator(start.dataDir.empty() ? start.appDir : start.dataDir);
+  recorder_.UseFile(log::ProductionRecordPath(State.DataDir));
   ports_.random.SeedFromClock();
   log::LoadLogConfig(LogConfigFile(), LogConfig);
   InitLinkState();

@@ -8,7 +8,10 @@ namespace tamselgp::app {
 /// The state every subsystem of the station reads and writes; one instance, owned by the station.
 /// Flags hold 0 or 1 as bools; the defaults are those of the start-up reset.
 struct SharedState {
-  std::string AppDir;  // folder of the executable, with a trailing separator
+  // The station's folders (StationFolders), each with a trailing separator: the settings ("ConfigKvd.ini",
+  // "GenLogX.cfg") and the data ("ResDW.Txt", the log folder). The executable's folder when it is writable.
+  std::string AppDir;
+  std::string DataDir;
   bool ObjectLoaded{false};
   bool ChipSelected{false};
   std::string ObjectFileName;

@@ -22,7 +22,8 @@ void Station::FormShow(const StartupContext& context) {
   // unattended run; the command line itself is taken in its own step below.
   State.CommandLineMode = !context.arguments.empty();
   State.AppDir = WithTrailingSeparator(context.appDir);
-  recorder_.UseFile(log::ProductionRecordPath(State.AppDir));
+  State.DataDir = WithTrailingSeparator(context.dataDir.empty() ? context.appDir : context.dataDir);
+  recorder_.UseFile(log::ProductionRecordPath(State.DataDir));
   ports_.random.SeedFromClock();
   PrepareWindow();
   DeleteStaleResultFile();
@@ -48,7 +49,7 @@ void Station::PrepareWindow() {
 void Station::DeleteStaleResultFile() {
   // A supervising process must never find the result of an earlier run.
   std::error_code ignored;
-  std::filesystem::remove(std::filesystem::path(State.AppDir) / kResultFileName, ignored);
+  std::filesystem::remove(std::filesystem::path(State.DataDir) / kResultFileName, ignored);
 }
 
 void Station::InitLinkState() {

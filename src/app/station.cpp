@@ -54,7 +54,7 @@ std::filesystem::path Station::LogConfigFile() const {
 
 void Station::WriteLog() {
   const log::LogWriteOutcome outcome =
-      log::WriteLogFile(LogConfig.Config(), Window.Info().ForLog(), State.AppDir, ports_.clock);
+      log::WriteLogFile(LogConfig.Config(), Window.Info().ForLog(), State.DataDir, ports_.clock);
   if (outcome.resaveConfig) LogConfig.FormClose(LogConfigFile());
   if (outcome.message.empty()) return;
   // An unattended run must end: no box waits for an operator who is not there.

@@ -56,17 +56,19 @@ struct StationPorts {
 
 /// How a program without a window starts the station for a production run (StartHeadless).
 struct HeadlessStart {
-  std::string appDir;  // folder of the executable: "ConfigKvd.ini" and the log folder are there
+  std::string appDir;  // the settings folder (StationFolders): "ConfigKvd.ini" and "GenLogX.cfg" are there
   /// The units' ports in channel order; empty: as the window finds them ("ConfigKvd.ini", else the
   /// system's serial ports).
   std::vector<std::string> ports;
+  std::string dataDir{};  // "ResDW.Txt" and the log folder (StationFolders); empty: appDir
 };
 
 /// How the program was started.
 struct StartupContext {
-  std::string appDir;                  // folder of the executable, with or without a trailing separator
+  std::string appDir;                  // the settings folder (StationFolders), with or without a trailing separator
   std::vector<std::string> arguments;  // command-line arguments after the program name
   std::filesystem::path workingDir;    // the current folder; empty = the process's current folder
+  std::string dataDir{};               // "ResDW.Txt" and the log folder (StationFolders); empty: appDir
 };
 
 inline constexpr std::string_view kResultFileName = "ResDW.Txt";

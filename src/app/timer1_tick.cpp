@@ -24,7 +24,7 @@ void Station::Timer1Timer() {
 
 void Station::WriteResultFile() {
   std::string error;
-  if (!fileio::WriteFileAtomically(std::filesystem::path(State.AppDir) / kResultFileName, kResultFileText, &error)) {
+  if (!fileio::WriteFileAtomically(std::filesystem::path(State.DataDir) / kResultFileName, kResultFileText, &error)) {
     // The supervising process waits for this file: say why once, and try again on every later tick.
     if (!resultFailureReported_) AppendInfo("Download Success, but " + error + "; retrying.");
     resultFailureReported_ = true;

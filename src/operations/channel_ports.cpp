@@ -91,7 +91,10 @@ bool OperationsEngine::OpenPort(int channel, const std::string& portName) {
   }
   ch.Port->SetName(ch.PortName);
   if (ch.Port->Open()) return true;
-  refusal = "Port " + Quoted(ch.PortName) + " cannot be opened: " + ch.Port->OpenError();
+  const std::string reason = ch.Port->OpenError();
+  refusal = "Port " + Quoted(ch.PortName) + " cannot be opened: " + reason;
+  // On Linux a serial port belongs to the group "dialout"; a user outside it is refused by the system.
+  if (reason.find("Permission denied") != std::string::npos) refusal += " (add the user to the dialout group)";
   ChannelLine(refusal, channel);
   return false;
 }

@@ -1,6 +1,7 @@
 // tamselgp: the operator's desktop application.
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QTimer>
 #include <array>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "app/station.h"
+#include "app/station_folders.h"
 #include "platform/mt_random.h"
 #include "qtports/qt_clock.h"
 #include "qtports/qt_port_catalog.h"
@@ -86,6 +88,9 @@ int main(int argc, char* argv[]) {
   if (AnswerInfoOption(argc, argv)) return std::cout.good() ? EXIT_SUCCESS : EXIT_FAILURE;
   QApplication application(argc, argv);
   QApplication::setApplicationName("TamselSuite Programmer");
+  // The installed desktop entry and icon (packaging/): the window takes its icon from the icon theme.
+  QApplication::setDesktopFileName("tamselgp");
+  QApplication::setWindowIcon(QIcon::fromTheme("tamselgp"));
 
   qtports::QtClock clock;
   ui::QtPrompter prompter;
@@ -105,7 +110,10 @@ int main(int argc, char* argv[]) {
   if (EnvIs("TAMSELGP_INFO_STDOUT", "1")) station.Window.Info().SetMirror(&std::cout);
 
   app::StartupContext context;
-  context.appDir = QDir::toNativeSeparators(QApplication::applicationDirPath()).toStdString();
+  const app::StationFolders folders =
+      app::StationFoldersFor(QDir::toNativeSeparators(QApplication::applicationDirPath()).toStdString());
+  context.appDir = folders.settings;
+  context.dataDir = folders.data;
   for (const QString& argument : QApplication::arguments().mid(1)) context.arguments.push_back(argument.toStdString());
 
   // The supervision timers follow the window model: start-up arms Timer2, its ticks switch it off.

@@ -249,6 +249,43 @@ INSTANTIATE_TEST_SUITE_P(
                          "编程器 2 : Port \"COM3\" is listed for programmer 1 already: not opened twice"}}),
     [](const ::testing::TestParamInfo<PortRefusalCase>& info) { return std::string(info.param.name); });
 
+struct OpenErrorCase {
+  const char* name;
+  const char* reason;   // what the port says when it does not open
+  const char* refusal;  // what the pane and the channel say
+};
+
+void PrintTo(const OpenErrorCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OpenErrorHintTest : public LinkFixture, public ::testing::WithParamInterface<OpenErrorCase> {};
+
+TEST_P(OpenErrorHintTest, OnlyARefusedPermissionNamesTheDialoutGroup) {
+  workDir.Write("Kelvane.FWR", "");
+  Start();
+  station->UsePortList({"ttyUSB0"});
+  ports[0].failOpen = true;
+  ports[0].openError = GetParam().reason;
+  const std::size_t before = Lines().size();
+  station->Timer2Timer();
+  EXPECT_EQ(station->Channel(0).PortRefusal, GetParam().refusal);
+  const auto texts = TextsSince(before);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), std::string("编程器 1 : ") + GetParam().refusal), texts.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, OpenErrorHintTest,
+    ::testing::Values(
+        OpenErrorCase{"PermissionDenied", "Permission denied",
+                      "Port \"ttyUSB0\" cannot be opened: Permission denied (add the user to the dialout group)"},
+        OpenErrorCase{"Busy", "Device or resource busy", "Port \"ttyUSB0\" cannot be opened: Device or resource busy"},
+        OpenErrorCase{"LockHeldElsewhere", "Permission error while locking the device",
+                      "Port \"ttyUSB0\" cannot be opened: Permission error while locking the device"},
+        OpenErrorCase{"NoSuchDevice", "No such file or directory",
+                      "Port \"ttyUSB0\" cannot be opened: No such file or directory"}),
+    [](const ::testing::TestParamInfo<OpenErrorCase>& info) { return std::string(info.param.name); });
+
 class DiscoveryFlowTest : public LinkFixture {};
 
 TEST_F(DiscoveryFlowTest, ANewSearchOrTheOffLineStartForgetsTheLastRefusals) {
@@ -256,14 +293,16 @@ TEST_F(DiscoveryFlowTest, ANewSearchOrTheOffLineStartForgetsTheLastRefusals) {
   ports[1].failOpen = true;
   ports[1].openError = "Permission denied";
   station->Timer2Timer();
-  EXPECT_EQ(station->Channel(1).PortRefusal, "Port \"COM4\" cannot be opened: Permission denied");
+  EXPECT_EQ(station->Channel(1).PortRefusal,
+            "Port \"COM4\" cannot be opened: Permission denied (add the user to the dialout group)");
 
   // The off-line start opens the ports too, and says the same.
   const std::size_t before = Lines().size();
   station->Activate(ControlId::StartOffLineProgram1);
   EXPECT_EQ(TextsSince(before),
             (std::vector<std::string>{"Start Off-Line Programming......",
-                                      "编程器 2 : Port \"COM4\" cannot be opened: Permission denied"}));
+                                      "编程器 2 : Port \"COM4\" cannot be opened: Permission denied (add the user "
+                                      "to the dialout group)"}));
   ports[1].failOpen = false;
   station->Activate(ControlId::BitBtnFindDev);
   EXPECT_EQ(station->Channel(1).PortRefusal, "");

@@ -47,6 +47,30 @@ TEST_F(StartupTest, DeletesStaleResultFileInProgramFolderOnly) {
   EXPECT_EQ(station->State.AppDir.back(), std::filesystem::path::preferred_separator);
 }
 
+TEST_F(StartupTest, WithADataFolderTheSettingsStayInTheProgramFolderAndTheResultsAndLogsMove) {
+  // An installed station: settings from the settings folder, the result file, the record and the logs
+  // in the data folder, nothing of them in the settings folder.
+  testing::TempDir dataDir;
+  appDir.Write("GenLogX.cfg", "[ConfigLog]\nEnLog\nCustomer\nCusDef2\nSpcFile=line.log\n[EndCfg]\n");
+  const auto stale = dataDir.Write("ResDW.Txt", "Download Success\r\n");
+  const auto settingsResult = appDir.Write("ResDW.Txt", "not the data folder's");
+  StartupContext context = Context();
+  context.dataDir = dataDir.path().string();
+  station->FormShow(context);
+  EXPECT_EQ(station->LogConfig.Config().customerFileName, "line.log");
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(settingsResult));
+  EXPECT_EQ(station->Recorder().File(), dataDir.path() / "RuzodiLogS" / "production-record.jsonl");
+  EXPECT_EQ(station->State.DataDir.back(), std::filesystem::path::preferred_separator);
+
+  station->LogConfig.CheckBoxLogClick(true);
+  station->LogConfig.RadioGrpCreatClick(log::LogCreation::Automatic);
+  for (int i = 0; i < 7; ++i) station->AppendInfo("line " + std::to_string(i));
+  station->FormClose();
+  EXPECT_TRUE(std::filesystem::is_directory(dataDir.path() / "RuzodiLogS"));
+  EXPECT_FALSE(std::filesystem::exists(appDir.path() / "RuzodiLogS"));
+}
+
 TEST_F(StartupTest, ResetsStateAndArmsTheFirstScan) {
   station->Settings.AreaFlags = 0x8F;
   station->Images.MainFlashImage[0x1234] = 0;

@@ -1,0 +1,51 @@
+#include "app/station_folders.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/station.h"
+#include "fileio/writable_folder.h"
+
+namespace tamselgp::app {
+namespace {
+
+/// `base`/tamselgp/, where `base` is the variable when it is absolute, else $HOME + `fallback`; empty
+/// when neither gives an absolute folder.
+std::string UserFolder(const std::string& variable, const std::string& home, const char* fallback) {
+  std::filesystem::path base;
+  if (!variable.empty() && std::filesystem::path(variable).is_absolute()) {
+    base = variable;
+  } else if (!home.empty() && std::filesystem::path(home).is_absolute()) {
+    base = std::filesystem::path(home) / fallback;
+  } else {
+    return {};
+  }
+  return WithTrailingSeparator((base / kUserFolderName).string());
+}
+
+}  // namespace
+
+StationFolders ChooseStationFolders(const std::string& programDir, bool programDirWritable,
+                                    const platform::UserFolderVariables& variables) {
+  const std::string program = WithTrailingSeparator(programDir);
+  if (programDirWritable) return {program, program};
+  std::string settings = UserFolder(variables.configHome, variables.home, ".config");
+  std::string data = UserFolder(variables.dataHome, variables.home, ".local/share");
+  return {settings.empty() ? program : settings, data.empty() ? program : data};
+}
+
+StationFolders StationFoldersFor(const std::string& programDir) {
+#ifdef _WIN32
+  return ChooseStationFolders(programDir, true, {});
+#else
+  const StationFolders folders =
+      ChooseStationFolders(programDir, fileio::CanCreateFilesIn(programDir), platform::ReadUserFolderVariables());
+  // A folder that cannot be made is reported where its first file is written, as a missing one was.
+  std::error_code ignored;
+  std::filesystem::create_directories(folders.settings, ignored);
+  std::filesystem::create_directories(folders.data, ignored);
+  return folders;
+#endif
+}
+
+}  // namespace tamselgp::app
