@@ -1,24 +1,29 @@
 #include "run_report.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "fileio/atomic_file.h"
-#include "log/json_text.h"
+#include "log/json_dump.h"
 
 namespace tamselgp::cli {
 namespace {
 
-using log::JsonString;
-
-std::string TextOrNull(const std::string& text) {
-  return text.empty() ? "null" : JsonString(text);
+nlohmann::ordered_json TextOrNull(const std::string& text) {
+  if (text.empty()) return nullptr;
+  return text;
 }
 
-std::string UnitJson(const UnitResult& unit) {
-  return "{\"unit\": " + std::to_string(unit.unit) + ", \"port\": " + JsonString(unit.port) +
-         ", \"identity\": " + TextOrNull(unit.identity) + ", \"outcome\": " + JsonString(unit.outcome) +
-         ", \"failure\": " + TextOrNull(unit.failure) + ", \"duration_ms\": " + std::to_string(unit.durationMs) +
-         ", \"record_error\": " + TextOrNull(unit.recordError) + "}";
+nlohmann::ordered_json UnitJson(const UnitResult& unit) {
+  nlohmann::ordered_json json;
+  json["unit"] = unit.unit;
+  json["port"] = unit.port;
+  json["identity"] = TextOrNull(unit.identity);
+  json["outcome"] = unit.outcome;
+  json["failure"] = TextOrNull(unit.failure);
+  json["duration_ms"] = unit.durationMs;
+  json["record_error"] = TextOrNull(unit.recordError);
+  return json;
 }
 
 std::size_t Count(const RunReport& report, std::string_view outcome) {
@@ -29,18 +34,19 @@ std::size_t Count(const RunReport& report, std::string_view outcome) {
 }  // namespace
 
 std::string RunReportJson(const RunReport& report) {
-  std::string json = "{\n  \"project\": " + JsonString(report.project) +
-                     ",\n  \"mode\": " + JsonString(RunModeName(report.mode)) +
-                     ",\n  \"interrupted\": " + (report.interrupted ? "true" : "false") + ",\n  \"units\": [";
-  for (std::size_t i = 0; i < report.units.size(); ++i) {
-    json += (i == 0 ? "\n    " : ",\n    ") + UnitJson(report.units[i]);
-  }
-  json += "\n  ],\n  \"totals\": {\"units\": " + std::to_string(report.units.size()) +
-          ", \"passed\": " + std::to_string(Count(report, "passed")) +
-          ", \"failed\": " + std::to_string(Count(report, "failed")) +
-          ", \"timed_out\": " + std::to_string(Count(report, "timed-out")) +
-          ", \"interrupted\": " + std::to_string(Count(report, "interrupted")) + "}\n}\n";
-  return json;
+  nlohmann::ordered_json json;
+  json["project"] = report.project;
+  json["mode"] = std::string(RunModeName(report.mode));
+  json["interrupted"] = report.interrupted;
+  json["units"] = nlohmann::ordered_json::array();
+  for (const UnitResult& unit : report.units) json["units"].push_back(UnitJson(unit));
+  nlohmann::ordered_json& totals = json["totals"];
+  totals["units"] = report.units.size();
+  totals["passed"] = Count(report, "passed");
+  totals["failed"] = Count(report, "failed");
+  totals["timed_out"] = Count(report, "timed-out");
+  totals["interrupted"] = Count(report, "interrupted");
+  return log::DumpJson(json, 2) + "\n";
 }
 
 bool WriteRunReport(const std::filesystem::path& path, const RunReport& report, std::string& error) {

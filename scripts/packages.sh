@@ -5,6 +5,7 @@ TAMSELGP_PACKAGES=(
   clang libclang-rt-dev
   qt6-base-dev qt6-serialport-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
+  nlohmann-json3-dev
   srecord socat python3
   dpkg-dev file
   xvfb xauth fonts-wqy-microhei

@@ -2,24 +2,26 @@
 
 #include <cstdio>
 #include <ctime>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "fileio/append_file.h"
-#include "log/json_text.h"
+#include "log/json_dump.h"
 #include "log/log_writer.h"
 
 namespace tamselgp::log {
 namespace {
 
-std::string HexOrNull(const std::optional<std::uint32_t>& value) {
-  if (!value) return "null";
+nlohmann::ordered_json HexOrNull(const std::optional<std::uint32_t>& value) {
+  if (!value) return nullptr;
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(*value));
-  return JsonString(text);
+  return text;
 }
 
-std::string TextOrNull(std::string_view text) {
-  return text.empty() ? "null" : JsonString(text);
+nlohmann::ordered_json TextOrNull(const std::string& text) {
+  if (text.empty()) return nullptr;
+  return text;
 }
 
 }  // namespace
@@ -29,18 +31,18 @@ std::filesystem::path ProductionRecordPath(const std::string& appDir) {
 }
 
 std::string RecordLine(const RecordEntry& entry) {
-  std::string line = "{\"time\":" + JsonString(entry.time);
-  line += ",\"unit\":" + std::to_string(entry.unit);
-  line += ",\"port\":" + JsonString(entry.port);
-  line += ",\"identity\":" + TextOrNull(entry.identity);
-  line += ",\"operation\":" + JsonString(entry.operation);
-  line += ",\"serial\":" + HexOrNull(entry.serialNumber);
-  line += ",\"main_sum\":" + HexOrNull(entry.mainSum);
-  line += ",\"main_sum_kind\":" + (entry.mainSum ? TextOrNull(entry.mainSumKind) : std::string("null"));
-  line += ",\"outcome\":" + JsonString(entry.outcome);
-  line += ",\"error\":" + TextOrNull(entry.error);
-  line += "}\n";
-  return line;
+  nlohmann::ordered_json line;
+  line["time"] = entry.time;
+  line["unit"] = entry.unit;
+  line["port"] = entry.port;
+  line["identity"] = TextOrNull(entry.identity);
+  line["operation"] = entry.operation;
+  line["serial"] = HexOrNull(entry.serialNumber);
+  line["main_sum"] = HexOrNull(entry.mainSum);
+  line["main_sum_kind"] = entry.mainSum ? TextOrNull(entry.mainSumKind) : nullptr;
+  line["outcome"] = entry.outcome;
+  line["error"] = TextOrNull(entry.error);
+  return DumpJson(line) + "\n";
 }
 
 std::string IsoUtcTime(std::chrono::system_clock::time_point time) {

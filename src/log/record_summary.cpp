@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "fileio/regular_file.h"
-#include "log/json_text.h"
+#include "log/flat_json_object.h"
 
 namespace tamselgp::log {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "link_fixture.h"
-#include "log/json_text.h"
+#include "log/flat_json_object.h"
 #include "log/production_record.h"
 #include "operations/step_budget.h"
 #include "text/hex_text.h"

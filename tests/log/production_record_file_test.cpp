@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "log/json_text.h"
+#include "log/flat_json_object.h"
 #include "log/production_record.h"
 #include "log/record_summary.h"
 #include "support/child_process.h"
@@ -81,6 +81,89 @@ TEST(ProductionRecordFileTest, HostileTextsStayOneLineThatJsonReadersDecodeExact
   EXPECT_EQ(parsed->at("identity").type, JsonValue::Type::String);
 }
 
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += kDigits[static_cast<unsigned char>(c) >> 4];
+    hex += kDigits[static_cast<unsigned char>(c) & 0x0F];
+  }
+  return hex;
+}
+
+// Names a port or a unit may bring, as the line holds them and as every JSON reader gives them back. Bytes
+// that are not UTF-8 become one U+FFFD for each maximal ill-formed part, as Python decodes them.
+TEST(ProductionRecordFileTest, HostileNamesAreWrittenEscapedAndReadBackByPythonAndTheLibrary) {
+  const auto replaced = [](int count) {  // U+FFFD, `count` times
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "\xEF\xBF\xBD";
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;    // the port name
+    std::string json;     // as the line holds it, between its quotes
+    std::string decoded;  // what a reader gets back
+  } cases[] = {
+      {"quotes and backslashes", "COM\"3\\x\\\"", "COM\\\"3\\\\x\\\\\\\"", "COM\"3\\x\\\""},
+      {"control bytes, DEL and NUL", std::string("\x01\x1F\b\f\n\r\t\x7F\0.", 10),
+       "\\u0001\\u001f\\b\\f\\n\\r\\t\\u007f\\u0000.", std::string("\x01\x1F\b\f\n\r\t\x7F\0.", 10)},
+      {"U+2028 and U+2029 stay as they are", "a\xE2\x80\xA8 b\xE2\x80\xA9", "a\xE2\x80\xA8 b\xE2\x80\xA9",
+       "a\xE2\x80\xA8 b\xE2\x80\xA9"},
+      {"Chinese and an emoji", "串口 😀", "串口 😀", "串口 😀"},
+      {"stray bytes", "\xFF\xFE\x80", replaced(3), replaced(3)},
+      {"an encoded surrogate", "\xED\xA0\x80", replaced(3), replaced(3)},
+      {"overlong forms", "\xC0\xAF\xE0\x80\x80", replaced(5), replaced(5)},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", replaced(4), replaced(4)},
+      {"a character cut short before another",
+       "\xE8\x8A"
+       "A",
+       "\xEF\xBF\xBD"
+       "A",
+       "\xEF\xBF\xBD"
+       "A"},
+      {"a character cut short at the end", "芯\xE7\x89", "芯\xEF\xBF\xBD", "芯\xEF\xBF\xBD"},
+      // past the library's output buffer of 512 bytes
+      {"a long run of bad bytes", std::string(600, '\xFF'), replaced(600), replaced(600)},
+  };
+  const TempDir dir;
+  std::string lines;
+  std::string raw;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordEntry entry = FailedAuto();
+    entry.port = c.bytes;
+    const std::string line = RecordLine(entry);
+    EXPECT_NE(line.find(",\"port\":\"" + c.json + "\",\"identity\":"), std::string::npos) << line;
+    ASSERT_EQ(line.find('\n'), line.size() - 1);
+    const std::optional<JsonObject> parsed = ParseFlatJsonObject(line.substr(0, line.size() - 1));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->at("port").text, c.decoded);
+    lines += line;
+    raw += Hex(c.bytes) + " " + Hex(c.decoded) + "\n";
+  }
+  const auto record = dir.Write("record.jsonl", lines);
+  const std::optional<RecordSummary> summary = SummarizeRecordFile(record);
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->goodLines, std::size(cases));
+
+  // Python reads each line as strict UTF-8 and gets the decoded name, which is also what it makes of the
+  // name's bytes with errors replaced.
+  const testing::CliRun python = testing::RunCommand(
+      "python3 -c 'import json,sys\n"
+      "lines = open(sys.argv[1], encoding=\"utf-8\", errors=\"strict\", newline=\"\").read().split(\"\\n\")\n"
+      "for line, names in zip(lines, open(sys.argv[2]).read().splitlines()):\n"
+      "  raw, decoded = names.split(\" \")\n"
+      "  port = json.loads(line)[\"port\"].encode(\"utf-8\").hex()\n"
+      "  replaced = bytes.fromhex(raw).decode(\"utf-8\", errors=\"replace\").encode(\"utf-8\").hex()\n"
+      "  print(\"ok\" if port == decoded == replaced else \"differs: \" + port + \" \" + replaced)' " +
+      testing::ShellQuoted(record) + " " + testing::ShellQuoted(dir.Write("names.txt", raw)));
+  ASSERT_EQ(python.exitCode, 0) << python.err;
+  std::string expected;
+  for (std::size_t i = 0; i < std::size(cases); ++i) expected += "ok\n";
+  EXPECT_EQ(python.out, expected);
+}
+
 TEST(ProductionRecordFileTest, FlatObjectReaderRefusesWhatIsNotARecordLine) {
   const char* bad[] = {
       "",
@@ -103,6 +186,32 @@ TEST(ProductionRecordFileTest, FlatObjectReaderRefusesWhatIsNotARecordLine) {
   EXPECT_EQ(good->at("t").type, JsonValue::Type::True);
   EXPECT_EQ(good->at("z").type, JsonValue::Type::Null);
   EXPECT_EQ(good->at("s").text, "\xC3\xA9");
+}
+
+// What the summary says of a bad line: the reason and the byte where the reader stopped.
+TEST(ProductionRecordFileTest, FlatObjectReaderSaysWhyAndWhere) {
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"garbage", "no object at byte 1"},
+      {"  [1]", "no object at byte 3"},
+      {"\"a\"", "no object at byte 1"},
+      {"{\"a\":{\"b\":1}}", "a nested value at byte 6"},
+      {"{\"a\":1,\"b\":[1]}", "a nested value at byte 12"},
+      {"{\"a\":1,\"a\":2}", "a member name twice at byte 10"},
+      {"{\"a\":1} x", "text after the object at byte 9"},
+      {std::string("{\"a\":1}\0x", 9), "text after the object at byte 8"},  // not the end of the text
+      {"{\"a\":\"open", "invalid string: missing closing quote at byte 11"},
+      {"{\"a\":1", "unexpected end of input; expected '}' at byte 7"},
+      {"{\"a\" 1}", "unexpected number literal; expected ':' at byte 6"},
+      {"{\"a\":\"\xFF\"}", "invalid string: ill-formed UTF-8 byte at byte 7"},  // the station writes UTF-8 only
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseFlatJsonObject(c.text, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
 }
 
 TEST(ProductionRecordFileTest, IsoTimeInUtcWithMilliseconds) {
