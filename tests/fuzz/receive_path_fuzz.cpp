@@ -70,7 +70,7 @@ class StartedStation {
   /// for every input would cost more than the input itself.
   void Reset() {
     for (int channel : {kIdentifiedChannel, kUnidentifiedChannel}) {
-      link::ProgrammerChannel& ch = station_->Channel(channel);
+      link::ProgrammerChannel& ch = station_->Engine().Channel(channel);
       link::ResetChannel(ch);
       ch.PendingCommand = link::PendingCode::Idle;
       ports_[channel].open = true;
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static StartedStation started;
   started.Reset();
   const int channel = choice & 1 ? kUnidentifiedChannel : kIdentifiedChannel;
-  link::ProgrammerChannel& ch = started.Core().Channel(channel);
+  link::ProgrammerChannel& ch = started.Core().Engine().Channel(channel);
   if (channel == kIdentifiedChannel) {  // as a starter leaves it: busy, awaiting the reply of its request
     ch.Busy = 1;
     ch.PendingCommand = kPendingCodes[((choice >> 1) & 0x3F) % kPendingCodes.size()];
