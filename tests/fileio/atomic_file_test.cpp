@@ -28,7 +28,8 @@ constexpr const char* kNew = "new content, longer than the old\n";
 
 std::set<std::string> Entries(const fs::path& folder) {
   std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
   return names;
 }
 
@@ -96,6 +97,9 @@ TEST_F(AtomicFileTest, NewFileGetsTheUmaskModeAndAnExistingFileKeepsItsMode) {
 
 // The file behind a link is replaced; the link stays a link.
 TEST_F(AtomicFileTest, LinkTargetWritesTheFileItPointsTo) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: a symbolic link needs a privilege on Windows (and Wine makes none)";
+#endif
   fs::create_directory(dir.path() / "real");
   const fs::path real = dir.Write("real/image.mot", kOld);
   fs::create_symlink("real/image.mot", dir.path() / "link.mot");

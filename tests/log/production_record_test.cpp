@@ -15,6 +15,7 @@
 #include "support/child_process.h"
 #include "support/cli_run.h"
 #endif
+#include "support/log_folder.h"
 #include "support/temp_dir.h"
 
 namespace tamselgp::log {
@@ -119,6 +120,7 @@ TEST(ProductionRecordFileTest, IsoTimeInUtcWithMilliseconds) {
 }
 
 TEST(ProductionRecordFileTest, LinesAreAppendedWholeBesideTheLogs) {
+  TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   const TempDir dir;
   const auto path = ProductionRecordPath(dir.path().string() + "/");
   EXPECT_EQ(path, dir.path() / "RuzodiLogS" / "production-record.jsonl");

@@ -31,6 +31,13 @@ inline std::string ShellQuoted(const std::filesystem::path& path) {
 #endif
 }
 
+/// The text with each CR LF made LF.
+inline std::string WithoutCarriageReturns(std::string text) {
+  std::string::size_type at = 0;
+  while ((at = text.find("\r\n", at)) != std::string::npos) text.erase(at, 1);
+  return text;
+}
+
 /// Runs a command through the shell and collects its exit status and both outputs. Standard output
 /// goes to `stdoutTo` when given (`out` then stays empty).
 inline CliRun RunCommand(const std::string& command, const std::filesystem::path& stdoutTo = {}) {
@@ -49,6 +56,11 @@ inline CliRun RunCommand(const std::string& command, const std::filesystem::path
 #endif
   if (stdoutTo.empty()) run.out = ReadFile(out);
   run.err = ReadFile(err);
+#ifdef _WIN32
+  // The programs write their standard streams in text mode, each line ended by CR LF on Windows.
+  run.out = WithoutCarriageReturns(run.out);
+  run.err = WithoutCarriageReturns(run.err);
+#endif
   return run;
 }
 
