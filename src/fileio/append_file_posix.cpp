@@ -9,12 +9,13 @@
 #include <system_error>
 
 #include "fileio/append_file.h"
+#include "fileio/utf8_path.h"
 
 namespace tamselgp::fileio {
 namespace {
 
 bool Fail(const std::filesystem::path& path, const std::string& reason, std::string* error) {
-  if (error != nullptr) *error = "cannot append to '" + path.string() + "': " + reason;
+  if (error != nullptr) *error = "cannot append to '" + Utf8Text(path) + "': " + reason;
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "fileio/append_file.h"
+#include "fileio/utf8_path.h"
 
 namespace tamselgp::fileio {
 namespace {
@@ -16,7 +17,7 @@ constexpr DWORD kTurnOffsetHigh = 0x7FFFFFFF;
 constexpr DWORD kMaxWrite = 1u << 30;
 
 bool Fail(const std::filesystem::path& path, const std::string& reason, std::string* error) {
-  if (error != nullptr) *error = "cannot append to '" + path.string() + "': " + reason;
+  if (error != nullptr) *error = "cannot append to '" + Utf8Text(path) + "': " + reason;
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace tamselgp::fileio {
 
@@ -15,7 +16,13 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 /// For reading. Files are written through fileio::AtomicFile, never opened for writing in place.
 inline FileHandle OpenFile(const std::filesystem::path& path, const char* mode) {
-  return FileHandle(std::fopen(path.string().c_str(), mode));
+#ifdef _WIN32
+  // The narrow fopen takes the name in the ANSI code page, where a Chinese or Cyrillic name is lost.
+  const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+  return FileHandle(::_wfopen(path.c_str(), wideMode.c_str()));
+#else
+  return FileHandle(std::fopen(path.c_str(), mode));
+#endif
 }
 
 }  // namespace tamselgp::fileio

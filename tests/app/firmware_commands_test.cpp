@@ -8,6 +8,7 @@
 #include "link_fixture.h"
 #include "operations/operation_handlers.h"
 #include "platform/mt_random.h"
+#include "support/log_folder.h"
 
 namespace tamselgp::app {
 namespace {
@@ -167,6 +168,7 @@ TEST_F(FirmwareCommandsTest, AChannelInUseThatNeverUpgradedHoldsTheSearchBack) {
 }
 
 TEST_F(FirmwareCommandsTest, AnUpgradeThatDidNotTakeIsReportedAndNotRepeatedUntilTheOperatorAsks) {
+  TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   // Unit 1 refuses the finishing request; unit 2 accepts it in silence but comes back waiting for firmware.
   // Neither may be upgraded again and again by the searches that follow.
   StartWithUnits(2, PackedFirmware(100));  // one block

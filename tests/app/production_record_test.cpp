@@ -11,6 +11,7 @@
 #include "log/flat_json_object.h"
 #include "log/production_record.h"
 #include "operations/step_budget.h"
+#include "support/log_folder.h"
 #include "text/hex_text.h"
 
 namespace tamselgp::app {
@@ -61,6 +62,7 @@ class ProductionRecordTest : public testing::LinkFixture {
 };
 
 TEST_F(ProductionRecordTest, EachUnitOperationEndsInOneLineWithItsUnitPortIdentityAndOutcome) {
+  TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   StartWithUnits(3);
   station->Timer2Timer();
   Feed(0, Frame(testing::IdentifyReply("TamselGP8800")));
@@ -97,6 +99,7 @@ TEST_F(ProductionRecordTest, EachUnitOperationEndsInOneLineWithItsUnitPortIdenti
 }
 
 TEST_F(ProductionRecordTest, SerialNumbersAndTheMainSumAreThoseTheOperationBeganWith) {
+  TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   StartIdentified(2);
   SelectPart(std::string(kPart));
   station->State.ObjectLoaded = true;
@@ -129,6 +132,7 @@ TEST_F(ProductionRecordTest, SerialNumbersAndTheMainSumAreThoseTheOperationBegan
 }
 
 TEST_F(ProductionRecordTest, ARecordThatCannotBeWrittenIsSaidOnceAndProductionGoesOn) {
+  TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   appDir.Write("RuzodiLogS", "");  // a file where the log folder should be
   StartIdentified(2);
   SelectPart(std::string(kPart));
@@ -155,6 +159,7 @@ TEST_F(ProductionRecordTest, ARecordThatCannotBeWrittenIsSaidOnceAndProductionGo
 // (its line, which the log keeps, and a red gauge) and in the record. A unit that passed before keeps its
 // line, and what the engine says later of an interrupted one (its watchdog running out) adds no second line.
 TEST_F(ProductionRecordTest, OperationsRunningAtShutdownAreRecordedAsInterrupted) {
+  TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   StartIdentified(3);
   SelectPart(std::string(kPart));
   Listener listener;
@@ -195,6 +200,7 @@ TEST_F(ProductionRecordTest, OperationsRunningAtShutdownAreRecordedAsInterrupted
 }
 
 TEST_F(ProductionRecordTest, ClosingTheWindowMidOperationGivesItsOwnCause) {
+  TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   StartIdentified(1);
   SelectPart(std::string(kPart));
   station->Activate(ControlId::SpdBtnBlankChk);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "support/log_folder.h"
 #include "support/station_fixture.h"
 
 namespace tamselgp::app {
@@ -175,6 +176,7 @@ TEST_F(StartupTest, LogConfigurationIsLoadedAtStartAndSavedWheneverItsDialogClos
 }
 
 TEST_F(StartupTest, ShutdownWritesThePaneToTheLogAfterClosingThePorts) {
+  TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   Start();
   for (int i = 0; i < 7; ++i) station->AppendInfo("line " + std::to_string(i));
   ports[0].open = true;
@@ -202,6 +204,7 @@ TEST_F(StartupTest, InACommandLineRunEveryBoxAlsoGoesToThePane) {
 }
 
 TEST_F(StartupTest, ThePaneStaysBoundedAndTheLogStillGetsEveryLine) {
+  TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   Start();
   const std::size_t total = 3 * InfoPane::kShownLines;
   std::size_t highest = 0;

@@ -94,6 +94,9 @@ TEST_F(ExitCodesTest, EveryCodeOfEveryCommand) {
       {"run " + In("p.PQX") + " --auto --bogus", 2, "unknown option '--bogus'"},
   };
   for (const Case& c : cases) {
+#ifdef TAMSELGP_CLI_WITHOUT_RUN
+    if (c.arguments.starts_with("run")) continue;  // a build without Qt has no run command
+#endif
     SCOPED_TRACE(c.arguments + (c.stdoutTo ? std::string(" >") + c.stdoutTo : ""));
     const std::filesystem::path out = dir.path() / "out";
     std::filesystem::remove_all(out);

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#ifndef _WIN32
 #include "support/child_process.h"
+#endif
 #include "support/temp_dir.h"
 
 namespace tamselgp::fileio {
@@ -27,6 +29,9 @@ class AppendFileTest : public ::testing::Test {
 
 // The limit lets the disk take the first 10 bytes of the line and no more, as a full disk does.
 TEST_F(AppendFileTest, AnAppendCutShortByAFullDiskIsTakenBackAndSaysWhy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: a file-size limit in a forked child (setrlimit, fork) stands in for a full disk";
+#else
   const fs::path journal = dir.Write("journal.jsonl", kOldLines);
   const std::optional<std::string> error =
       testing::RunInChild({.fileSizeLimit = fs::file_size(journal) + 10, .asNobody = false}, [&] {
@@ -39,6 +44,7 @@ TEST_F(AppendFileTest, AnAppendCutShortByAFullDiskIsTakenBackAndSaysWhy) {
 
   ASSERT_TRUE(AppendWhole(journal, kLine));  // with room again, the next line is whole and alone
   EXPECT_EQ(ReadFile(journal), kOldLines + kLine);
+#endif
 }
 
 TEST_F(AppendFileTest, EachAppendBeginsALineOfItsOwn) {

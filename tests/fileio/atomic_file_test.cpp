@@ -2,10 +2,12 @@
 #include "fileio/atomic_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -26,15 +28,18 @@ constexpr const char* kNew = "new content, longer than the old\n";
 
 std::set<std::string> Entries(const fs::path& folder) {
   std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
   return names;
 }
 
+#ifndef _WIN32
 mode_t ModeOf(const fs::path& file) {
   struct stat status {};
   EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
   return status.st_mode & 07777;
 }
+#endif
 
 class AtomicFileTest : public ::testing::Test {
  protected:
@@ -76,6 +81,9 @@ TEST_F(AtomicFileTest, AbandonedOrDroppedFileLeavesTheTargetAsItWas) {
 
 // mkstemp() would give every new file 0600; a saved image must be as readable as any other new file.
 TEST_F(AtomicFileTest, NewFileGetsTheUmaskModeAndAnExistingFileKeepsItsMode) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: umask and mode bits (Windows files take the folder's ACL)";
+#else
   const mode_t saved = ::umask(022);
   EXPECT_TRUE(WriteFileAtomically(dir.path() / "new.bin", kNew));
   const fs::path existing = dir.Write("existing.bin", kOld);
@@ -84,10 +92,14 @@ TEST_F(AtomicFileTest, NewFileGetsTheUmaskModeAndAnExistingFileKeepsItsMode) {
   ::umask(saved);
   EXPECT_EQ(ModeOf(dir.path() / "new.bin"), 0644u);
   EXPECT_EQ(ModeOf(existing), 0640u);
+#endif
 }
 
 // The file behind a link is replaced; the link stays a link.
 TEST_F(AtomicFileTest, LinkTargetWritesTheFileItPointsTo) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: a symbolic link needs a privilege on Windows (and Wine makes none)";
+#endif
   fs::create_directory(dir.path() / "real");
   const fs::path real = dir.Write("real/image.mot", kOld);
   fs::create_symlink("real/image.mot", dir.path() / "link.mot");
@@ -99,6 +111,9 @@ TEST_F(AtomicFileTest, LinkTargetWritesTheFileItPointsTo) {
 
 // Renaming over a folder, a pipe or a device would replace it with a plain file; such targets are refused.
 TEST_F(AtomicFileTest, TargetThatIsNotARegularFileIsRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: needs a FIFO (mkfifo)";
+#else
   fs::create_directory(dir.path() / "folder");
   ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
   for (const char* name : {"folder", "pipe"}) {
@@ -111,6 +126,7 @@ TEST_F(AtomicFileTest, TargetThatIsNotARegularFileIsRefused) {
   EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
   EXPECT_TRUE(fs::is_fifo(dir.path() / "pipe"));
   EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"folder", "pipe"}));
+#endif
 }
 
 TEST_F(AtomicFileTest, MissingFolderFailsWithTheReason) {
@@ -123,6 +139,9 @@ TEST_F(AtomicFileTest, MissingFolderFailsWithTheReason) {
 // A write that fails half-way (here: past a file-size limit, in a child process so the limit stays
 // there) fails every later write and the commit, and leaves the old file and no temporary file.
 TEST_F(AtomicFileTest, FailedWriteFailsTheCommitAndKeepsTheOldFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: a file-size limit in a forked child (setrlimit, fork) stands in for a full disk";
+#else
   const fs::path target = dir.Write("image.bin", kOld);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -145,6 +164,7 @@ TEST_F(AtomicFileTest, FailedWriteFailsTheCommitAndKeepsTheOldFile) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_EQ(ReadFile(target), kOld);
   EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"image.bin"});
+#endif
 }
 
 }  // namespace

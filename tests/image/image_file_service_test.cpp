@@ -21,6 +21,7 @@ struct PeerChecksums {
   std::uint32_t sum{0};
 };
 
+#ifndef _WIN32
 // Runs python3 over the bytes (through a file) and returns its CRC and sum.
 PeerChecksums PythonChecksums(std::span<const std::uint8_t> bytes) {
   const testing::TempDir dir;
@@ -46,6 +47,7 @@ PeerChecksums PythonChecksums(std::span<const std::uint8_t> bytes) {
   EXPECT_TRUE(parsed >> result.crc >> result.sum) << "unexpected python3 output: " << output;
   return result;
 }
+#endif
 
 std::vector<std::uint8_t> RandomBytes(std::size_t length, std::uint32_t seed) {
   std::mt19937 generator(seed);
@@ -71,6 +73,9 @@ struct PeerCase {
 };
 
 TEST(ImageChecksums, MatchPythonOverWholeBuffersAndRanges) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: python3, the peer, runs through popen and a POSIX shell";
+#else
   const std::vector<PeerCase> cases{
       {"one byte", RandomBytes(1, 1), 0, 0},
       {"seven random bytes", RandomBytes(7, 2), 0, 6},
@@ -87,6 +92,7 @@ TEST(ImageChecksums, MatchPythonOverWholeBuffersAndRanges) {
     EXPECT_EQ(GetQuorixCheckSumRT(c.buffer, c.start, c.end), peer.crc);
     EXPECT_EQ(GetBinaryCheckSumRT(c.buffer, c.start, c.end), peer.sum);
   }
+#endif
 }
 
 TEST(ImageChecksums, BinarySumWrapsAt32Bits) {

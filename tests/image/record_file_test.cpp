@@ -1,6 +1,8 @@
 // Whole object files: end records, line splitting and numbering, error handling, binary files.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -316,6 +318,9 @@ TEST(RecordFiles, FileThatCannotBeOpened) {
 // Only regular files are read: a directory, a device behind a link, and a FIFO with no writer are
 // refused at once, as a file that cannot be opened is, and none of them is waited on.
 TEST(SpecialFiles, AreRefusedByEveryReader) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: needs a FIFO (mkfifo) and /dev/zero";
+#else
   const tamselgp::testing::TempDir dir;
   std::filesystem::create_directory(dir.path() / "folder.hex");
   std::filesystem::create_symlink("/dev/zero", dir.path() / "zero.hex");
@@ -344,6 +349,7 @@ TEST(SpecialFiles, AreRefusedByEveryReader) {
     EXPECT_EQ(size, 0U);
     EXPECT_EQ(SetBytes(buffer), 0U);
   }
+#endif
 }
 
 TEST(RecordFiles, LineErrorText) {

@@ -3,6 +3,7 @@
 
 #include "log/log_writer.h"
 #include "support/fake_platform.h"
+#include "support/log_folder.h"
 #include "support/temp_dir.h"
 
 namespace tamselgp::log {
@@ -46,6 +47,7 @@ TEST_F(LogWriterTest, FolderAndFileNameOfTheAutomaticLog) {
 }
 
 TEST_F(LogWriterTest, AnAutomaticLogNeedsMoreThanSixLines) {
+  TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   LogConfig config;
   EXPECT_TRUE(WriteLogFile(config, Lines(PaneLines(6)), AppDir(), clock).message.empty());
   EXPECT_FALSE(std::filesystem::exists(AutoLog()));
@@ -78,6 +80,7 @@ TEST_F(LogWriterTest, CustomerModesReplaceOrAppend) {
 }
 
 TEST_F(LogWriterTest, FailuresAreReportedAsEachModeSays) {
+  TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   dir.Write("RuzodiLogS", "a file where the log folder should be");
   LogWriteOutcome outcome = WriteLogFile(LogConfig{}, Lines(PaneLines(7)), AppDir(), clock);
   EXPECT_EQ(outcome.message, "Write Log File error!");
@@ -99,6 +102,7 @@ TEST_F(LogWriterTest, FailuresAreReportedAsEachModeSays) {
 // The production record beside the logs is never a customer log, whichever way the name reaches it and
 // in every mode: the log is refused with a message, and the record stays as it was (or is not made).
 TEST_F(LogWriterTest, ACustomerLogNamingTheProductionRecordIsRefused) {
+  TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   namespace fs = std::filesystem;
   const fs::path folder = dir.path() / "RuzodiLogS";
   const fs::path record = folder / "production-record.jsonl";
@@ -152,6 +156,7 @@ TEST_F(LogWriterTest, ACustomerLogNamingTheProductionRecordIsRefused) {
 }
 
 TEST_F(LogWriterTest, LinesThatLeftThePaneComeFirstAndCountTowardTheMinimum) {
+  TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   LineSpill spill;
   const std::vector<std::string> older = PaneLines(4);
   spill.Add(older);

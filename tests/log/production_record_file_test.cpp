@@ -1,7 +1,9 @@
 // The production record: the line format, checked by Python's json module as the peer, the append, and the
 // summary of a record file with its bad lines.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <chrono>
 #include <cstring>
@@ -9,8 +11,11 @@
 #include "log/flat_json_object.h"
 #include "log/production_record.h"
 #include "log/record_summary.h"
+#ifndef _WIN32
 #include "support/child_process.h"
 #include "support/cli_run.h"
+#endif
+#include "support/log_folder.h"
 #include "support/temp_dir.h"
 
 namespace tamselgp::log {
@@ -60,7 +65,9 @@ TEST(ProductionRecordFileTest, HostileTextsStayOneLineThatJsonReadersDecodeExact
   const std::string line = RecordLine(entry);
   ASSERT_EQ(line.find('\n'), line.size() - 1);  // one line whatever the texts hold
 
-  // Python, reading the line as strict UTF-8, gives back the texts with the bad bytes replaced.
+  // Python, reading the line as strict UTF-8, gives back the texts with the bad bytes replaced. (Linux
+  // only: the Windows build has no python3 to run under Wine; our own reader's check below runs on both.)
+#ifndef _WIN32
   const TempDir dir;
   const auto file = dir.Write("line.json", line);
   const testing::CliRun python = testing::RunCommand(
@@ -72,6 +79,7 @@ TEST(ProductionRecordFileTest, HostileTextsStayOneLineThatJsonReadersDecodeExact
             "[\"COM\\\"3\\\\\\u007f\", \"A\\u0001\\nB\\tC\\u001f\\u0000\", "
             "\"\\u82af\\u7247\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd \\ud83d\\ude00 \\r\", 3, "
             "\"0x0000002A\"]\n");
+#endif
 
   // Our own reader of the summary agrees.
   const std::optional<JsonObject> parsed = ParseFlatJsonObject(line.substr(0, line.size() - 1));
@@ -221,6 +229,7 @@ TEST(ProductionRecordFileTest, IsoTimeInUtcWithMilliseconds) {
 }
 
 TEST(ProductionRecordFileTest, LinesAreAppendedWholeBesideTheLogs) {
+  TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   const TempDir dir;
   const auto path = ProductionRecordPath(dir.path().string() + "/");
   EXPECT_EQ(path, dir.path() / "RuzodiLogS" / "production-record.jsonl");
@@ -232,6 +241,9 @@ TEST(ProductionRecordFileTest, LinesAreAppendedWholeBesideTheLogs) {
 }
 
 TEST(ProductionRecordFileTest, ARecordThatCannotBeWrittenSaysWhyAndNeverWaits) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: needs a FIFO (mkfifo)";
+#else
   const TempDir dir;
   std::filesystem::create_directories(dir.path() / "folder");
   ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
@@ -242,11 +254,15 @@ TEST(ProductionRecordFileTest, ARecordThatCannotBeWrittenSaysWhyAndNeverWaits) {
     EXPECT_FALSE(AppendRecord(path, FailedAuto(), &error)) << path;
     EXPECT_TRUE(error.starts_with("cannot append to '" + path.string() + "': ")) << error;
   }
+#endif
 }
 
 // A full disk cut the second run's line short. That line is lost, and only that one: the third run's line
 // must not join the cut one, or both would be one bad line.
 TEST(ProductionRecordFileTest, AFullDiskLosesOnlyTheLineItCut) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: a file-size limit in a forked child (setrlimit, fork) stands in for a full disk";
+#else
   const TempDir dir;
   const fs::path path = ProductionRecordPath(dir.path().string() + "/");
   RecordEntry lines[3] = {FailedAuto(), FailedAuto(), FailedAuto()};
@@ -266,12 +282,16 @@ TEST(ProductionRecordFileTest, AFullDiskLosesOnlyTheLineItCut) {
   ASSERT_TRUE(summary);
   EXPECT_EQ(summary->goodLines, 2u);
   EXPECT_EQ(summary->badLines, 0u);
+#endif
 }
 
 // The reason is the system's word on the call that failed. In a read-only program folder that is making the
 // log folder ("Permission denied"), not opening the record in the folder that is then missing ("No such
 // file or directory"). Root passes every permission check, so the appends run as "nobody".
 TEST(ProductionRecordFileTest, ARecordInAReadOnlyPlaceSaysTheSystemsReason) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: mode bits and a forked child running as nobody";
+#else
   const TempDir dir;
   const fs::path app = dir.path() / "app";
   const fs::path folder = app / "RuzodiLogS";
@@ -308,6 +328,7 @@ TEST(ProductionRecordFileTest, ARecordInAReadOnlyPlaceSaysTheSystemsReason) {
     EXPECT_EQ(fs::exists(folder), c.makeFolder);
     EXPECT_EQ(ReadFile(path), c.makeRecord ? RecordLine(FailedAuto()) : "");
   }
+#endif
 }
 
 TEST(RecordSummaryTest, CountsEachUnitsOutcomes) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,9 +21,21 @@ struct CliRun {
   std::string err;
 };
 
-/// The text in single quotes for the shell (paths here hold no single quote).
+/// The text quoted for the shell: in single quotes for a POSIX shell, in double quotes for cmd.exe on
+/// Windows (paths here hold neither).
 inline std::string ShellQuoted(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return "\"" + path.string() + "\"";
+#else
   return "'" + path.string() + "'";
+#endif
+}
+
+/// The text with each CR LF made LF.
+inline std::string WithoutCarriageReturns(std::string text) {
+  std::string::size_type at = 0;
+  while ((at = text.find("\r\n", at)) != std::string::npos) text.erase(at, 1);
+  return text;
 }
 
 /// Runs a command through the shell and collects its exit status and both outputs. Standard output
@@ -31,11 +45,22 @@ inline CliRun RunCommand(const std::string& command, const std::filesystem::path
   const auto out = stdoutTo.empty() ? dir.path() / "out.txt" : stdoutTo;
   const auto err = dir.path() / "err.txt";
   const std::string line = command + " >" + ShellQuoted(out) + " 2>" + ShellQuoted(err);
-  const int status = std::system(line.c_str());
   CliRun run;
+#ifdef _WIN32
+  // std::system runs "cmd.exe /c LINE", which strips the first and the last quote of a line that begins
+  // with one: the extra pair keeps the program's own quotes. The status is the program's exit code.
+  run.exitCode = std::system(("\"" + line + "\"").c_str());
+#else
+  const int status = std::system(line.c_str());
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
   if (stdoutTo.empty()) run.out = ReadFile(out);
   run.err = ReadFile(err);
+#ifdef _WIN32
+  // The programs write their standard streams in text mode, each line ended by CR LF on Windows.
+  run.out = WithoutCarriageReturns(run.out);
+  run.err = WithoutCarriageReturns(run.err);
+#endif
   return run;
 }
 
