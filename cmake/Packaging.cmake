@@ -1,7 +1,9 @@
 # Installation and the Debian package (docs/packaging.md). `cpack -G DEB` in the build folder makes
-# tamselgp_<version>_amd64.deb: the three programs in /usr/bin, the desktop entry and the icon, the
-# documentation; dependencies from dpkg-shlibdeps, plus the Qt platform plugins the window loads at run time.
+# tamselgp_<version>_amd64.deb: the three programs in /usr/bin, their manual pages, the desktop entry and
+# the icon, the documentation and the copyright; dependencies from dpkg-shlibdeps, plus the Qt platform
+# plugins the window loads at run time.
 include(GNUInstallDirs)
+include(ManPages)
 
 set(tamselgp_programs tamselgp-cli)
 if(TARGET tamselgp)
@@ -11,6 +13,10 @@ if(TARGET tamselgp-sim)
   list(APPEND tamselgp_programs tamselgp-sim)
 endif()
 install(TARGETS ${tamselgp_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+tamselgp_man_pages(
+  tamselgp "station for TamselGP gang programmers of Renesas RH850/RA flash chips"
+  tamselgp-cli "the TamselGP station without a window, for a production line's scripts"
+  tamselgp-sim "simulated TamselGP programmer units on pseudo-terminals")
 
 set(tamselgp_packaging ${CMAKE_SOURCE_DIR}/packaging)
 if(NOT WIN32)
@@ -19,6 +25,7 @@ if(NOT WIN32)
   install(FILES ${tamselgp_packaging}/tamselgp.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
   install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/station.md ${CMAKE_SOURCE_DIR}/docs/cli-run.md
                 ${CMAKE_SOURCE_DIR}/docs/packaging.md ${CMAKE_SOURCE_DIR}/docs/simulator.md
+                ${tamselgp_packaging}/copyright
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tamselgp)
 endif()
 

@@ -7,7 +7,7 @@ TAMSELGP_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   nlohmann-json3-dev
   srecord socat python3
-  dpkg-dev file
+  dpkg-dev file help2man
   xvfb xauth fonts-wqy-microhei
 )
 

@@ -33,8 +33,8 @@ void OnStopSignal(int) {
 }
 
 constexpr const char* kUsage =
-    "usage: tamselgp-sim --units N [--dir DIR] [--seed S] [--dump DIR] [--fault UNIT:NAME[=VALUE]]...\n"
-    "       tamselgp-sim --help | --version\n"
+    "Usage: tamselgp-sim --units N [--dir DIR] [--seed S] [--dump DIR] [--fault UNIT:NAME[=VALUE]]...\n"
+    "  or:  tamselgp-sim --help | --version\n"
     "  N: 1..32; S: 0..4294967295 (default 1)\n"
     "  faults: boot, wrong-identity, silent, noise, garbage-frame, chunked, bad-check, hangup-after=K,\n"
     "          delay=MS, wire-rate, chips-every=MS, status=OP:CODE, lost-reply=OP, not-blank,\n"

@@ -51,7 +51,7 @@ void ScheduleScreenshot(ui::MainWindow& window) {
 
 constexpr const char* kHelp =
     "Usage: tamselgp [PROJECT.PQX [OFF]]\n"
-    "       tamselgp --help | --version\n"
+    "  or:  tamselgp --help | --version\n"
     "The TamselGP station: the operator's window for the gang programmer units.\n"
     "\n"
     "Without arguments the window opens for interactive use. With PROJECT.PQX it starts an unattended\n"
