@@ -1,5 +1,7 @@
 #include "fileio/writable_folder.h"
 
+#include "fileio/file_handle.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -17,12 +19,12 @@ bool CanCreateFilesIn(const std::filesystem::path& folder) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     const std::filesystem::path probe = folder / (".tamselgp-probe-" + std::to_string(names()));
     // "x": created here or not at all, never an existing file opened.
-    std::FILE* file = std::fopen(probe.string().c_str(), "wbx");
-    if (file == nullptr) {
+    FileHandle file = OpenFile(probe, "wbx");
+    if (!file) {
       if (errno == EEXIST) continue;
       return false;
     }
-    std::fclose(file);
+    file.reset();
     std::filesystem::remove(probe, error);
     return true;
   }

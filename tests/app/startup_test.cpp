@@ -49,6 +49,7 @@ TEST_F(StartupTest, DeletesStaleResultFileInProgramFolderOnly) {
 }
 
 TEST_F(StartupTest, WithADataFolderTheSettingsStayInTheProgramFolderAndTheResultsAndLogsMove) {
+  TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   // An installed station: settings from the settings folder, the result file, the record and the logs
   // in the data folder, nothing of them in the settings folder.
   testing::TempDir dataDir;

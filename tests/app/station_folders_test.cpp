@@ -26,6 +26,10 @@ void PrintTo(const FoldersCase& c, std::ostream* os) {
 class StationFoldersTest : public ::testing::TestWithParam<FoldersCase> {};
 
 TEST_P(StationFoldersTest, TheRuleChoosesTheFolders) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the user's folders are the Linux rule of an installed station, with '/' separators; "
+                  "Windows keeps the program folder (OnWindowsTheProgramFolderIsKept)";
+#endif
   const FoldersCase& c = GetParam();
   const StationFolders folders = ChooseStationFolders("/opt/line", c.programWritable, c.variables);
   EXPECT_EQ(folders.settings, c.settings);
@@ -60,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FoldersCase{"RelativeHomeIsNoHome", false, {"home/op", "", ""}, "/opt/line/", "/opt/line/"}),
     [](const ::testing::TestParamInfo<FoldersCase>& info) { return std::string(info.param.name); });
 
+// The user's folders are the Linux rule of an installed station; on Windows the program folder is always kept.
+#ifndef _WIN32
 TEST(StationFoldersForTest, AWritableProgramFolderIsKeptAndGetsNoProbeLeftBehind) {
   testing::TempDir program;
   const StationFolders folders = StationFoldersFor(program.path().string());
@@ -83,6 +89,15 @@ TEST(StationFoldersForTest, AFolderThatCannotBeWrittenLeadsToTheUsersFoldersWhic
   EXPECT_TRUE(std::filesystem::is_directory(folders.settings));
   EXPECT_TRUE(std::filesystem::is_directory(folders.data));
 }
+
+#else
+TEST(StationFoldersForTest, OnWindowsTheProgramFolderIsKept) {
+  testing::TempDir program;
+  const StationFolders folders = StationFoldersFor(program.path().string());
+  EXPECT_EQ(folders.settings, folders.data);
+  EXPECT_EQ(folders.settings.rfind(program.path().string(), 0), 0u);
+}
+#endif
 
 }  // namespace
 }  // namespace tamselgp::app

@@ -24,7 +24,10 @@ using tamselgp::testing::ShellQuoted;
 constexpr const char* kPart = "R7F7010224xxx";
 
 std::vector<std::string> Programs() {
-  std::vector<std::string> programs = {"tamselgp-cli", "tamselgp-sim"};
+  std::vector<std::string> programs = {"tamselgp-cli"};
+#ifdef TAMSELGP_TEST_SIM
+  programs.push_back("tamselgp-sim");
+#endif
 #ifdef TAMSELGP_TEST_STATION
   programs.push_back("tamselgp");
 #endif
@@ -94,6 +97,9 @@ class CommandArgumentsTest : public ::testing::Test {
 };
 
 TEST_F(CommandArgumentsTest, MainFilesLoadInCommandLineOrderWhateverTheirNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "runs the tool in a folder of its own through a POSIX shell's cd; cmd.exe's cd keeps the drive";
+#endif
   const std::string at100 = IntelRecord(0x100, 0, {1, 2, 3}) + "\n:00000001FF\n";
   const std::string at200 = IntelRecord(0x200, 0, {4, 5, 6}) + "\n:00000001FF\n";
   dir.Write("a.hex", at100);

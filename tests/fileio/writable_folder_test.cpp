@@ -2,7 +2,9 @@
 #include "fileio/writable_folder.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -35,7 +37,11 @@ TEST(WritableFolderTest, WhatIsNoWritableFolderIsRefusedAndLeftAlone) {
 }
 
 TEST(WritableFolderTest, AFolderWithoutWritePermissionIsRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows: a folder's read-only attribute does not keep files out (its access list does)";
+#else
   if (geteuid() == 0) GTEST_SKIP() << "the administrator may write into any folder of this kind";
+#endif
   testing::TempDir dir;
   fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_FALSE(CanCreateFilesIn(dir.path()));

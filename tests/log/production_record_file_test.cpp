@@ -156,7 +156,8 @@ TEST(ProductionRecordFileTest, HostileNamesAreWrittenEscapedAndReadBackByPythonA
   EXPECT_EQ(summary->goodLines, std::size(cases));
 
   // Python reads each line as strict UTF-8 and gets the decoded name, which is also what it makes of the
-  // name's bytes with errors replaced.
+  // name's bytes with errors replaced. (Linux only: the Windows build has no python3 to run under Wine.)
+#ifndef _WIN32
   const testing::CliRun python = testing::RunCommand(
       "python3 -c 'import json,sys\n"
       "lines = open(sys.argv[1], encoding=\"utf-8\", errors=\"strict\", newline=\"\").read().split(\"\\n\")\n"
@@ -170,6 +171,7 @@ TEST(ProductionRecordFileTest, HostileNamesAreWrittenEscapedAndReadBackByPythonA
   std::string expected;
   for (std::size_t i = 0; i < std::size(cases); ++i) expected += "ok\n";
   EXPECT_EQ(python.out, expected);
+#endif
 }
 
 TEST(ProductionRecordFileTest, FlatObjectReaderRefusesWhatIsNotARecordLine) {
