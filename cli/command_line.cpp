@@ -230,18 +230,18 @@ constexpr const char* kRootSynopsis = "tamselgp-cli <command> [arguments]";
 std::string CommandSummary() {
   std::string text = "commands:\n";
   const std::vector<CommandSpec>& commands = Commands();
-  for (const CommandSpec& spec : commands) {
-    const bool group = std::any_of(commands.begin(), commands.end(), [&spec](const CommandSpec& other) {
-      return other.path.size() > spec.path.size() && std::string_view(other.path[0]) == spec.path[0];
+  for (const CommandSpec& entry : commands) {
+    const bool group = std::any_of(commands.begin(), commands.end(), [&entry](const CommandSpec& other) {
+      return other.path.size() > entry.path.size() && std::string_view(other.path[0]) == entry.path[0];
     });
     if (group) continue;
-    text += "  " + CommandPath(spec.path) + " " + spec.synopsis + "\n      " + spec.summary + "\n";
+    text += "  " + CommandPath(entry.path) + " " + entry.synopsis + "\n      " + entry.summary + "\n";
   }
   return text;
 }
 
 struct BuiltCommand {
-  const CommandSpec* spec;
+  const CommandSpec* entry;
   CLI::App* app;
 };
 
@@ -249,15 +249,15 @@ struct BuiltCommand {
 std::vector<BuiltCommand> DeclareCommands(CLI::App& root, SynopsisFormatter& formatter) {
   std::vector<BuiltCommand> built;
   std::map<std::string, CLI::App*> apps;
-  for (const CommandSpec& spec : Commands()) {
-    CLI::App* parent = spec.path.size() == 1 ? &root : apps.at(spec.path[0]);
-    CLI::App* command = parent->add_subcommand(spec.path.back(), spec.summary);
+  for (const CommandSpec& entry : Commands()) {
+    CLI::App* parent = entry.path.size() == 1 ? &root : apps.at(entry.path[0]);
+    CLI::App* command = parent->add_subcommand(entry.path.back(), entry.summary);
     command->allow_extras();  // the command names what it does not take, in its own words
     // One command a line: a later command word is a file name or an argument of the first.
     command->require_subcommand(0, 1);
-    command->footer(std::string(spec.details) + "\n\n" + kExitCodes);
-    formatter.Add(command, "tamselgp-cli " + CommandPath(spec.path) + " " + spec.synopsis);
-    for (const OptionSpec& option : spec.options) {
+    command->footer(std::string(entry.details) + "\n\n" + kExitCodes);
+    formatter.Add(command, "tamselgp-cli " + CommandPath(entry.path) + " " + entry.synopsis);
+    for (const OptionSpec& option : entry.options) {
       if (option.valueName) {
         // One value for each time the option is given, whatever it begins with; every occurrence is kept.
         command->add_option(option.name, option.help)
@@ -268,11 +268,11 @@ std::vector<BuiltCommand> DeclareCommands(CLI::App& root, SynopsisFormatter& for
         command->add_flag(option.name, option.help)->disable_flag_override();
       }
     }
-    if (spec.positional) {
-      command->add_option(spec.positional, spec.positionalHelp)->expected(0, -1)->allow_extra_args();
+    if (entry.positional) {
+      command->add_option(entry.positional, entry.positionalHelp)->expected(0, -1)->allow_extra_args();
     }
-    if (spec.path.size() == 1) apps[spec.path[0]] = command;
-    built.push_back({&spec, command});
+    if (entry.path.size() == 1) apps[entry.path[0]] = command;
+    built.push_back({&entry, command});
   }
   return built;
 }
@@ -327,7 +327,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   auto chosen = [&commands]() -> const BuiltCommand* {
     const BuiltCommand* deepest = nullptr;
     for (const BuiltCommand& command : commands) {
-      if (command.app->parsed() && (!deepest || command.spec->path.size() > deepest->spec->path.size())) {
+      if (command.app->parsed() && (!deepest || command.entry->path.size() > deepest->entry->path.size())) {
         deepest = &command;
       }
     }
@@ -348,8 +348,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     const BuiltCommand* command = chosen();
     const std::string_view last = argc > 1 ? argv[argc - 1] : "";
     if (!command) return UsageError(error, "tamselgp-cli", kRootSynopsis, last, err);
-    const std::string path = "tamselgp-cli " + CommandPath(command->spec->path);
-    return UsageError(error, path, path + " " + command->spec->synopsis, last, err);
+    const std::string path = "tamselgp-cli " + CommandPath(command->entry->path);
+    return UsageError(error, path, path + " " + command->entry->synopsis, last, err);
   }
 
   const BuiltCommand* command = chosen();
@@ -359,7 +359,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     return kExitUsage;
   }
   // The command runner takes the words after the command word (project info: "info"), then the arguments.
-  std::vector<std::string> args(command->spec->path.begin() + 1, command->spec->path.end());
+  std::vector<std::string> args(command->entry->path.begin() + 1, command->entry->path.end());
   for (const std::string& arg : ArgumentsOf(*command->app)) args.push_back(arg);
   // CLI11 takes a "--" that is no option's value as the end of the options and hands what follows to the
   // parents; no command takes "--", so it goes back in front of them and the command refuses it.
@@ -376,7 +376,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   }
   for (const std::string& extra : root.remaining()) args.push_back(extra);
   const std::vector<std::string_view> views(args.begin(), args.end());
-  return command->spec->run(views, out, err);
+  return command->entry->run(views, out, err);
 }
 
 }  // namespace tamselgp::cli
