@@ -6,9 +6,9 @@ namespace {
 constexpr std::string_view kFaultKey = "fault=";
 
 SimulatedPortSpec Refused(std::string text) {
-  SimulatedPortSpec spec;
-  spec.error = std::move(text);
-  return spec;
+  SimulatedPortSpec parsed;
+  parsed.error = std::move(text);
+  return parsed;
 }
 
 /// The unit number of "1" to "10", or 0.
@@ -43,15 +43,15 @@ SimulatedPortSpec ReadSimulatedPortName(std::string_view name) {
   std::string_view rest = name.substr(kSimulatedPortPrefix.size());
   const std::size_t question = rest.find('?');
   const std::string_view number = rest.substr(0, question);
-  SimulatedPortSpec spec;
-  spec.unit = UnitNumber(number);
-  if (spec.unit == 0) {
+  SimulatedPortSpec parsed;
+  parsed.unit = UnitNumber(number);
+  if (parsed.unit == 0) {
     return Refused("no simulated unit is numbered \"" + std::string(number) +
                    "\": the units are sim:1 to sim:" + std::to_string(kSimulatedUnitCount));
   }
-  if (question == std::string_view::npos) return spec;
+  if (question == std::string_view::npos) return parsed;
   rest.remove_prefix(question + 1);
-  spec.faults = std::string(rest);
+  parsed.faults = std::string(rest);
   while (true) {
     const std::size_t amp = rest.find('&');
     const std::string_view item = rest.substr(0, amp);
@@ -60,7 +60,7 @@ SimulatedPortSpec ReadSimulatedPortName(std::string_view name) {
                      "\" is not a fault: a simulated unit takes \"?fault=NAME\", more joined by \"&\"");
     }
     const std::string_view fault = item.substr(kFaultKey.size());
-    if (!sim::ApplyFault(fault, spec.behaviour)) {
+    if (!sim::ApplyFault(fault, parsed.behaviour)) {
       return Refused("unknown fault \"" + std::string(fault) + "\" (the faults are those of tamselgp-sim)");
     }
     if (ActsOnPseudoTerminalsOnly(fault)) {
@@ -69,7 +69,7 @@ SimulatedPortSpec ReadSimulatedPortName(std::string_view name) {
     if (amp == std::string_view::npos) break;
     rest.remove_prefix(amp + 1);
   }
-  return spec;
+  return parsed;
 }
 
 }  // namespace tamselgp::simunits

@@ -14,9 +14,9 @@ constexpr std::size_t kPortListSize = 10;  // the station's channels
 SimulatedUnitsCatalog::SimulatedUnitsCatalog(platform::PortCatalog& system, std::optional<std::string> asked)
     : system_(system) {
   if (!asked || asked->empty()) return;
-  const SimulatedPortSpec spec = ReadSimulatedPortName(std::string(kSimulatedPortPrefix) + *asked);
-  if (spec.error.empty() && spec.faults.empty() && asked->find('?') == std::string::npos) {
-    count_ = spec.unit;
+  const SimulatedPortSpec parsed = ReadSimulatedPortName(std::string(kSimulatedPortPrefix) + *asked);
+  if (parsed.error.empty() && parsed.faults.empty() && asked->find('?') == std::string::npos) {
+    count_ = parsed.unit;
     return;
   }
   refusedValue_ =

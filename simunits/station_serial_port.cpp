@@ -23,14 +23,14 @@ bool StationSerialPort::Open() {
     openError_ = real_.OpenError();
     return false;
   }
-  const SimulatedPortSpec spec = ReadSimulatedPortName(name_);
-  if (!spec.error.empty()) {
-    openError_ = spec.error;
+  const SimulatedPortSpec parsed = ReadSimulatedPortName(name_);
+  if (!parsed.error.empty()) {
+    openError_ = parsed.error;
     return false;
   }
-  simulated_ = bench_.Open(spec, openError_);
+  simulated_ = bench_.Open(parsed, openError_);
   if (simulated_ == nullptr) return false;
-  unit_ = spec.unit;
+  unit_ = parsed.unit;
   simulated_->SetListener(listener_);
   return true;
 }

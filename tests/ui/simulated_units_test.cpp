@@ -41,10 +41,10 @@ TEST(SimulatedPortName, ReadsTheUnitAndItsFaultsInTheSimulatorsNames) {
   for (const GoodName& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(IsSimulatedPortName(c.name));
-    const SimulatedPortSpec spec = ReadSimulatedPortName(c.name);
-    EXPECT_EQ(spec.error, "");
-    EXPECT_EQ(spec.unit, c.unit);
-    EXPECT_TRUE(c.faults(spec.behaviour));
+    const SimulatedPortSpec parsed = ReadSimulatedPortName(c.name);
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.unit, c.unit);
+    EXPECT_TRUE(c.faults(parsed.behaviour));
   }
   EXPECT_EQ(ReadSimulatedPortName("sim:2?fault=silent").faults, "fault=silent");
   EXPECT_EQ(ReadSimulatedPortName("sim:2").faults, "");
