@@ -95,19 +95,7 @@ Bytes ReadPrefix(const std::filesystem::path& path, std::size_t size) {
   return bytes;
 }
 
-/// Runs the event loop until `done` holds; false when the deadline passes first. Unlike QTest::qWaitFor,
-/// which sleeps 10 ms between its looks, the loop keeps serving the ports, so each of the thousands of
-/// request and reply exchanges goes on at once.
-bool WaitFor(const std::function<bool()>& done, int deadlineMs) {
-  const QDeadlineTimer deadline(deadlineMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QEventLoop loop;
-    QTimer::singleShot(1, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
+using testing::RunEventsUntil;
 
 bool AllBlank(const Bytes& bytes, std::size_t from) {
   return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
@@ -188,7 +176,7 @@ TEST_F(AutoTenUnitsTest, F5ProgramsEveryUnitWithTheLoadedFile) {
   window->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kDeadlineMs));
-  ASSERT_TRUE(WaitFor([&] { return station->State.FoundCount == kUnits; }, kDeadlineMs)) << Pane();
+  ASSERT_TRUE(RunEventsUntil([&] { return station->State.FoundCount == kUnits; }, kDeadlineMs)) << Pane();
 
   testing::SelectPart(*station, kPart);
   ASSERT_EQ(station->Chip.MainFlashEnd - station->Chip.MainFlashStart + 1, kMainBytes);
@@ -200,7 +188,7 @@ TEST_F(AutoTenUnitsTest, F5ProgramsEveryUnitWithTheLoadedFile) {
   ASSERT_TRUE(StationMainArea() == expectedMain) << "the station did not load the file srec_cat wrote";
 
   QTest::keyClick(window.get(), Qt::Key_F5);
-  ASSERT_TRUE(WaitFor([&] { return ChannelsSaying("Chip Verify Success!") == kUnits; }, kProgrammingDeadlineMs))
+  ASSERT_TRUE(RunEventsUntil([&] { return ChannelsSaying("Chip Verify Success!") == kUnits; }, kProgrammingDeadlineMs))
       << Pane();
   EXPECT_EQ(ChannelsSaying("Current Chip is blank!"), kUnits);
   EXPECT_TRUE(prompter.messages.empty());

@@ -34,17 +34,7 @@ constexpr int kUnits = 4;
 constexpr const char* kPart = "R7F701401xxxx";
 constexpr std::size_t kFileBytes = 20000;
 
-/// Runs the event loop until `done` holds; false when the deadline passes first.
-bool WaitFor(const std::function<bool()>& done, int deadlineMs) {
-  const QDeadlineTimer deadline(deadlineMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QEventLoop loop;
-    QTimer::singleShot(1, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
+using testing::RunEventsUntil;
 
 class WindowOnSimulatedUnitsTest : public ::testing::Test {
  protected:
@@ -120,9 +110,9 @@ class WindowOnSimulatedUnitsTest : public ::testing::Test {
 
 TEST_F(WindowOnSimulatedUnitsTest, TheSearchFindsTheUnitsAndF5ProgramsThem) {
   Start({"sim:1", "sim:2", "sim:3", "sim:4"});
-  ASSERT_TRUE(WaitFor([&] { return station->State.FoundCount == kUnits; }, kDeadlineMs)) << Pane();
+  ASSERT_TRUE(RunEventsUntil([&] { return station->State.FoundCount == kUnits; }, kDeadlineMs)) << Pane();
   ProgramWithF5();
-  ASSERT_TRUE(WaitFor([&] { return ChannelsSaying("Chip Verify Success!") == kUnits; }, kProgrammingDeadlineMs))
+  ASSERT_TRUE(RunEventsUntil([&] { return ChannelsSaying("Chip Verify Success!") == kUnits; }, kProgrammingDeadlineMs))
       << Pane();
   EXPECT_TRUE(prompter.messages.empty());
   for (int unit = 1; unit <= kUnits; ++unit) EXPECT_TRUE(ChipHoldsTheImage(unit)) << "unit " << unit;
@@ -130,9 +120,9 @@ TEST_F(WindowOnSimulatedUnitsTest, TheSearchFindsTheUnitsAndF5ProgramsThem) {
 
 TEST_F(WindowOnSimulatedUnitsTest, AUnitSetToFailFailsAndTheOthersPass) {
   Start({"sim:1", "sim:2", "sim:3?fault=verify-mismatch=main", "sim:4"});
-  ASSERT_TRUE(WaitFor([&] { return station->State.FoundCount == kUnits; }, kDeadlineMs)) << Pane();
+  ASSERT_TRUE(RunEventsUntil([&] { return station->State.FoundCount == kUnits; }, kDeadlineMs)) << Pane();
   ProgramWithF5();
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(RunEventsUntil(
       [&] { return ChannelsSaying("Chip Verify Success!") == kUnits - 1 && Says(3, "Main Flash CheckSum Error"); },
       kProgrammingDeadlineMs))
       << Pane();
