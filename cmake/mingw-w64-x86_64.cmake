@@ -26,6 +26,4 @@ if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
   endif()
 endif()
 
-# The runtime (libgcc, libstdc++, winpthread) is linked into each program, so a program runs from any
-# folder, and under Wine, without the mingw DLLs beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# How the runtime (libgcc, libstdc++, winpthread) is linked, with Qt and without: cmake/WindowsRuntime.cmake.

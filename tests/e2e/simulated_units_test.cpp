@@ -2,6 +2,7 @@
 // runs them with no hardware: no pseudo-terminal and no tamselgp-sim, so these run on every platform.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,7 +25,7 @@ QByteArray Pattern() {
 }
 
 QString Cli() {
-  return qEnvironmentVariable("TAMSELGP_BIN_DIR") + "/tamselgp-cli";
+  return tamselgp::testing::BuiltProgram("tamselgp-cli");
 }
 
 /// The units sim:1 to sim:N, with `faults` after unit `faulty`'s name.
@@ -204,9 +205,13 @@ class SimulatedUnitsWindowTest : public tamselgp::testing::StationProcessFixture
   QString resultFile() const { return folder.filePath("ResDW.Txt"); }
 
   void ExpectTheOffLineRunEndsWithTheResultFile(int units) {
-    StartStation({project(), "OFF"});
-    ASSERT_TRUE(station.waitForFinished(60000)) << output.toStdString();
+    ExpectTheOffLineRunEndsWithTheResultFile(units, project());
+  }
+  void ExpectTheOffLineRunEndsWithTheResultFile(int units, const QString& project) {
+    StartStation({project, "OFF"});
+    const bool finished = station.waitForFinished(60000);
     output += QString::fromUtf8(station.readAllStandardOutput());
+    ASSERT_TRUE(finished) << output.toStdString();
     EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(station.exitCode(), 0);
     EXPECT_EQ(output.count("Download Success!"), units) << output.toStdString();

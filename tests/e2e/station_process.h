@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -27,6 +28,40 @@ inline QStringList LockFilesOf(const QString& port) {
   return found;
 }
 
+/// The file name of our program `name` as built: with ".exe" on Windows.
+inline QString ProgramFile(const QString& name) {
+#ifdef _WIN32
+  return name + ".exe";
+#else
+  return name;
+#endif
+}
+
+/// The path of our program `name` in the build's bin folder.
+inline QString BuiltProgram(const QString& name) {
+  return qEnvironmentVariable("TAMSELGP_BIN_DIR") + "/" + ProgramFile(name);
+}
+
+/// Copies our program `name` from the build into `folder`, with what it loads beside it on Windows (the
+/// DLLs, the platform plugin and the style), so it runs from there as from an unpacked zip; its path.
+inline QString CopyProgram(const QString& name, const QDir& folder) {
+  const QDir built(qEnvironmentVariable("TAMSELGP_BIN_DIR"));
+  QStringList files{ProgramFile(name)};
+#ifdef _WIN32
+  files << built.entryList({"*.dll"}, QDir::Files);
+  for (const QString& plugins : QStringList{"platforms", "styles"}) {
+    folder.mkpath(plugins);
+    for (const QString& dll : QDir(built.filePath(plugins)).entryList({"*.dll"}, QDir::Files)) {
+      files << plugins + "/" + dll;
+    }
+  }
+#endif
+  for (const QString& file : files) {
+    EXPECT_TRUE(QFile::copy(built.filePath(file), folder.filePath(file))) << built.filePath(file).toStdString();
+  }
+  return folder.filePath(ProgramFile(name));
+}
+
 inline QCoreApplication& CoreApp() {
   static int argc = 1;
   static char name[] = "e2e";
@@ -42,9 +77,8 @@ class StationProcessFixture : public ::testing::Test {
   void SetUp() override {
     CoreApp();
     ASSERT_TRUE(folder.isValid());
-    const QString built = qEnvironmentVariable("TAMSELGP_BIN_DIR") + "/tamselgp";
-    program = folder.filePath("tamselgp");
-    ASSERT_TRUE(QFile::copy(built, program)) << built.toStdString();
+    program = CopyProgram("tamselgp", QDir(folder.path()));
+    ASSERT_FALSE(HasFailure());
   }
 
   /// A station still running ends as SIGTERM ends it, the way its close box does: exit code 0. Anything
@@ -59,7 +93,12 @@ class StationProcessFixture : public ::testing::Test {
 
   void StartStation(const QStringList& arguments = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+#ifdef _WIN32
+    // The real window, on the platform plugin found beside the copied program (under Wine, in Xvfb).
+    environment.insert("QT_QPA_PLATFORM", "windows");
+#else
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+#endif
     environment.insert("TAMSELGP_INFO_STDOUT", "1");
     station.setProcessEnvironment(environment);
     station.setProcessChannelMode(QProcess::ForwardedErrorChannel);  // its warnings and sanitizer reports
@@ -78,7 +117,9 @@ class StationProcessFixture : public ::testing::Test {
     }
     return false;
   }
-  bool WaitForLine(const QString& text) { return WaitForLines(text, 1); }
+  bool WaitForLine(const QString& text) {
+    return WaitForLines(text, 1);
+  }
 
   QTemporaryDir folder;
   QString program;

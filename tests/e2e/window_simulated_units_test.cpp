@@ -6,8 +6,8 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QPixmap>
 #include <QPlainTextEdit>
-#include <QTest>
 #include <QTimer>
 #include <array>
 #include <functional>
@@ -23,6 +23,7 @@
 #include "support/station_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
+#include "window_input.h"
 
 namespace tamselgp::simunits {
 namespace {
@@ -57,7 +58,7 @@ class WindowOnSimulatedUnitsTest : public ::testing::Test {
     });
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kDeadlineMs));
+    ASSERT_TRUE(RunEventsUntil([&] { return window->isActiveWindow(); }, kDeadlineMs));
   }
 
   /// Selects the part, loads a patterned binary file at its main flash and presses F5.
@@ -68,7 +69,7 @@ class WindowOnSimulatedUnitsTest : public ::testing::Test {
     const auto file = workDir.Write("object.bin", bytes);
     station->Workspace().LoadMainFile(file.string(), app::LoadMode::First, station->Chip.MainFlashStart);
     ASSERT_TRUE(station->State.ObjectLoaded);
-    QTest::keyClick(window.get(), Qt::Key_F5);
+    testing::PressFunctionKey(*window, Qt::Key_F5);
   }
 
   int ChannelsSaying(const std::string& text) const {
@@ -116,6 +117,11 @@ TEST_F(WindowOnSimulatedUnitsTest, TheSearchFindsTheUnitsAndF5ProgramsThem) {
       << Pane();
   EXPECT_TRUE(prompter.messages.empty());
   for (int unit = 1; unit <= kUnits; ++unit) EXPECT_TRUE(ChipHoldsTheImage(unit)) << "unit " << unit;
+  // The window as the operator sees it now, for the documentation (docs/windows.md).
+  const QString screenshot = qEnvironmentVariable("TAMSELGP_SCREENSHOT");
+  if (!screenshot.isEmpty()) {
+    EXPECT_TRUE(window->grab().save(screenshot)) << screenshot.toStdString();
+  }
 }
 
 TEST_F(WindowOnSimulatedUnitsTest, AUnitSetToFailFailsAndTheOthersPass) {
