@@ -2,6 +2,7 @@
 # tamselgp_<version>_amd64.deb: the three programs in /usr/bin, their manual pages, the desktop entry and
 # the icon, the documentation and the copyright; dependencies from dpkg-shlibdeps, plus the Qt platform
 # plugins the window loads at run time.
+# On Windows, `cpack -G ZIP` makes tamselgp-<version>-windows-x86_64.zip instead (docs/windows.md).
 include(GNUInstallDirs)
 include(ManPages)
 
@@ -12,6 +13,12 @@ endif()
 if(TARGET tamselgp-sim)
   list(APPEND tamselgp_programs tamselgp-sim)
 endif()
+
+if(WIN32)
+  include(WindowsPackage)
+  return()
+endif()
+
 install(TARGETS ${tamselgp_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 tamselgp_man_pages(
   tamselgp "station for TamselGP gang programmers of Renesas RH850/RA flash chips"

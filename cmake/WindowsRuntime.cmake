@@ -46,11 +46,17 @@ foreach(dll IN LISTS tamselgp_windows_runtime_dlls)
 endforeach()
 
 # tamselgp_windows_runtime_install(DESTINATION): installs the files beside programs installed to DESTINATION.
+# A stripping install (cpack with CPACK_STRIP_FILES, `cmake --install --strip`) strips them as it strips our
+# programs: the runtime DLLs come with their debugging sections (libstdc++-6.dll 23 MB, 2 MB stripped).
 function(tamselgp_windows_runtime_install destination)
   set(files ${tamselgp_windows_runtime_files})
   while(files)
     list(POP_FRONT files file folder)
     install(FILES "${file}" DESTINATION "${destination}/${folder}")
+    set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/${folder}/$<PATH:GET_FILENAME,${file}>")
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"${installed}\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
   endwhile()
 endfunction()
 
