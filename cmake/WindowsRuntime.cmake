@@ -19,11 +19,17 @@ endif()
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets SerialPort)
 
-# mingw's runtime DLLs, found where the compiler itself looks for them.
+# mingw's runtime DLLs, found where the compiler itself looks for them (Debian's mingw-w64 keeps them among
+# its libraries), or else beside the compiler (a MinGW on Windows, such as the Qt installer's, keeps them in
+# its bin folder).
 set(tamselgp_windows_runtime_dlls "")
+get_filename_component(compiler_folder "${CMAKE_CXX_COMPILER}" DIRECTORY)
 foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
     OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if((NOT IS_ABSOLUTE "${found}" OR NOT EXISTS "${found}") AND EXISTS "${compiler_folder}/${dll}")
+    set(found "${compiler_folder}/${dll}")
+  endif()
   if(NOT IS_ABSOLUTE "${found}" OR NOT EXISTS "${found}")
     message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${dll} is; the Qt DLLs need it beside the programs")
   endif()
