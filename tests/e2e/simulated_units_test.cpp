@@ -35,6 +35,19 @@ QStringList SimPorts(int count, int faulty = 0, const QString& faults = {}) {
   return ports;
 }
 
+/// The project's name and folder when they are not ASCII: a Chinese name in a Cyrillic folder.
+constexpr const char* kNonAsciiFolder = "Линия";
+constexpr const char* kNonAsciiProject = "线体 7.PQX";
+
+/// Moves `project` into the folder "Линия" beside it as "线体 7.PQX"; the new path. The project is made under an
+/// ASCII name first, so these tests depend on nothing but opening it.
+QString MoveToNonAsciiName(const QTemporaryDir& folder, const QString& project) {
+  EXPECT_TRUE(QDir(folder.path()).mkdir(QString::fromUtf8(kNonAsciiFolder)));
+  const QString moved = folder.filePath(QString::fromUtf8(kNonAsciiFolder) + "/" + QString::fromUtf8(kNonAsciiProject));
+  EXPECT_TRUE(QFile::rename(project, moved)) << moved.toStdString();
+  return moved;
+}
+
 /// Writes the object file and makes the project of the line with tamselgp-cli.
 void MakeProject(const QTemporaryDir& folder, const QString& project) {
   QFile object(folder.filePath("app.bin"));
@@ -102,6 +115,15 @@ TEST_F(SimulatedUnitsRunTest, TenUnitsInTheProcessProgramAndTheRunEndsWith0) {
     EXPECT_TRUE(result.out.contains(QString("编程器 %1 : Chip Verify Success!").arg(i + 1)))
         << result.out.toStdString();
   }
+}
+
+TEST_F(SimulatedUnitsRunTest, AProjectWithANonAsciiNameInANonAsciiFolderRunsAndTheRunEndsWith0) {
+  const QString project = MoveToNonAsciiName(folder, this->project());
+  const RunResult result = Run({"run", project, "--ports", SimPorts(2).join(','), "--auto", "--report", report()});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString() << result.out.toStdString();
+  const QJsonArray units = ReportedUnits();
+  ASSERT_EQ(units.size(), 2);
+  for (const QJsonValue& unit : units) EXPECT_EQ(unit.toObject()["outcome"].toString(), "passed");
 }
 
 TEST_F(SimulatedUnitsRunTest, AUnitSetToFailByItsFaultListFailsAndTheRunEndsWith3) {
@@ -229,6 +251,11 @@ TEST_F(SimulatedUnitsWindowTest, UnitsNamedInTheSettingsFileTakeTheProjectAndThe
 TEST_F(SimulatedUnitsWindowTest, UnitsAskedForInThePortListTakeTheProjectAndTheRunEndsWith0) {
   qputenv("TAMSELGP_SIMULATED_UNITS", "4");  // no settings file: the system's port list, and four units
   ExpectTheOffLineRunEndsWithTheResultFile(4);
+}
+
+TEST_F(SimulatedUnitsWindowTest, AProjectWithANonAsciiNameInANonAsciiFolderOpensFromTheCommandLine) {
+  WriteSettings(SimPorts(4));
+  ExpectTheOffLineRunEndsWithTheResultFile(4, MoveToNonAsciiName(folder, project()));
 }
 
 TEST_F(SimulatedUnitsWindowTest, AUnitSetToRefuseTheDownloadLeavesNoResultFile) {
