@@ -11,6 +11,7 @@
 #include "exit_codes.h"
 #include "fileio/atomic_file.h"
 #include "fileio/regular_file.h"
+#include "fileio/utf8_path.h"
 #include "link/firmware_file.h"
 #include "link/firmware_packer.h"
 #include "platform/mt_random.h"
@@ -29,7 +30,7 @@ int UsageError(std::ostream& err, const std::string& error) {
 /// The image file, read up to one byte more than a firmware file carries; nothing (after the reason on
 /// `err`) when it cannot be read.
 std::optional<std::vector<std::uint8_t>> ReadImage(const std::string& path, std::ostream& err) {
-  const fileio::RegularFile opened = fileio::OpenRegularFile(path);
+  const fileio::RegularFile opened = fileio::OpenRegularFile(fileio::PathFromUtf8(path));
   if (!opened.file) {
     err << "tamselgp-cli: cannot read '" << path << "': " << opened.error << '\n';
     return std::nullopt;
@@ -57,7 +58,7 @@ int Pack(const std::string& imagePath, const std::string& output, std::ostream& 
   platform::MtRandom random;
   random.SeedFromClock();
   const std::vector<std::uint8_t> file = *link::PackFirmware(*image, random);
-  fileio::AtomicFile target(output);
+  fileio::AtomicFile target(fileio::PathFromUtf8(output));
   if (!target.Write(file.data(), file.size()) || !target.Commit()) {
     err << "tamselgp-cli: " << target.Error() << '\n';
     return kExitFailure;
@@ -81,7 +82,7 @@ std::string Printable(const std::string& tag) {
 
 int Info(const std::string& path, std::ostream& out, std::ostream& err) {
   auto firmware = std::make_unique<link::FirmwareImage>();
-  const link::FirmwareCheck check = link::LoadFirmwareFile(path, *firmware);
+  const link::FirmwareCheck check = link::LoadFirmwareFile(fileio::PathFromUtf8(path), *firmware);
   if (check.verdict == link::FirmwareVerdict::Unreadable) {
     err << "tamselgp-cli: " << check.refusal << '\n';
     return kExitFailure;

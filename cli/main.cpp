@@ -14,6 +14,7 @@
 
 #include "command_line.h"
 #include "exit_codes.h"
+#include "platform/utf8_command_line.h"
 
 namespace {
 
@@ -30,5 +31,9 @@ int CheckedStandardOutput(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return CheckedStandardOutput(tamselgp::cli::RunCommandLine(argc, argv, std::cout, std::cerr));
+  // File names are UTF-8 text from here on, whatever the platform's narrow encoding.
+  tamselgp::platform::Utf8Arguments arguments(argc, argv);
+  tamselgp::platform::ShowUtf8OnConsole();
+  return CheckedStandardOutput(
+      tamselgp::cli::RunCommandLine(arguments.Count(), arguments.Values(), std::cout, std::cerr));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "exit_codes.h"
+#include "fileio/utf8_path.h"
 #include "image/project_file.h"
 #include "image_commands.h"
 #include "link/project_check.h"
@@ -101,7 +102,7 @@ int Info(const std::string& path, std::ostream& out, std::ostream& err) {
 
 std::optional<image::ProjectRead> ReadSoundProject(const std::string& path, std::string_view command,
                                                    std::ostream& err) {
-  image::ProjectRead read = link::ReadCheckedProject(path);  // as the station's open reads it
+  image::ProjectRead read = link::ReadCheckedProject(fileio::PathFromUtf8(path));  // as the station's open reads it
   if (!read.openError.empty()) {
     err << "tamselgp-cli " << command << ": cannot open '" << path << "': " << read.openError << '\n';
     return std::nullopt;

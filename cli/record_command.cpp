@@ -5,6 +5,7 @@
 #include <string>
 
 #include "exit_codes.h"
+#include "fileio/utf8_path.h"
 #include "log/record_summary.h"
 
 namespace tamselgp::cli {
@@ -41,7 +42,7 @@ int RunRecordCommand(std::span<const std::string_view> args, std::ostream& out, 
   }
   const std::string path(args[1]);
   std::string error;
-  const std::optional<log::RecordSummary> summary = log::SummarizeRecordFile(path, &error);
+  const std::optional<log::RecordSummary> summary = log::SummarizeRecordFile(fileio::PathFromUtf8(path), &error);
   if (!summary) {
     err << "tamselgp-cli record: cannot read '" << path << "': " << error << '\n';
     return kExitFailure;

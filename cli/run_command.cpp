@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include "exit_codes.h"
+#include "fileio/utf8_path.h"
 #include "production_run.h"
 #include "project_command.h"
 #include "run_report.h"
@@ -57,7 +58,7 @@ int RunWithApplication(const RunOptions& options, std::ostream& out, std::ostrea
     status = kExitFailure;
   }
   std::string error;
-  if (!options.reportPath.empty() && !WriteRunReport(options.reportPath, report, error)) {
+  if (!options.reportPath.empty() && !WriteRunReport(fileio::PathFromUtf8(options.reportPath), report, error)) {
     err << "tamselgp-cli run: " << error << '\n';
     status = kExitFailure;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/station.h"
+#include "fileio/utf8_path.h"
 
 namespace tamselgp::app {
 
@@ -17,7 +18,7 @@ void Station::StartCommandLineDownload() {
 
 bool Station::DownloadProject(const std::string& path, std::span<const int> channels) {
   std::error_code error;
-  if (!std::filesystem::exists(path, error)) {
+  if (!std::filesystem::exists(fileio::PathFromUtf8(path), error)) {
     // A box, and in a command-line run the same text in the pane.
     prompter_.ShowMessage("File of " + path + " is not found!", platform::MessageKind::Plain);
     return false;

@@ -3,13 +3,14 @@
 
 #include "app/link_texts.h"
 #include "app/station.h"
+#include "fileio/utf8_path.h"
 #include "link/connection_settings.h"
 
 namespace tamselgp::app {
 
 void Station::LoadPortList() {
   link::PortList list;
-  const std::filesystem::path file = std::filesystem::path(State.AppDir) / link::kConnectionSettingsFileName;
+  const std::filesystem::path file = fileio::PathFromUtf8(State.AppDir) / link::kConnectionSettingsFileName;
   link::PortNames names;
   for (int i = 0; i < link::kChannelCount; ++i) names[i] = Channel(i).PortName;
   if (link::ReadConnectionSettingsFile(file, list, names, State.ProgrammerCount)) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "fileio/utf8_path.h"
 #include "image/object_format.h"
 
 namespace tamselgp::app {
@@ -73,7 +74,7 @@ std::string WithProjectExtension(const std::string& path) {
 }
 
 std::string FileNameOf(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
+  return fileio::Utf8Text(fileio::PathFromUtf8(path).filename());
 }
 
 }  // namespace tamselgp::app

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/image_workspace.h"
+#include "fileio/utf8_path.h"
 #include "image/byte_range.h"
 #include "image/image_file_service.h"
 
@@ -24,20 +25,21 @@ ImageWorkspace::AreaSave ImageWorkspace::AreaSaveOf(Area area) const {
 
 bool ImageWorkspace::SaveArea(Area area, const std::string& path, SaveFormat format) {
   const AreaSave save = AreaSaveOf(area);
+  const std::filesystem::path file = fileio::PathFromUtf8(path);
   const image::IndexRange records = image::FirstBytes(save.bytes, save.recordsFrom);
   bool saved = false;
   switch (format) {
     case SaveFormat::Binary: {
       const image::IndexRange range = image::FirstBytes(save.bytes);
-      saved = image::DoSaveBufferToBinFileRT(path, save.image.subspan(std::min(save.binaryFrom, save.image.size())),
+      saved = image::DoSaveBufferToBinFileRT(file, save.image.subspan(std::min(save.binaryFrom, save.image.size())),
                                              range.start, range.end);
       break;
     }
     case SaveFormat::IntelHex:
-      saved = image::DoSaveBufferToHexFileRT(path, save.image, save.address, records.start, records.end);
+      saved = image::DoSaveBufferToHexFileRT(file, save.image, save.address, records.start, records.end);
       break;
     case SaveFormat::SRecord:
-      saved = image::DoSaveBufferToMotFileRT(path, save.image, save.address, records.start, records.end);
+      saved = image::DoSaveBufferToMotFileRT(file, save.image, save.address, records.start, records.end);
       break;
   }
   // A save that did not reach the disk must not pass for a saved image.

@@ -5,6 +5,7 @@
 #include "app/file_dialogs.h"
 #include "app/station.h"
 #include "chip/chip_size_rules.h"
+#include "fileio/utf8_path.h"
 #include "link/project_check.h"
 #include "link/project_config.h"
 
@@ -77,8 +78,8 @@ bool Station::SaveProject(const std::string& path) {
   const std::string leftOut = ProjectDataLeftOutText();
   link::RequestSources sources = sources_;
   FillDownloadFields(sources);  // the block a download to unit 0 would send now
-  const std::string error =
-      image::WriteProject(path, ProjectHeaderOfState(), link::ProjectConfigBlock(sources), Images, ports_.random);
+  const std::string error = image::WriteProject(fileio::PathFromUtf8(path), ProjectHeaderOfState(),
+                                                link::ProjectConfigBlock(sources), Images, ports_.random);
   if (!error.empty()) {
     prompter_.ShowMessage(error, platform::MessageKind::Error);
     return false;
@@ -93,11 +94,12 @@ bool Station::SaveProject(const std::string& path) {
 bool Station::OpenProject(const std::string& path) {
   AppendInfo("Load Quorix Project file of \"" + path + "\" at " + ports_.clock.ShortDate());
   std::error_code missing;
-  if (!std::filesystem::exists(path, missing)) return false;
+  const std::filesystem::path file = fileio::PathFromUtf8(path);
+  if (!std::filesystem::exists(file, missing)) return false;
   // The file and then its content: a project that passes the sum but names no chip of the table, moves
   // an area off the chip or carries sums that do not describe its image is refused before anything of it
   // is taken.
-  const image::ProjectRead read = link::ReadCheckedProject(path);
+  const image::ProjectRead read = link::ReadCheckedProject(file);
   if (!read.openError.empty()) {
     ProjectFileError("Cannot open file \"" + path + "\". " + read.openError);
     return false;

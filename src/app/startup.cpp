@@ -3,6 +3,7 @@
 
 #include "app/gauge_layout.h"
 #include "app/station.h"
+#include "fileio/utf8_path.h"
 #include "log/log_config_file.h"
 #include "text/ascii_text.h"
 
@@ -49,7 +50,7 @@ void Station::PrepareWindow() {
 void Station::DeleteStaleResultFile() {
   // A supervising process must never find the result of an earlier run.
   std::error_code ignored;
-  std::filesystem::remove(std::filesystem::path(State.DataDir) / kResultFileName, ignored);
+  std::filesystem::remove(fileio::PathFromUtf8(State.DataDir) / kResultFileName, ignored);
 }
 
 void Station::InitLinkState() {
@@ -105,7 +106,7 @@ void Station::HandleCommandLine(const std::vector<std::string>& arguments) {
   State.CommandLineProject = arguments[0];
   for (ControlId button : CommandLineHiddenButtons()) Window.SetVisible(button, false);
   std::error_code error;
-  if (std::filesystem::exists(State.CommandLineProject, error)) {
+  if (std::filesystem::exists(fileio::PathFromUtf8(State.CommandLineProject), error)) {
     OpenProject(State.CommandLineProject);
   } else {
     AppendInfo("File of \"" + State.CommandLineProject + "\" is not Found!");

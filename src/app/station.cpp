@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "fileio/utf8_path.h"
 #include "log/log_config_file.h"
 #include "log/log_writer.h"
 
@@ -49,7 +50,7 @@ void Station::ConfigLogFile1Click() {
 }
 
 std::filesystem::path Station::LogConfigFile() const {
-  return std::filesystem::path(State.AppDir) / log::kLogConfigFileName;
+  return fileio::PathFromUtf8(State.AppDir) / log::kLogConfigFileName;
 }
 
 void Station::WriteLog() {

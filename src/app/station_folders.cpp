@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/station.h"
+#include "fileio/utf8_path.h"
 #include "fileio/writable_folder.h"
 
 namespace tamselgp::app {
@@ -13,14 +14,14 @@ namespace {
 /// when neither gives an absolute folder.
 std::string UserFolder(const std::string& variable, const std::string& home, const char* fallback) {
   std::filesystem::path base;
-  if (!variable.empty() && std::filesystem::path(variable).is_absolute()) {
-    base = variable;
-  } else if (!home.empty() && std::filesystem::path(home).is_absolute()) {
-    base = std::filesystem::path(home) / fallback;
+  if (!variable.empty() && fileio::PathFromUtf8(variable).is_absolute()) {
+    base = fileio::PathFromUtf8(variable);
+  } else if (!home.empty() && fileio::PathFromUtf8(home).is_absolute()) {
+    base = fileio::PathFromUtf8(home) / fallback;
   } else {
     return {};
   }
-  return WithTrailingSeparator((base / kUserFolderName).string());
+  return WithTrailingSeparator(fileio::Utf8Text(base / kUserFolderName));
 }
 
 }  // namespace
@@ -38,12 +39,12 @@ StationFolders StationFoldersFor(const std::string& programDir) {
 #ifdef _WIN32
   return ChooseStationFolders(programDir, true, {});
 #else
-  const StationFolders folders =
-      ChooseStationFolders(programDir, fileio::CanCreateFilesIn(programDir), platform::ReadUserFolderVariables());
+  const StationFolders folders = ChooseStationFolders(
+      programDir, fileio::CanCreateFilesIn(fileio::PathFromUtf8(programDir)), platform::ReadUserFolderVariables());
   // A folder that cannot be made is reported where its first file is written, as a missing one was.
   std::error_code ignored;
-  std::filesystem::create_directories(folders.settings, ignored);
-  std::filesystem::create_directories(folders.data, ignored);
+  std::filesystem::create_directories(fileio::PathFromUtf8(folders.settings), ignored);
+  std::filesystem::create_directories(fileio::PathFromUtf8(folders.data), ignored);
   return folders;
 #endif
 }

@@ -5,6 +5,7 @@
 
 #include "app/station.h"
 #include "fileio/atomic_file.h"
+#include "fileio/utf8_path.h"
 
 namespace tamselgp::app {
 namespace {
@@ -24,7 +25,7 @@ void Station::Timer1Timer() {
 
 void Station::WriteResultFile() {
   std::string error;
-  if (!fileio::WriteFileAtomically(std::filesystem::path(State.DataDir) / kResultFileName, kResultFileText, &error)) {
+  if (!fileio::WriteFileAtomically(fileio::PathFromUtf8(State.DataDir) / kResultFileName, kResultFileText, &error)) {
     // The supervising process waits for this file: say why once, and try again on every later tick.
     if (!resultFailureReported_) AppendInfo("Download Success, but " + error + "; retrying.");
     resultFailureReported_ = true;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "fileio/utf8_path.h"
 #include "text/ascii_text.h"
 
 namespace tamselgp::image {
@@ -30,7 +31,7 @@ ObjectFormat ObjectFormatOf(const std::string& path) {
 }
 
 std::string ExtensionOf(const std::string& path) {
-  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string name = fileio::Utf8Text(fileio::PathFromUtf8(path).filename());
   const std::size_t dot = name.rfind('.');
   return dot == std::string::npos ? std::string() : name.substr(dot);
 }

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "fileio/utf8_path.h"
 #include "image/binary_reader.h"
 #include "image/hex_reader.h"
 #include "image/record_sink.h"
@@ -31,10 +32,10 @@ ObjectLoadReport LoadObjectFile(const std::string& path, MemoryImages& images, c
   RecordSink sink(areas, target.base, ImageOf(images, target.image), images.DataFlashImage, images.ExtFlashImage);
   if (report.format == ObjectFormat::Binary) {
     report.firstAddress = 0;
-    report.lastAddress = ReadBinaryFile(path, target.binaryIndex, sink);
+    report.lastAddress = ReadBinaryFile(fileio::PathFromUtf8(path), target.binaryIndex, sink);
   } else {
     const auto reader = report.format == ObjectFormat::IntelHex ? ReadHexFile : ReadSRecordFile;
-    report.failure = reader(path, sink, [&](int line, int code) {
+    report.failure = reader(fileio::PathFromUtf8(path), sink, [&](int line, int code) {
       report.badLines.push_back({line, code});
       report.aborted = onBadLine && !onBadLine(line, code);
       return !report.aborted;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fileio/regular_file.h"
+#include "fileio/utf8_path.h"
 #include "image/text_lines.h"
 
 namespace tamselgp::image {
@@ -15,7 +16,7 @@ std::string LineErrorText(int line, int code) {
 ReadFailure ReadRecordLines(const std::filesystem::path& path, const std::function<bool(std::string_view)>& stop,
                             const std::function<int(std::string_view)>& parse, const LineErrorHandler& onError) {
   const fileio::RegularFile opened = fileio::OpenRegularFile(path);
-  if (!opened.file) return "Cannot open file \"" + path.string() + "\". " + opened.error;
+  if (!opened.file) return "Cannot open file \"" + fileio::Utf8Text(path) + "\". " + opened.error;
   int lineNumber = 0;
   const bool read = ReadTextLines(opened.file.get(), [&](const TextLine& line) {
     ++lineNumber;
@@ -25,7 +26,7 @@ ReadFailure ReadRecordLines(const std::filesystem::path& path, const std::functi
     const int code = parse(line.text);
     return code == kRecordAccepted || onError(lineNumber, code);
   });
-  if (!read) return "Read error in file \"" + path.string() + "\". " + std::strerror(errno);
+  if (!read) return "Read error in file \"" + fileio::Utf8Text(path) + "\". " + std::strerror(errno);
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "fileio/utf8_path.h"
 #include "image/image_file_service.h"
 
 namespace tamselgp::link {
@@ -109,7 +110,7 @@ void Descramble(const FileBytes& file, std::span<const std::uint8_t> raw, std::u
 FirmwareCheck LoadFirmwareFile(const std::filesystem::path& fileName, FirmwareImage& firmware) {
   firmware.Ready = false;
   FirmwareCheck check;
-  const std::string name = fileName.filename().string();
+  const std::string name = fileio::Utf8Text(fileName.filename());
   std::vector<std::uint8_t> raw(kReadLimit);
   std::uint32_t size = 0;
   if (!image::DoOpenBinFileQuoRT(fileName, raw, size)) {

@@ -7,6 +7,7 @@
 #include "fileio/atomic_file.h"
 #include "fileio/regular_file.h"
 #include "fileio/same_file.h"
+#include "fileio/utf8_path.h"
 #include "log/production_record.h"
 
 namespace tamselgp::log {
@@ -43,14 +44,13 @@ std::string WriteAutoLog(const LogLines& lines, const std::string& appDir, platf
 /// The production record beside the logs is the station's own: a customer log that named it would replace
 /// the record with pane lines, or append them to it, in every mode. Refused however the name reaches it.
 std::string RecordRefusal(const std::string& name, const std::filesystem::path& record) {
-  const std::u8string recordName = record.u8string();
-  return "The log is not written: '" + name + "' names the production record '" +
-         std::string(recordName.begin(), recordName.end()) + "'; choose another log file.";
+  return "The log is not written: '" + name + "' names the production record '" + fileio::Utf8Text(record) +
+         "'; choose another log file.";
 }
 
 LogWriteOutcome WriteCustomerLog(const LogConfig& config, const LogLines& lines, const std::string& appDir) {
   if (config.customerFileName.empty()) return {};
-  const std::filesystem::path path(config.customerFileName);
+  const std::filesystem::path path = fileio::PathFromUtf8(config.customerFileName);
   const std::filesystem::path record = ProductionRecordPath(appDir);
   if (fileio::MayNameSameFile(path, record)) return {RecordRefusal(config.customerFileName, record), false};
   fileio::AtomicFile file(path);
@@ -71,7 +71,7 @@ LogWriteOutcome WriteCustomerLog(const LogConfig& config, const LogLines& lines,
 std::filesystem::path LogFolder(const std::string& appDir) {
   const bool drive = appDir.size() >= 3 && std::isalpha(static_cast<unsigned char>(appDir[0])) && appDir[1] == ':' &&
                      (appDir[2] == '\\' || appDir[2] == '/');
-  return std::filesystem::path((drive ? appDir.substr(0, 3) : appDir) + std::string(kFolderName));
+  return fileio::PathFromUtf8((drive ? appDir.substr(0, 3) : appDir) + std::string(kFolderName));
 }
 
 std::string AutoLogFileName(std::string_view shortDate, std::string_view longTime) {

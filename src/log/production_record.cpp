@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "fileio/append_file.h"
+#include "fileio/utf8_path.h"
 #include "log/json_dump.h"
 #include "log/log_writer.h"
 
@@ -67,7 +68,7 @@ bool AppendRecord(const std::filesystem::path& path, const RecordEntry& entry, s
   std::error_code folderError;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), folderError);
   if (folderError) {
-    if (error != nullptr) *error = "cannot append to '" + path.string() + "': " + folderError.message();
+    if (error != nullptr) *error = "cannot append to '" + fileio::Utf8Text(path) + "': " + folderError.message();
     return false;
   }
   return fileio::AppendWhole(path, RecordLine(entry), error);

@@ -114,6 +114,8 @@ int main(int argc, char* argv[]) {
       app::StationFoldersFor(QDir::toNativeSeparators(QApplication::applicationDirPath()).toStdString());
   context.appDir = folders.settings;
   context.dataDir = folders.data;
+  // Qt reads the arguments from the wide command line on Windows: UTF-8 text here on every platform (argv
+  // holds them in the ANSI code page there, and serves only the ASCII --help and --version above).
   for (const QString& argument : QApplication::arguments().mid(1)) context.arguments.push_back(argument.toStdString());
 
   // The supervision timers follow the window model: start-up arms Timer2, its ticks switch it off.

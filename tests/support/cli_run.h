@@ -21,13 +21,20 @@ struct CliRun {
   std::string err;
 };
 
-/// The text quoted for the shell: in single quotes for a POSIX shell, in double quotes for cmd.exe on
-/// Windows (paths here hold neither).
+/// The path's name as UTF-8 text (path::string() takes the ANSI code page on Windows, and throws on a
+/// character it lacks).
+inline std::string Utf8Name(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return {name.begin(), name.end()};
+}
+
+/// The text quoted for the shell, as UTF-8: in single quotes for a POSIX shell, in double quotes for cmd.exe
+/// on Windows (paths here hold neither).
 inline std::string ShellQuoted(const std::filesystem::path& path) {
 #ifdef _WIN32
-  return "\"" + path.string() + "\"";
+  return "\"" + Utf8Name(path) + "\"";
 #else
-  return "'" + path.string() + "'";
+  return "'" + Utf8Name(path) + "'";
 #endif
 }
 
@@ -38,8 +45,8 @@ inline std::string WithoutCarriageReturns(std::string text) {
   return text;
 }
 
-/// Runs a command through the shell and collects its exit status and both outputs. Standard output
-/// goes to `stdoutTo` when given (`out` then stays empty).
+/// Runs a command (UTF-8 text) through the shell and collects its exit status and both outputs. Standard
+/// output goes to `stdoutTo` when given (`out` then stays empty).
 inline CliRun RunCommand(const std::string& command, const std::filesystem::path& stdoutTo = {}) {
   const TempDir dir;
   const auto out = stdoutTo.empty() ? dir.path() / "out.txt" : stdoutTo;
@@ -47,9 +54,13 @@ inline CliRun RunCommand(const std::string& command, const std::filesystem::path
   const std::string line = command + " >" + ShellQuoted(out) + " 2>" + ShellQuoted(err);
   CliRun run;
 #ifdef _WIN32
-  // std::system runs "cmd.exe /c LINE", which strips the first and the last quote of a line that begins
-  // with one: the extra pair keeps the program's own quotes. The status is the program's exit code.
-  run.exitCode = std::system(("\"" + line + "\"").c_str());
+  // _wsystem runs "cmd.exe /c LINE", which strips the first and the last quote of a line that begins
+  // with one: the extra pair keeps the program's own quotes. The status is the program's exit code. The
+  // line goes wide: the narrow std::system would take it in the ANSI code page, and a non-ASCII name in
+  // it would reach the program as question marks. (The UTF-8 line becomes wide text through a path.)
+  const std::string quotedLine = "\"" + line + "\"";
+  const std::wstring wideLine = std::filesystem::path(std::u8string(quotedLine.begin(), quotedLine.end())).wstring();
+  run.exitCode = _wsystem(wideLine.c_str());
 #else
   const int status = std::system(line.c_str());
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
