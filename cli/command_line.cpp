@@ -53,7 +53,7 @@ constexpr const char* kExitCodes =
     "Exit status: 0 done; 1 failure (unknown part number, unreadable input, a project that is not sound, a file "
     "or standard output that cannot be written); 2 usage error (nothing was read or written); 3 done, but "
     "record lines were bad or (run) some unit did not pass; 129, 130, 143: run ended by SIGHUP, SIGINT, "
-    "SIGTERM.";
+    "SIGTERM (on Windows: the console closed, Ctrl+C, Ctrl+Break or logoff/shutdown).";
 
 constexpr const char* kLoadOptionsHelp =
     "FILE is loaded as the window's first load, each --more FILE as its load more, in the order given; "
@@ -184,8 +184,8 @@ const std::vector<CommandSpec>& Commands() {
        "download the project to the units, or program their chips (Auto), unattended",
        "Runs a project on the programmer units without a window: the download, or Auto, on every unit found. "
        "The information pane goes to standard output, one result line per unit at the end. Exit 3 when some "
-       "configured unit did not pass; 129, 130 or 143 when SIGHUP, SIGINT or SIGTERM ended the run (the "
-       "report is still written).",
+       "configured unit did not pass; 129, 130 or 143 when SIGHUP, SIGINT or SIGTERM ended the run (on "
+       "Windows: the console closed; Ctrl+C; Ctrl+Break, logoff or shutdown) (the report is still written).",
        {{"--ports", "P1,P2,...",
          "the units' ports in channel order, one to ten (default: \"ConfigKvd.ini\" "
          "beside the program)"},
@@ -307,7 +307,7 @@ void PrintRootUsage(std::ostream& err) {
   err << "usage: " << kRootSynopsis << "\n"
       << CommandSummary() << "  tamselgp-cli --help | --version | <command> --help\n"
       << "exit codes: 0 done, 1 failure, 2 usage error, 3 bad lines or (run) units that did not pass,\n"
-         "  129/130/143 run ended by SIGHUP/SIGINT/SIGTERM\n";
+         "  129/130/143 run ended by SIGHUP/SIGINT/SIGTERM (Windows: console closed/Ctrl+C/Ctrl+Break)\n";
 }
 
 }  // namespace
