@@ -17,7 +17,10 @@ namespace tamselgp::fileio {
 /// line of their own. An append that fails leaves the file as it was: what a full disk took of the bytes is
 /// cut off again. The station's programs append to a file one at a time (a lock on the file), so a line
 /// taken back is never another writer's. A path that is a folder, device, FIFO or socket is refused without
-/// waiting on it. False, with "cannot append to 'NAME': reason" in `error` when given, the reason being the
+/// waiting on it, and so is a file marked read-only (fileio::IsReadOnly) on every platform, even where the
+/// system would let this user write it (root on Linux). Another program
+/// may keep the file open meanwhile, for reading or writing; on Windows one that does not share writing it
+/// refuses the append. False, with "cannot append to 'NAME': reason" in `error` when given, the reason being the
 /// system's word on the call that failed.
 bool AppendWhole(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "fileio/append_file.h"
+#include "fileio/read_only.h"
 #include "fileio/utf8_path.h"
 
 namespace tamselgp::fileio {
@@ -96,6 +97,8 @@ bool AppendWhole(const std::filesystem::path& path, std::string_view bytes, std:
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return Fail(path, LastErrorText(), error);
   if (!S_ISREG(info.st_mode)) return Fail(path, "Not a regular file", error);
+  // A user the system lets write a read-only file (root) keeps it as it is all the same, as on Windows.
+  if ((info.st_mode & 0222) == 0) return Fail(path, kReadOnlyReason, error);
   TakeTurn(file.get());
   const std::string reason = AppendInTurn(file.get(), bytes);
   return reason.empty() || Fail(path, reason, error);

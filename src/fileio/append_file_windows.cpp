@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "fileio/append_file.h"
+#include "fileio/read_only.h"
 #include "fileio/utf8_path.h"
 
 namespace tamselgp::fileio {
@@ -15,6 +16,8 @@ namespace {
 // lock on the bytes of the file would make a reader (a record summary) fail while a line is appended.
 constexpr DWORD kTurnOffsetHigh = 0x7FFFFFFF;
 constexpr DWORD kMaxWrite = 1u << 30;
+constexpr const char* kHeldOpenReason =
+    "another program has the file open and does not let others write it (close it there and try again)";
 
 bool Fail(const std::filesystem::path& path, const std::string& reason, std::string* error) {
   if (error != nullptr) *error = "cannot append to '" + Utf8Text(path) + "': " + reason;
@@ -93,13 +96,32 @@ bool AppendWhole(const std::filesystem::path& path, std::string_view bytes, std:
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     return Fail(path, "Not a regular file", error);
   }
-  // Read and write: the last byte is read and a line that failed is cut off again. Other writers may open
-  // the file too; the turn makes them wait. The type is checked again on what was opened.
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Fail(path, LastErrorText(), error);
+  // Read and write: the last byte is read and a line that failed is cut off again. Shared with everyone:
+  // other writers (the turn makes them wait), readers such as a log viewer following the journal, and a
+  // program that renames or deletes it meanwhile (the line then goes with the file). A program that holds
+  // the file without sharing its writing (a spreadsheet) refuses the append, and is named as the reason.
+  // The type is checked again on what was opened.
+  HANDLE file =
+      ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD openError = ::GetLastError();
+    if (openError == ERROR_SHARING_VIOLATION || openError == ERROR_LOCK_VIOLATION) {
+      return Fail(path, kHeldOpenReason, error);
+    }
+    if (openError == ERROR_ACCESS_DENIED && IsReadOnly(std::filesystem::status(path, statusError))) {
+      return Fail(path, kReadOnlyReason, error);
+    }
+    ::SetLastError(openError);
+    return Fail(path, LastErrorText(), error);
+  }
+  // A user the system lets write a read-only file (Wine run by root) keeps it as it is all the same.
+  BY_HANDLE_FILE_INFORMATION info{};
   const std::string reason =
-      ::GetFileType(file) == FILE_TYPE_DISK ? AppendWhenItsTurn(file, bytes) : std::string("Not a regular file");
+      ::GetFileType(file) != FILE_TYPE_DISK ? std::string("Not a regular file")
+      : ::GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+          ? std::string(kReadOnlyReason)
+          : AppendWhenItsTurn(file, bytes);
   ::CloseHandle(file);
   return reason.empty() || Fail(path, reason, error);
 }

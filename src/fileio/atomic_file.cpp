@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "fileio/atomic_file_backend.h"
+#include "fileio/read_only.h"
 
 namespace tamselgp::fileio {
 namespace backend = atomic_file_backend;
@@ -40,10 +41,6 @@ fs::path TemporaryName(const fs::path& target, std::mt19937& engine) {
   return target.parent_path() / name;
 }
 
-std::error_code LastError() {
-  return {errno, std::generic_category()};
-}
-
 }  // namespace
 
 AtomicFile::AtomicFile(const fs::path& target) : name_(target) {
@@ -56,6 +53,12 @@ AtomicFile::AtomicFile(const fs::path& target) : name_(target) {
   const fs::file_status status = fs::status(target_, ec);
   if (fs::exists(status) && !fs::is_regular_file(status)) {
     Fail("not a regular file");
+    return;
+  }
+  // Marked read-only by its owner (a production record or a project kept as it is): never replaced.
+  // Windows refuses to rename over such a file anyway; Linux would, as the folder is what a rename needs.
+  if (fs::exists(status) && IsReadOnly(status)) {
+    Fail(kReadOnlyReason);
     return;
   }
   std::mt19937 engine{std::random_device{}()};
@@ -80,7 +83,7 @@ AtomicFile::~AtomicFile() {
 bool AtomicFile::Write(const void* data, std::size_t size) {
   if (file_ == nullptr || !error_.empty()) return false;
   if (size == 0 || std::fwrite(data, 1, size, file_) == size) return true;
-  return Fail(LastError().message());
+  return Fail(backend::WriteError(temporary_, size).message());
 }
 
 bool AtomicFile::WriteFrom(std::FILE* source) {
@@ -99,12 +102,12 @@ bool AtomicFile::Commit() {
   }
   std::FILE* file = std::exchange(file_, nullptr);
   std::error_code ec;
-  if (std::fflush(file) != 0) ec = LastError();
+  if (std::fflush(file) != 0) ec = backend::WriteError(temporary_, 0);
   if (!ec) ec = backend::SyncToDisk(file);
-  if (std::fclose(file) != 0 && !ec) ec = LastError();
-  if (!ec) ec = backend::RenameOver(temporary_, target_);
-  if (ec) {
-    Fail(ec.message());
+  if (std::fclose(file) != 0 && !ec) ec = backend::WriteError(temporary_, 0);
+  const std::string reason = ec ? ec.message() : backend::RenameOver(temporary_, target_);
+  if (!reason.empty()) {
+    Fail(reason);
     RemoveTemporary();
     return false;
   }

@@ -17,8 +17,11 @@ namespace tamselgp::fileio {
 /// this class.
 ///
 /// A link as target writes the file it points to. A target that exists and is not a regular file
-/// (a folder, a device, a pipe) is refused. An existing target's permissions are kept; a new file gets
-/// the usual 0666 less the umask.
+/// (a folder, a device, a pipe) is refused, and so is a target marked read-only (fileio::IsReadOnly), on
+/// every platform. An existing target's permissions are kept; a new file gets the usual 0666 less the umask.
+/// A target another program holds open is replaced on Linux (that program keeps the old file); on Windows,
+/// where a program that does not share the file's deletion keeps it from being replaced, the commit tries
+/// for about a second and then fails, naming that as the reason.
 class AtomicFile {
  public:
   /// Creates the temporary file; `IsOpen` tells whether that worked and `Error` why not.

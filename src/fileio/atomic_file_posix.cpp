@@ -42,12 +42,17 @@ void TakeOverPermissions(std::FILE* file, const std::filesystem::path& target) {
   [[maybe_unused]] const int modeKept = ::fchmod(fd, old.st_mode & 07777);
 }
 
+std::error_code WriteError(const std::filesystem::path&, std::size_t) {
+  return LastError();
+}
+
 std::error_code SyncToDisk(std::FILE* file) {
   return ::fsync(::fileno(file)) == 0 ? std::error_code{} : LastError();
 }
 
-std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code{} : LastError();
+// A target another program holds open is replaced all the same: that program keeps reading the old file.
+std::string RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? std::string() : LastError().message();
 }
 
 void SyncFolder(const std::filesystem::path& folder) {

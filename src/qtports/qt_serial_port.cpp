@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 
 namespace tamselgp::qtports {
 
@@ -23,6 +24,19 @@ class FlagScope {
 std::string FailureText(const QSerialPort& port) {
   const QString text = port.errorString().trimmed();
   return text.isEmpty() ? std::string("no reason given") : text.toStdString();
+}
+
+/// The name as QSerialPort is to take it. On Windows, Qt puts "\\.\" (which COM10 and above need) only
+/// before a name beginning "COM" in capitals; port names ignore case there, so "com10" is given as "COM10"
+/// rather than left to name a file in the current folder ("File not found."). Other names pass as they are.
+QString QtPortName(const std::string& name) {
+  QString qtName = QString::fromStdString(name);
+#ifdef _WIN32
+  const bool comName = qtName.size() > 3 && qtName.startsWith(u"COM", Qt::CaseInsensitive) &&
+                       std::all_of(qtName.begin() + 3, qtName.end(), [](QChar c) { return c.isDigit(); });
+  if (comName) qtName = qtName.toUpper();
+#endif
+  return qtName;
 }
 
 }  // namespace
@@ -49,7 +63,7 @@ bool QtSerialPort::Open() {
   if (port_.isOpen()) return true;
   FlagScope quiet(quiet_);
   readErrors_.Reset();
-  port_.setPortName(QString::fromStdString(name_));
+  port_.setPortName(QtPortName(name_));
   openError_.clear();
   if (!port_.open(QIODevice::ReadWrite)) {
     openError_ = FailureText(port_);

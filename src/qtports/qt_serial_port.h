@@ -31,7 +31,8 @@ class QtSerialPort final : public platform::SerialPort {
   QtSerialPort& operator=(const QtSerialPort&) = delete;
   ~QtSerialPort() override;
 
-  /// A name QSerialPort opens: "ttyUSB0", "COM3" or a full device path such as "/dev/pts/5".
+  /// A name QSerialPort opens: "ttyUSB0", "COM3", "COM10" or "\\.\COM10" (Qt puts "\\.\" before a name
+  /// beginning "COM"; "com10" is taken as "COM10" on Windows), or a full device path such as "/dev/pts/5".
   void SetName(const std::string& name) override { name_ = name; }
   std::string Name() const override { return name_; }
   /// Opens for reading and writing and applies 1,000,000 baud, 8N2, no flow control, DTR and RTS inactive.

@@ -235,6 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
                         {"COM7", "\\\\.\\com7"},
                         {},
                         {"编程器 2 : Port \"\\\\.\\com7\" is listed for programmer 1 already: not opened twice"}},
+        PortRefusalCase{"ComTenAndAboveInTheirFullForm",
+                        {"\\\\.\\COM10", "COM10"},
+                        {},
+                        {"编程器 2 : Port \"COM10\" is listed for programmer 1 already: not opened twice"}},
         PortRefusalCase{"LinuxNamesKeepTheirCase", {"ttyUSB0", "ttyusb0"}, {}, {}},
         PortRefusalCase{
             "SimulatedUnitWhateverItsFaults",
