@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "support/qt_core_app.h"
+
 namespace tamselgp::testing {
 
 /// The lock files QSerialPort keeps for an open port, named after the path it was given ("/dev/pts/5" takes
@@ -60,14 +62,6 @@ inline QString CopyProgram(const QString& name, const QDir& folder) {
     EXPECT_TRUE(QFile::copy(built.filePath(file), folder.filePath(file))) << built.filePath(file).toStdString();
   }
   return folder.filePath(ProgramFile(name));
-}
-
-inline QCoreApplication& CoreApp() {
-  static int argc = 1;
-  static char name[] = "e2e";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication application(argc, argv);
-  return application;
 }
 
 /// The real tamselgp binary copied into a folder of its own and run headless as a supervisor would

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core_app.h"
 #include "qtports/qt_serial_port.h"
+#include "support/qt_core_app.h"
 #ifdef _WIN32
 #include "pty_com_ports.h"
 #else

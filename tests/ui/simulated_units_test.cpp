@@ -14,6 +14,7 @@
 #include "simunits/simulated_units_catalog.h"
 #include "simunits/station_serial_port.h"
 #include "support/fake_platform.h"
+#include "support/qt_core_app.h"
 
 namespace tamselgp::simunits {
 namespace {
@@ -143,18 +144,9 @@ class Events final : public platform::SerialPortListener {
   void OnHangUp() override { ++hangUps; }
 };
 
-/// The one application of this program: the ports need an event loop, and no Widgets.
-QCoreApplication& CoreApp() {
-  static int argc = 1;
-  static char name[] = "simulated-units-tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* application = new QCoreApplication(argc, argv);
-  return *application;
-}
-
 class StationSerialPortTest : public ::testing::Test {
  protected:
-  void SetUp() override { CoreApp(); }
+  void SetUp() override { testing::CoreApp(); }
 
   /// Runs the event loop until the condition holds; false when it does not within a generous bound.
   static bool RunUntil(const std::function<bool()>& condition) {

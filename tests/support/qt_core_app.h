@@ -4,11 +4,11 @@
 
 namespace tamselgp::testing {
 
-/// The one QCoreApplication of a test program (the ports' event loop), created on first use and never
-/// destroyed: tearing it down among the other statics at exit crashes inside Qt.
+/// The one QCoreApplication of a test program that needs an event loop and no Widgets (ports, processes),
+/// created on first use and never destroyed: tearing it down among the other statics at exit crashes inside Qt.
 inline QCoreApplication& CoreApp() {
   static int argc = 1;
-  static char name[] = "qtports_tests";
+  static char name[] = "tamselgp-tests";
   static char* argv[] = {name, nullptr};
   static QCoreApplication* application = new QCoreApplication(argc, argv);
   return *application;
