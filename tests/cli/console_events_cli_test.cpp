@@ -27,7 +27,8 @@ std::wstring Wide(const std::string& ascii) {
   return {ascii.begin(), ascii.end()};
 }
 
-/// A child process on a console of its own, its standard output and error read through a pipe.
+/// A child process on a console of its own, its standard output and error read through a pipe. Under Wine a
+/// new process group alone, from a test without a console, left the run where the test's event never came.
 class GroupChild {
  public:
   explicit GroupChild(std::wstring commandLine) {
@@ -40,7 +41,7 @@ class GroupChild {
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = write;
     startup.hStdError = write;
-    started_ = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
+    started_ = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr,
                                 nullptr, &startup, &process_) != 0;
     ::CloseHandle(write);  // the child's copy is the only writer: the pipe ends when the child does
   }
