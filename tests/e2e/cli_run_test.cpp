@@ -64,19 +64,8 @@ class CliRunTest : public ::testing::Test {
   QString project() const { return folder.filePath("line 3.PQX"); }
   QString report() const { return folder.filePath("report.json"); }
 
-  struct RunResult {
-    int exitCode{-1};
-    QString out;
-    QString err;
-  };
-  RunResult Run(const QStringList& arguments) {
-    QProcess process;
-    process.setWorkingDirectory(folder.path());
-    process.start(cli(), arguments);
-    EXPECT_TRUE(process.waitForFinished(120000)) << arguments.join(' ').toStdString();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-  }
+  using RunResult = tamselgp::testing::ProgramRun;
+  RunResult Run(const QStringList& arguments) { return tamselgp::testing::RunToEnd(cli(), arguments, folder.path()); }
 
   QJsonObject Report() const {
     QFile file(report());

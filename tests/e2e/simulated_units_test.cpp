@@ -73,22 +73,12 @@ class SimulatedUnitsRunTest : public ::testing::Test {
   QString project() const { return folder.filePath("line 3.PQX"); }
   QString report() const { return folder.filePath("report.json"); }
 
-  struct RunResult {
-    int exitCode{-1};
-    QString out;
-    QString err;
-  };
+  using RunResult = tamselgp::testing::ProgramRun;
   RunResult Run(const QStringList& arguments, const QString& simulatedUnits = {}) {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("TAMSELGP_SIMULATED_UNITS");
     if (!simulatedUnits.isEmpty()) environment.insert("TAMSELGP_SIMULATED_UNITS", simulatedUnits);
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder.path());
-    process.start(Cli(), arguments);
-    EXPECT_TRUE(process.waitForFinished(120000)) << arguments.join(' ').toStdString();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return tamselgp::testing::RunToEnd(Cli(), arguments, folder.path(), environment);
   }
 
   QJsonArray ReportedUnits() const {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -62,6 +63,25 @@ inline QString CopyProgram(const QString& name, const QDir& folder) {
     EXPECT_TRUE(QFile::copy(built.filePath(file), folder.filePath(file))) << built.filePath(file).toStdString();
   }
   return folder.filePath(ProgramFile(name));
+}
+
+/// What a program run to its end said: its exit code (-1 when it crashed), standard output and error.
+struct ProgramRun {
+  int exitCode{-1};
+  QString out;
+  QString err;
+};
+
+/// Runs `program` in `folder` with `environment` until it ends (a failed expectation when it does not).
+inline ProgramRun RunToEnd(const QString& program, const QStringList& arguments, const QString& folder,
+                           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.setWorkingDirectory(folder);
+  process.start(program, arguments);
+  EXPECT_TRUE(process.waitForFinished(120000)) << arguments.join(' ').toStdString();
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
 /// The real tamselgp binary copied into a folder of its own and run headless as a supervisor would

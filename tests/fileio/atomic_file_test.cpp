@@ -21,17 +21,11 @@ namespace tamselgp::fileio {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FolderEntries;
 using testing::ReadFile;
 
 constexpr const char* kOld = "old content\n";
 constexpr const char* kNew = "new content, longer than the old\n";
-
-std::set<std::string> Entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 #ifndef _WIN32
 mode_t ModeOf(const fs::path& file) {
@@ -52,10 +46,10 @@ TEST_F(AtomicFileTest, TargetChangesOnlyOnCommit) {
   ASSERT_TRUE(file.IsOpen()) << file.Error();
   ASSERT_TRUE(file.Write(kNew));
   EXPECT_EQ(ReadFile(target), kOld);
-  EXPECT_EQ(Entries(dir.path()).size(), 2u) << "the temporary file beside the target";
+  EXPECT_EQ(FolderEntries(dir.path()).size(), 2u) << "the temporary file beside the target";
   ASSERT_TRUE(file.Commit()) << file.Error();
   EXPECT_EQ(ReadFile(target), kNew);
-  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"image.hex"});
+  EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{"image.hex"});
   EXPECT_EQ(file.Error(), "");
 }
 
@@ -76,7 +70,7 @@ TEST_F(AtomicFileTest, AbandonedOrDroppedFileLeavesTheTargetAsItWas) {
     ASSERT_TRUE(file.Write(kNew));
   }
   EXPECT_EQ(ReadFile(target), kOld);
-  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"image.hex"});
+  EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{"image.hex"});
 }
 
 // mkstemp() would give every new file 0600; a saved image must be as readable as any other new file.
@@ -106,7 +100,7 @@ TEST_F(AtomicFileTest, LinkTargetWritesTheFileItPointsTo) {
   ASSERT_TRUE(WriteFileAtomically(dir.path() / "link.mot", kNew));
   EXPECT_TRUE(fs::is_symlink(dir.path() / "link.mot"));
   EXPECT_EQ(ReadFile(real), kNew);
-  EXPECT_EQ(Entries(dir.path() / "real"), std::set<std::string>{"image.mot"});
+  EXPECT_EQ(FolderEntries(dir.path() / "real"), std::set<std::string>{"image.mot"});
 }
 
 // Renaming over a folder, a pipe or a device would replace it with a plain file; such targets are refused.
@@ -125,7 +119,7 @@ TEST_F(AtomicFileTest, TargetThatIsNotARegularFileIsRefused) {
   }
   EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
   EXPECT_TRUE(fs::is_fifo(dir.path() / "pipe"));
-  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"folder", "pipe"}));
+  EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"folder", "pipe"}));
 #endif
 }
 
@@ -163,7 +157,7 @@ TEST_F(AtomicFileTest, FailedWriteFailsTheCommitAndKeepsTheOldFile) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_EQ(ReadFile(target), kOld);
-  EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"image.bin"});
+  EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{"image.bin"});
 #endif
 }
 

@@ -29,16 +29,10 @@ namespace tamselgp::fileio {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FolderEntries;
 using testing::ReadFile;
 
 const std::string kOld = "{\"unit\":1,\"outcome\":\"passed\"}\n";
-
-std::set<std::string> Entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 #ifdef _WIN32
 constexpr ULONGLONG kSmallDrive = 16ull << 20;
@@ -113,7 +107,7 @@ TEST(FullDiskTest, AWriteOrAnAppendThatRunsOutOfRoomLeavesTheFileAsItWas) {
     EXPECT_EQ(error.substr(0, end), c.prefix + file.string());
     EXPECT_TRUE(reasons.contains(error.substr(end + 3))) << error;
     EXPECT_EQ(ReadFile(file), kOld) << "the file is as it was";
-    EXPECT_EQ(Entries(folder), std::set<std::string>{"journal.jsonl"}) << "no temporary file is left";
+    EXPECT_EQ(FolderEntries(folder), std::set<std::string>{"journal.jsonl"}) << "no temporary file is left";
   }
 #ifdef _WIN32
   fs::remove_all(folder);

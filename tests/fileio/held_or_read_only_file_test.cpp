@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FileHolder;
+using testing::FolderEntries;
 using testing::ReadFile;
 
 constexpr const char* kOld = "{\"unit\":1,\"outcome\":\"passed\"}\n";
@@ -31,13 +32,6 @@ constexpr bool kWindows = true;
 #else
 constexpr bool kWindows = false;
 #endif
-
-std::set<std::string> Entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 // Both holders leave out the sharing of deletion, as editors and spreadsheets do: on Windows the file cannot
 // be replaced while they hold it, and after a few tries the write says why; the holder's file is as it was.
@@ -60,7 +54,7 @@ TEST(HeldFileTest, ReplacingAFileAnotherProgramHoldsOpen) {
       EXPECT_TRUE(written) << error;
       EXPECT_EQ(ReadFile(target), kNew);
     }
-    EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"ResDW.Txt"}) << "no temporary file is left";
+    EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{"ResDW.Txt"}) << "no temporary file is left";
     holder.Release();
     ASSERT_TRUE(WriteFileAtomically(target, kNew, &error)) << "once the file is let go: " << error;
     EXPECT_EQ(ReadFile(target), kNew);
@@ -133,7 +127,7 @@ TEST(ReadOnlyFileTest, IsNeitherReplacedNorAppendedTo) {
     const std::set<std::string> reasons = {kReadOnlyReason, kWindows ? kReadOnlyReason : std::strerror(EACCES)};
     EXPECT_TRUE(reasons.contains(reason)) << error;
     EXPECT_EQ(ReadFile(file), kOld);
-    EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"Project.pqx"}) << "no temporary file is left";
+    EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{"Project.pqx"}) << "no temporary file is left";
   }
 }
 

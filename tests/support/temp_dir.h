@@ -4,9 +4,18 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 
 namespace tamselgp::testing {
+
+/// The names in a folder, to check that nothing but the expected files is left there.
+inline std::set<std::string> FolderEntries(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
 
 /// Every byte of the file; empty when it cannot be read.
 inline std::string ReadFile(const std::filesystem::path& path) {
