@@ -104,6 +104,7 @@ void Station::RunReadCommand(ChannelStarter start) {
     return;
   }
   if (Channel(0).Busy || !CollectSettings()) return;
+  sources_.ObjectLoaded = State.ObjectLoaded;
   const int channels[] = {0};
   engine_.Start(channels, start, {.busy = Busy::Skip, .sequence = Sequence::Stop, .clearReceive = true});
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <iterator>
 
+#include "link/protocol.h"
+
 namespace tamselgp::link {
 namespace {
 
@@ -75,13 +77,21 @@ constexpr NoticeStageAction kNoticeStages[] = {
     {0xA0, "Do Chip Option Byte Programming....", false, 50, false, false},
 };
 
+const StatusEntry* FindStatus(std::uint8_t code) {
+  const auto entry = std::find_if(std::begin(kStatusTexts), std::end(kStatusTexts),
+                                  [code](const StatusEntry& e) { return e.code == code; });
+  return entry != std::end(kStatusTexts) ? &*entry : nullptr;
+}
+
 }  // namespace
 
 std::string StatusText(std::uint8_t code) {
-  const auto entry = std::find_if(std::begin(kStatusTexts), std::end(kStatusTexts),
-                                  [code](const StatusEntry& e) { return e.code == code; });
-  if (entry != std::end(kStatusTexts)) return entry->text;
+  if (const StatusEntry* entry = FindStatus(code)) return entry->text;
   return "操作失败！错误代码: 0" + std::to_string(code);
+}
+
+bool IsKnownErrorCode(std::uint8_t code) {
+  return code != kStatusOk && code != kStatusAck && FindStatus(code) != nullptr;
 }
 
 const NoticeStageAction* FindNoticeStage(std::uint8_t stage) {

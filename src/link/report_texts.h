@@ -12,6 +12,10 @@ namespace tamselgp::link {
 /// "操作失败！错误代码: 0" followed by the code in decimal.
 std::string StatusText(std::uint8_t code);
 
+/// True for an error code of the programmer: a code with a text of its own that is not an acknowledgement
+/// (0x00, 0x06). Such a code in byte 8 of a reply that answers no step is the unit refusing the request.
+bool IsKnownErrorCode(std::uint8_t code);
+
 /// What a progress notice of one stage does to the channel's gauge and information lines.
 struct NoticeStageAction {
   std::uint8_t stage;

@@ -28,6 +28,9 @@ struct RequestSources {
   std::uint8_t FoundCount{0};         // units found: the serial number stride is SerialStep times this
   std::string_view ObjectFileName;    // without folder
   std::uint32_t MainFileSum{0};       // byte sum of the last main object file
+  /// The images hold an object the operator loaded (or a read): their sums are what a chip holding them
+  /// answers. Read by the checksum read, which then holds the chip's sums against them.
+  bool ObjectLoaded{false};
 };
 
 }  // namespace tamselgp::link

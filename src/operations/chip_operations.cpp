@@ -5,8 +5,8 @@
 #include <string>
 
 #include "link/request_senders.h"
+#include "operations/area_sum_checks.h"
 #include "operations/operation_handlers.h"
-#include "text/hex_text.h"
 
 namespace tamselgp::operations {
 namespace {
@@ -40,11 +40,6 @@ void FinishProgramming(OperationsEngine& engine, int channel, std::string_view l
   engine.ChannelLine(line, channel);
 }
 
-std::string SumMismatch(std::string_view area, std::uint32_t chip, std::uint32_t buffer) {
-  return std::string(area) + " CheckSum Error,Chip=0x" + text::HexText(chip, 8) + ",Buffer=0x" +
-         text::HexText(buffer, 8) + "!";
-}
-
 void ReportNotBlankAreas(OperationsEngine& engine, int channel, std::uint8_t flags) {
   engine.ChannelLine((flags & link::kReplyAreaMain) ? "Mian Flash is not blank!" : "Mian Flash is blank!", channel);
   engine.ChannelLine((flags & link::kReplyAreaExt) ? "Extend Flash is not blank!" : "Extend Flash is blank!", channel);
@@ -58,59 +53,41 @@ void NotBlank(OperationsEngine& engine, int channel) {
   engine.EndOperation(channel, true);
 }
 
-/// One area's line of a failed verification: its mismatch (a failure line) or its success.
-void ReportAreaVerify(OperationsEngine& engine, int channel, bool mismatch, std::string_view success,
-                      const std::string& mismatchLine) {
-  if (mismatch) return engine.FailureLine(mismatchLine, channel);
-  engine.ChannelLine(success, channel);
-}
-
-/// The verify-all reply: mismatch flags and the chip's three sums. Its first payload byte is the unit's
-/// status; an error code there fails the step like a refused request.
+/// The verify-all reply: its flags and the chip's three sums (a unit status that refuses never gets here).
 constexpr std::size_t kVerifyReplyEnd = link::kReplyDataSumOffset + 4;
 
 void EvaluateVerify(OperationsEngine& engine, int channel) {
   const std::optional<ReplyData> reply = RequireReply(engine, channel, kVerifyReplyEnd);
   if (!reply) return;
-  if (const std::uint8_t unitStatus = reply->Byte(link::kReplyUnitStatusOffset); !Accepted(unitStatus)) {
-    return FailStep(engine, unitStatus, channel);
-  }
-  const std::uint8_t flags = reply->Byte(link::kReplyAreaFlagsOffset);
-  if (flags == 0) {
+  // The unit's flags, and every area whose sum on the chip is not the sum of the image the station sent:
+  // the station's own sums are the last word, whatever the flags say.
+  const std::uint8_t mismatches = reply->Byte(link::kReplyAreaFlagsOffset) | SumMismatches(engine, *reply);
+  if (mismatches == 0) {
     engine.ChannelLine("Chip Verify Success!", channel);
     // In automatic mode the line is the last word: the channel stays busy until supervision frees it.
     if (Auto(engine, channel)) return engine.SettleSequence(channel);
     engine.EndOperation(channel, false);
     return;
   }
-  const image::ImageSums& sums = engine.Sources().Sums;
-  ReportAreaVerify(engine, channel, (flags & link::kReplyAreaMain) != 0, "Main Falsh Verify Success!",
-                   SumMismatch("Main Flash", reply->Word32(link::kReplyMainSumOffset), sums.MainVerifySum));
-  if (engine.Settings().ProgramExtFlash) {
-    ReportAreaVerify(engine, channel, (flags & link::kReplyAreaExt) != 0, "Extend Falsh Verify Success!",
-                     SumMismatch("Ext. Flash", reply->Word32(link::kReplyExtSumOffset), sums.ExtVerifySum));
-  }
-  if (engine.Settings().ProgramDataFlash) {
-    ReportAreaVerify(engine, channel, (flags & link::kReplyAreaData) != 0, "Data Falsh Verify Success!",
-                     SumMismatch("Data Flash", reply->Word32(link::kReplyDataSumOffset), sums.DataVerifySum));
-  }
+  ReportVerifyAreas(engine, channel, *reply, mismatches);
   engine.ChannelLine("Chip Verify Failed!", channel);
   // Ended after its lines, so that the mismatch lines are the operation's failure text.
   engine.EndOperation(channel, true);
 }
 
-/// One area's verification: only status 0 with the unit's own status kStatusAck passes.
+/// One area's verification: the unit's match byte kStatusAck and the station's own sum of the area.
 void EvaluateAreaVerify(OperationsEngine& engine, std::uint8_t status, int channel, std::string_view area,
                         std::uint32_t bufferSum) {
   if (status != link::kStatusOk) return FailStep(engine, status, channel);
   const std::optional<ReplyData> reply = RequireReply(engine, channel, link::kReplyAreaSumOffset + 4);
   if (!reply) return;
-  if (reply->Byte(link::kReplyUnitStatusOffset) == link::kStatusAck) {
+  const std::uint32_t chipSum = reply->Word32(link::kReplyAreaSumOffset);
+  if (reply->Byte(link::kReplyUnitStatusOffset) == link::kStatusAck && chipSum == bufferSum) {
     engine.ChannelLine(std::string(area) + " Verify Success!", channel);
     engine.EndOperation(channel, false);
     return;
   }
-  engine.FailureLine(SumMismatch(area, reply->Word32(link::kReplyAreaSumOffset), bufferSum), channel);
+  engine.FailureLine(SumMismatchLine(area, chipSum, bufferSum), channel);
   engine.EndOperation(channel, true);
 }
 

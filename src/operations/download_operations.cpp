@@ -17,12 +17,12 @@ bool AdvanceDownload(OperationsEngine& engine, int channel) {
   return ch.BlockCounter < ch.BlockTotal;
 }
 
+/// The last block is acknowledged. The download passes once the unit has kept quiet for a moment (a reply
+/// more would show a block acknowledged twice); then it is counted, "Download Success!" is written and the
+/// unit is told to restart.
 void CompleteDownload(OperationsEngine& engine, int channel) {
   engine.EndOperation(channel, false);
-  engine.CountDownloadOk();
-  engine.ChannelLine("Download Success!", channel);
-  // Sent after the end: a reply to it meets an idle channel.
-  link::SendRestart(engine.Channel(channel));
+  engine.RestartWhenConfirmed(channel);
 }
 
 }  // namespace

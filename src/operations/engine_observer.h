@@ -21,6 +21,9 @@ class EngineObserver {
   virtual void AreaRead(link::TransferArea /*area*/) {}
   /// The unit on the channel answered the search with the expected identity (the channel's Identity).
   virtual void UnitFound(int /*channel*/) {}
+  /// The unit on the channel sent its identity during an operation: it restarted, and the channel is no
+  /// longer identified until a search finds it again.
+  virtual void UnitRestarted(int /*channel*/) {}
   /// Something answered the search that is no unit of ours.
   virtual void UnitNotFound(int /*channel*/) {}
   /// A firmware upgrade started on the channel (the operator's, or discovery's for a unit in boot mode).

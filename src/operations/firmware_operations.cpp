@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "link/identity.h"
 #include "link/request_senders.h"
 #include "operations/operation_handlers.h"
 
@@ -57,22 +58,36 @@ void OnFirmwareBlockReply(OperationsEngine& engine, std::uint8_t status, int cha
   ++ch.BlockCounter;
   if (ch.BlockCounter < ch.BlockTotal) return SendBlock(engine, channel);
   ch.PendingCommand = link::PendingCode::FirmwareFinish;
+  engine.Channel(channel).IdentifyRequestsSent = 0;
   engine.LoadWatchdog(channel, kFirmwareFinishWait);
   link::SendFirmwareFinish(ch);
 }
 
 void OnFirmwareFinishReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+  const std::span<const std::uint8_t> reply(engine.Channel(channel).WorkBuffer.data(), engine.ReplyLength(channel));
+  link::IdentityField identity = link::ExpectedIdentityField();
+  if (link::MatchIdentity(reply, identity, link::kIdentityTextOffset) == 0) {
+    // The unit runs its firmware again: only now is the upgrade complete.
+    engine.Channel(channel).Upgrading = 0;
+    engine.ChannelLine("Firmware 1 Upgrade Completed!", channel);
+    engine.EndOperation(channel, false);
+    return;
+  }
   if (!Accepted(status)) {
     engine.ReportStatus(status, channel);
     return FailUpgrade(engine, channel, "the unit refused the finishing request");
   }
-  FinishUpgrade(engine, channel);
+  FailUpgrade(engine, channel, "the unit restarted in boot mode: the new firmware did not start");
 }
 
-void FinishUpgrade(OperationsEngine& engine, int channel) {
-  engine.Channel(channel).Upgrading = 0;
-  engine.ChannelLine("Firmware 1 Upgrade Completed!", channel);
-  engine.EndOperation(channel, false);
+void AwaitNewFirmware(OperationsEngine& engine, int channel) {
+  ChannelRecord& ch = engine.Channel(channel);
+  if (ch.IdentifyRequestsSent >= kFirmwareIdentifyRequests) {
+    return FailUpgrade(engine, channel, "the unit did not answer with its identity after the finishing request");
+  }
+  ++ch.IdentifyRequestsSent;
+  engine.LoadWatchdog(channel, kFirmwareIdentifyWait);
+  engine.SendIdentifyRequest(channel);
 }
 
 }  // namespace tamselgp::operations

@@ -15,9 +15,13 @@
 
 namespace tamselgp::operations {
 
-/// After the firmware's finishing request, the supervision ticks (about 2 s) in which a refusal may come. A
-/// unit that restarts into its new firmware answers nothing, so the quiet end of the wait completes it.
+/// After the firmware's finishing request, the supervision ticks (about 2 s) in which the unit restarts
+/// into its new firmware, answering nothing (a refusal may come). Then it is asked for its identity.
 inline constexpr std::uint16_t kFirmwareFinishWait = 67;
+/// How often, and how many ticks apart (about 1 s), the identity is asked for after the finishing request:
+/// the upgrade is complete only when the unit answers as a unit running its firmware, within about 7 s.
+inline constexpr std::uint8_t kFirmwareIdentifyRequests = 5;
+inline constexpr std::uint16_t kFirmwareIdentifyWait = 33;
 
 /// The gauge maximum of a step that the supervision timer advances (a single request, no blocks).
 inline constexpr int kSingleStepValue = 500;
@@ -101,10 +105,11 @@ bool StartFirmwareUpgrade(OperationsEngine& engine, int channel);
 /// A block the unit refuses ends the upgrade as failed; an accepted one sends the next block, and after the
 /// last one the finishing request.
 void OnFirmwareBlockReply(OperationsEngine& engine, std::uint8_t status, int channel);
-/// A reply to the finishing request: a refusal fails the upgrade (the unit stays in boot mode); an
-/// acknowledgement completes it.
+/// A reply after the finishing request: a refusal fails the upgrade (the unit stays in boot mode); the
+/// identity of a unit running its firmware completes it; the boot-mode identity fails it.
 void OnFirmwareFinishReply(OperationsEngine& engine, std::uint8_t status, int channel);
-/// The finishing request met no refusal: the unit runs its new firmware, and the upgrade has passed.
-void FinishUpgrade(OperationsEngine& engine, int channel);
+/// The wait after the finishing request has run out without a word: the unit is asked for its identity
+/// again, until the requests are spent; then the upgrade fails.
+void AwaitNewFirmware(OperationsEngine& engine, int channel);
 
 }  // namespace tamselgp::operations

@@ -1,11 +1,14 @@
 #include "operations/operations_engine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <stdexcept>
 #include <string>
 
 #include "link/frame_codec.h"
+#include "link/reply_forms.h"
+#include "link/report_texts.h"
 #include "operations/operation_handlers.h"
 #include "text/hex_text.h"
 
@@ -13,6 +16,21 @@ namespace tamselgp::operations {
 namespace {
 
 constexpr std::string_view kAnsweredTwiceLine = "The unit answered one request twice!";
+
+/// What the step awaits, in words: "an acknowledgement", "the verification's reply of 14 data bytes".
+std::string ExpectedReply(const link::StepForms& step) {
+  switch (step.answer) {
+    case link::ReplyContent::Status:
+      return "an acknowledgement";
+    case link::ReplyContent::Identity:
+      return "the unit's identity";
+    case link::ReplyContent::Silence:
+      return "no reply";
+    default:
+      return "the " + std::string(step.step) + "'s reply of " + std::to_string(link::FormPayloadLength(step.answer)) +
+             " data bytes";
+  }
+}
 
 }  // namespace
 
@@ -58,10 +76,12 @@ void OperationsEngine::DispatchReply(int channel, std::size_t frameLength) {
   ChannelRecord& ch = Channel(channel);
   std::size_t inLength = frameLength;
   std::size_t decoded = 0;
-  std::uint8_t status = link::DecodeFrame(ch.FrameBuffer, inLength, ch.WorkBuffer, decoded);
-  if (status != link::kStatusOk) {
+  const std::uint8_t decodeStatus = link::DecodeFrame(ch.FrameBuffer, inLength, ch.WorkBuffer, decoded);
+  if (decodeStatus != link::kStatusOk) {
+    // A damaged frame may have been a refusal: a pass awaiting its quiet moment does not stand.
+    if (ch.ConfirmTicks > 0) return RefuteConfirmation(channel, link::StatusText(decodeStatus));
     // The status line first, so that it is the operation's failure text.
-    ReportStatus(status, channel);
+    ReportStatus(decodeStatus, channel);
     // Only a step that awaits a reply fails by a damaged one; on a channel whose outcome is known (idle, or
     // held after a passed sequence) the line is all: its gauge keeps the colour of its outcome.
     if (ch.Busy && !ch.SequenceSettled) EndOperation(channel, true);
@@ -69,20 +89,62 @@ void OperationsEngine::DispatchReply(int channel, std::size_t frameLength) {
   }
   const std::span<const std::uint8_t> reply(ch.WorkBuffer.data(), decoded);
   ch.ReplyLength = decoded;
-  status = link::CheckReply(reply);
   if (reply[0] == link::kNoticeMarker) {
     HandleProgressNotice(reply, channel);
     return;
   }
-  if (ch.SequenceSettled) return OnIdleReply(*this, status, channel);
-  if (ch.Busy && ch.AnsweredEvent == ch.ReceiveEvents) {
+  NoteReply(channel);
+  if (ch.ConfirmTicks > 0) return RefuteConfirmation(channel, kAnsweredTwiceLine);
+  const link::StepForms* step = ch.Busy && !ch.SequenceSettled ? link::FormsOf(ch.PendingCommand) : nullptr;
+  // Nothing awaited: an idle channel absorbs the reply, a held one is released.
+  if (step == nullptr) return OnIdleReply(*this, link::CheckReply(reply), channel);
+  if (ch.AnsweredEvent == ch.ReceiveEvents) {
     FailureLine(kAnsweredTwiceLine, channel);
     EndOperation(channel, true);
     return;
   }
-  ReplyHandlerFor(ch.PendingCommand)(*this, status, channel);
+  const link::ReplyJudgement judgement = link::JudgeReply(*step, reply);
+  if (judgement.verdict != link::ReplyVerdict::Answer) return RefuseReply(channel, *step, judgement);
+  ReplyHandlerFor(ch.PendingCommand)(*this, judgement.status, channel);
   // Still busy: the handler sent the step's next request, which no reply of this event can answer.
   ch.AnsweredEvent = ch.Busy ? std::optional<std::uint32_t>(ch.ReceiveEvents) : std::nullopt;
+}
+
+void OperationsEngine::RefuseReply(int channel, const link::StepForms& step, const link::ReplyJudgement& judgement) {
+  using link::ReplyVerdict;
+  const std::string during = std::string(step.step);
+  switch (judgement.verdict) {
+    case ReplyVerdict::Identity:
+    case ReplyVerdict::BootIdentity:
+      FailureLine(
+          judgement.verdict == ReplyVerdict::Identity
+              ? "The unit sent its identity: it restarted during the " + during + "!"
+              : "The unit sent its boot-mode identity: it restarted during the " + during + " and waits for firmware!",
+          channel);
+      EndOperation(channel, true);
+      // The unit has lost what the station told it: its frames go to discovery until a search finds it.
+      Channel(channel).Identified = 0;
+      Tell([channel](EngineObserver& observer) { observer.UnitRestarted(channel); });
+      return;
+    case ReplyVerdict::Refusal:
+      FailureLine(link::StatusText(judgement.status), channel);
+      break;
+    case ReplyVerdict::Acknowledgement:
+      FailureLine("An acknowledgement came where " + ExpectedReply(step) +
+                      " was expected: the unit answered a request twice or out of step!",
+                  channel);
+      break;
+    case ReplyVerdict::OtherForm:
+    case ReplyVerdict::Answer: {
+      std::string came(link::FormNameOfLength(judgement.payloadLength));
+      came[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(came[0])));
+      FailureLine(came + " of " + std::to_string(judgement.payloadLength) + " data bytes came where " +
+                      ExpectedReply(step) + " was expected!",
+                  channel);
+      break;
+    }
+  }
+  EndOperation(channel, true);
 }
 
 void OnIdleReply(OperationsEngine& engine, std::uint8_t /*status*/, int channel) {

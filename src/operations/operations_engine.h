@@ -18,6 +18,7 @@
 #include "chip/chip_descriptor.h"
 #include "link/firmware_file.h"
 #include "link/programmer_channel.h"
+#include "link/reply_forms.h"
 #include "link/request_sources.h"
 #include "operations/channel_record.h"
 #include "operations/channel_reporter.h"
@@ -33,6 +34,12 @@ using ReplyHandler = void (*)(OperationsEngine& engine, std::uint8_t status, int
 
 /// The handler of a pending code; codes without one of their own, idle included, get `OnIdleReply`.
 ReplyHandler ReplyHandlerFor(link::PendingCode pending);
+
+/// The quiet moment a passed operation waits for before its pass is told, in supervision ticks (300 ms):
+/// a unit that answered a request twice sends its reply to the last request within it. After a block
+/// transfer the wait is twice the longest gap between the transfer's replies, within these bounds.
+inline constexpr std::uint16_t kConfirmTicks = 10;
+inline constexpr std::uint16_t kConfirmTicksMax = 100;
 
 /// How `Start` treats each channel it is given besides running the starter on it.
 struct StartRule {
@@ -62,6 +69,8 @@ class OperationsEngine {
   const chip::ChipDescriptor& Chip() const { return sources_.Chip; }
   link::RequestSources& Sources() { return sources_; }
   const model::ProgramSettings& Settings() const { return sources_.Settings; }
+  /// The sums of the images the requests carry: what a chip holding those images answers.
+  const image::ImageSums& Sums() const { return sources_.Sums; }
   ChannelReporter& Reporter() { return reporter_; }
   image::MemoryImages& Images() { return images_; }
   /// The firmware the upgrades send; none until its owner hands it over.
@@ -131,10 +140,13 @@ class OperationsEngine {
   std::size_t ReplyLength(int channel) const { return Channel(channel).ReplyLength; }
 
   /// Decodes the frame in the channel's FrameBuffer and hands it on (an identified channel's frames).
-  /// Every request has one reply, and every operation one outcome: a reply to a channel whose outcome is
-  /// already known (a passed automatic sequence) only releases the channel, and a second reply within the
-  /// receive event that the previous reply came in cannot answer the request sent meanwhile: the unit
-  /// answered one request twice, and the operation fails rather than run one block ahead of the unit.
+  /// Every reply is judged against the forms of the step the channel awaits (link/reply_forms.h) before
+  /// its handler reads it: any other frame fails the step saying what came instead, and the unit's
+  /// identity (it restarted) also sends the channel back to discovery. Every request has one reply, and
+  /// every operation one outcome: a second reply within the receive event of the previous one cannot
+  /// answer the request sent meanwhile, and a reply while a pass awaits its quiet moment shows a request
+  /// answered twice; either fails the operation rather than let it run one request ahead of its unit. A
+  /// reply to a channel whose outcome is known (a confirmed automatic sequence) only releases it.
   void DispatchReply(int channel, std::size_t frameLength);
 
   // Reporting: per-programmer lines, gauge states, status texts and the units' progress notices.
@@ -143,7 +155,9 @@ class OperationsEngine {
   /// the first step of a new operation, whose kind the pending code and AutoSequence give: the observers
   /// hear OperationBegan.
   void BeginOperation(int value, bool blockProgress, int channel);
-  /// Ends the channel's operation, passed or failed; the observers hear its outcome once.
+  /// Ends the channel's operation, passed or failed; the observers hear its outcome once. A failure is told
+  /// at once; a pass once the unit has kept quiet for a moment (ConfirmTicks), since a reply more than the
+  /// requests sent would show that the unit answered one twice and the operation ran one request ahead.
   void EndOperation(int channel, bool failed);
   void EndOperation(int channel, OperationResult result);
   /// A failure line of the channel that names what failed (a checksum mismatch): the line is written and
@@ -191,6 +205,8 @@ class OperationsEngine {
   void LoadWatchdog(int channel, std::uint16_t load);
   /// The automatic sequence of the channel has passed: the channel stays busy but awaits no reply.
   void SettleSequence(int channel);
+  /// A passed download, once confirmed, is counted and its unit told to restart and program on its own.
+  void RestartWhenConfirmed(int channel) { Channel(channel).RestartWhenConfirmed = true; }
 
   /// A read of the area begins on the channel: the area's image is kept as it is, so that a read that does
   /// not pass (refused, cut off, timed out) leaves the image as it was. Half a chip is no object to program,
@@ -230,6 +246,19 @@ class OperationsEngine {
   void SettleRead(int channel, OperationResult result);
 
   void CountDownWatchdog(int channel);
+  /// A reply that does not answer the step: the failure line that says what came, and the end.
+  void RefuseReply(int channel, const link::StepForms& step, const link::ReplyJudgement& judgement);
+  /// The running operation has a reply: the gap since the last one is noted.
+  void NoteReply(int channel);
+  /// The pass of the channel's operation waits for a quiet moment before it is told.
+  void AwaitConfirmation(int channel);
+  /// The quiet moment has passed (or a new operation, a reset or a hang-up cuts it short): the pass is
+  /// told, and a confirmed download restarts its unit when `restart` allows.
+  void ConfirmPass(int channel, bool restart);
+  /// The unit sent something while its pass awaited confirmation: the operation fails with `line`.
+  void RefuteConfirmation(int channel, std::string_view line);
+  /// A unit's completion notice counted against the station's verdict: the line, the counts, the gauge.
+  void CountCompletedChip(int channel, std::uint8_t unitResult, bool count);
   /// Loads the channel's watchdog with the budget of the step its pending code names.
   void LoadStepBudget(int channel);
   /// Tells the observers the outcome of the channel's running operation, unless they were told already.

@@ -1,7 +1,9 @@
 // The voice of the programmer channels: per-programmer lines, gauge states, status texts and the progress
 // notices the units send by themselves.
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "link/frame_codec.h"
 #include "link/report_texts.h"
@@ -50,6 +52,9 @@ std::string RestartReason(link::PendingCode pending) {
 
 void OperationsEngine::BeginOperation(int value, bool blockProgress, int channel) {
   ChannelRecord& ch = Channel(channel);
+  // A pass still waiting for its quiet moment is told before anything new begins; a download's restart
+  // request would cut into the new operation and is left out.
+  if (ch.ConfirmTicks > 0) ConfirmPass(channel, false);
   const bool newOperation = !ch.Busy || ch.OutcomeTold || RestartsChannel(ch.PendingCommand);
   if (newOperation) {
     // The operation a download or an upgrade cuts short still ends once, as failed, so the record never
@@ -61,7 +66,12 @@ void OperationsEngine::BeginOperation(int value, bool blockProgress, int channel
     ch.OutcomeTold = false;
     ch.LastLine.clear();
     ch.FailureLines.clear();
+    ch.Verdict.reset();
+    ch.VerdictCounted = false;
+    ch.EarlyCompletion.reset();
   }
+  ch.TicksSinceReply = 0;
+  ch.LongestReplyGap = 0;
   ch.BlockCounter = 0;
   ch.Busy = 1;
   ch.SequenceSettled = false;
@@ -89,7 +99,10 @@ void OperationsEngine::EndOperation(int channel, OperationResult result) {
   // gauge red, never blue: the operation was already reported failed, and a blue gauge would show it good.
   if (!running && !failed) return;
   ShowEnded(channel, failed);
-  if (running) TellOutcome(channel, result, failed ? FailureText(channel) : std::string());
+  if (!running) return;
+  if (failed) return TellOutcome(channel, result, FailureText(channel));
+  // A held sequence released by a late reply was confirmed already.
+  if (!ch.OutcomeTold) AwaitConfirmation(channel);
 }
 
 void OperationsEngine::ShowEnded(int channel, bool failed) {
@@ -98,6 +111,8 @@ void OperationsEngine::ShowEnded(int channel, bool failed) {
 }
 
 void OperationsEngine::AbandonOperation(int channel, std::string_view reason, Abandon shown) {
+  // A pass that awaited its quiet moment stands: nothing came to refute it.
+  if (Channel(channel).ConfirmTicks > 0) ConfirmPass(channel, false);
   if (!Channel(channel).Busy || Channel(channel).OutcomeTold) return;
   if (shown == Abandon::Shown) {
     ChannelLine("Operation failed: " + std::string(reason) + "!", channel);
@@ -111,8 +126,13 @@ void OperationsEngine::TellOutcome(int channel, OperationResult result, std::str
   if (ch.OutcomeTold) return;
   ch.OutcomeTold = true;
   SettleRead(channel, result);
+  // After a download or an upgrade the unit programs on its own: its notices are its own verdicts.
+  if (ch.Kind != OperationKind::Download && ch.Kind != OperationKind::Firmware) ch.Verdict = result;
   const OperationOutcome outcome{ch.Kind, result, std::move(failure)};
   Tell([&](EngineObserver& observer) { observer.OperationEnded(channel, outcome); });
+  if (const std::optional<std::uint8_t> early = std::exchange(ch.EarlyCompletion, std::nullopt)) {
+    CountCompletedChip(channel, *early, true);
+  }
 }
 
 std::string OperationsEngine::FailureText(int channel) const {
@@ -129,25 +149,23 @@ void OperationsEngine::HandleProgressNotice(std::span<const std::uint8_t> notice
   ChannelRecord& ch = Channel(channel);
   const std::uint8_t stage = notice[1];
   if (stage == kCompletionStage) {
-    std::string line = "Progrmming Completed : ";
     const std::uint8_t result = notice[2];
-    if (result == link::kNoticeResultSuccess) {
-      line += "Successed !";
-      ++ch.OkCount;
-      SetGaugeColour(channel, GaugeColour::Blue);
-    } else {
-      ++ch.NgCount;
-      SetGaugeColour(channel, GaugeColour::Red);
-      line += "Failed : Error=0x" + text::HexText(result, 2) + "!";
+    // Before the station's verdict the notice waits for it; once counted, an operation counts no more.
+    if ((ch.Busy && !ch.OutcomeTold) || ch.ConfirmTicks > 0) {
+      ch.EarlyCompletion = result;
+      return;
     }
-    ChannelLine(line, channel);
-    ChannelLine("OK=" + std::to_string(ch.OkCount) + ", NG=" + std::to_string(ch.NgCount) + ".", channel);
-    FillGauge(channel);
+    CountCompletedChip(channel, result, !ch.VerdictCounted);
     return;
   }
   const link::NoticeStageAction* action = link::FindNoticeStage(stage);
   if (action == nullptr) return;
   const std::uint16_t value = Word(notice, 3);
+  // The gauge of a chip the station failed stays as its verdict left it: red and full.
+  if (!ch.Busy && ch.Verdict == OperationResult::Failed) {
+    if (!action->lineOnlyAtStart || value == 0) ChannelLine(action->text, channel);
+    return;
+  }
   if (action->followsProgress) {
     SetGaugeMaximum(channel, Word(notice, 5));
     SetGaugeProgress(channel, value + 2);
@@ -157,6 +175,28 @@ void OperationsEngine::HandleProgressNotice(std::span<const std::uint8_t> notice
   }
   if (action->blue) SetGaugeColour(channel, GaugeColour::Blue);
   if (!action->lineOnlyAtStart || value == 0) ChannelLine(action->text, channel);
+}
+
+void OperationsEngine::CountCompletedChip(int channel, std::uint8_t unitResult, bool count) {
+  ChannelRecord& ch = Channel(channel);
+  const bool unitPassed = unitResult == link::kNoticeResultSuccess;
+  const bool stationFailed = ch.Verdict.has_value() && *ch.Verdict != OperationResult::Passed;
+  std::string line = "Progrmming Completed : ";
+  if (unitPassed && !stationFailed) {
+    line += "Successed !";
+    if (count) ++ch.OkCount;
+    SetGaugeColour(channel, GaugeColour::Blue);
+  } else {
+    if (count) ++ch.NgCount;
+    SetGaugeColour(channel, GaugeColour::Red);
+    // The unit's word that the chip passed does not outweigh the station's own judgement of it.
+    line += unitPassed ? "Failed : the unit reports success, but the station failed this chip!"
+                       : "Failed : Error=0x" + text::HexText(unitResult, 2) + "!";
+  }
+  if (ch.Verdict) ch.VerdictCounted = true;
+  ChannelLine(line, channel);
+  ChannelLine("OK=" + std::to_string(ch.OkCount) + ", NG=" + std::to_string(ch.NgCount) + ".", channel);
+  FillGauge(channel);
 }
 
 }  // namespace tamselgp::operations

@@ -15,10 +15,15 @@ constexpr std::string_view kTimeoutLine = "命令执行操作超时！";
 
 void OperationsEngine::SupervisionTick() {
   for (int channel = 0; channel < link::kChannelCount; ++channel) {
-    const ChannelRecord& ch = Channel(channel);
+    ChannelRecord& ch = Channel(channel);
     if (ch.Busy && ch.TimedProgress) StepGauge(channel);
+    if (ch.Busy && ch.TicksSinceReply < kConfirmTicksMax) ++ch.TicksSinceReply;
   }
-  for (int channel = 0; channel < link::kChannelCount; ++channel) CountDownWatchdog(channel);
+  for (int channel = 0; channel < link::kChannelCount; ++channel) {
+    CountDownWatchdog(channel);
+    ChannelRecord& ch = Channel(channel);
+    if (ch.ConfirmTicks > 0 && --ch.ConfirmTicks == 0) ConfirmPass(channel, true);
+  }
 }
 
 void OperationsEngine::CountDownWatchdog(int channel) {
@@ -33,8 +38,8 @@ void OperationsEngine::CountDownWatchdog(int channel) {
     ch.SequenceSettled = false;
     return;
   }
-  // A unit that restarts into its new firmware says nothing: the quiet end of the wait completes the upgrade.
-  if (ch.PendingCommand == link::PendingCode::FirmwareFinish) return FinishUpgrade(*this, channel);
+  // A unit that restarts into its new firmware says nothing until it is asked for its identity.
+  if (ch.PendingCommand == link::PendingCode::FirmwareFinish) return AwaitNewFirmware(*this, channel);
   ChannelLine(kTimeoutLine, channel);
   EndOperation(channel, OperationResult::TimedOut);
 }
@@ -43,8 +48,8 @@ void OperationsEngine::SettleSequence(int channel) {
   Channel(channel).SequenceSettled = true;
   // Held busy from the last frame of its unit on, however long the verification's budget was.
   LoadWatchdog(channel, link::kWatchdogSettledHold);
-  // The sequence has passed although the channel stays busy: its outcome is known now.
-  TellOutcome(channel, OperationResult::Passed, {});
+  // The sequence has passed although the channel stays busy: its outcome is told after a quiet moment.
+  AwaitConfirmation(channel);
 }
 
 }  // namespace tamselgp::operations

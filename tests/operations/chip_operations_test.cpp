@@ -10,9 +10,9 @@ using testing::Concat;
 using testing::Le32;
 using testing::Reply;
 
-/// A blank check reply: a data reply with the area flags at offset 9.
+/// A blank check reply: the unit's acknowledgement and the area flags at offset 9.
 Bytes BlankCheckReply(std::uint8_t flags) {
-  return Reply({0, flags, 0});
+  return Reply({6, flags});
 }
 
 /// A verify-all reply: mismatch flags at offset 9, the chip's main, ext and data sums at 10, 14 and 18.
@@ -92,16 +92,22 @@ TEST_F(ChipOperationsTest, SingleStepsEndAsTheReplySays) {
        true},
       {"erase", StartErase, Reply({0x06}), {"Do Chip Erasing......", "Chip has been erased!"}, false},
       {"erase error", StartErase, Reply({0xE1}), {"Do Chip Erasing......", "Erase Error!"}, true},
-      {"verify short reply", StartVerify, Reply({0x06}), {"编程完成，执行校验......", "操作成功！"}, true},
+      {"verify short reply",
+       StartVerify,
+       Reply({0x06}),
+       {"编程完成，执行校验......",
+        "An acknowledgement came where the verification's reply of 14 data bytes was expected: the unit answered a "
+        "request twice or out of step!"},
+       true},
       {"verify good", StartVerify, VerifyReply(0), {"编程完成，执行校验......", "Chip Verify Success!"}, false},
       {"verify main mismatch",
        StartVerify,
-       VerifyReply(0x02, 0xDEADBEEF),
+       VerifyReply(0x02, 0, 0xDEADBEEF),
        {"编程完成，执行校验......", "Main Falsh Verify Success!", "Chip Verify Failed!"},
        true},
       {"ext verify good",
        StartExtVerify,
-       Reply({6, 0, 1, 2, 3, 4}),
+       Reply(Concat({{6, 0}, Le32(0x77)})),
        {"Do Chip Ext. Falsh Data Verification......", "Ext. Flash Verify Success!"},
        false},
       {"ext verify mismatch",
@@ -112,7 +118,9 @@ TEST_F(ChipOperationsTest, SingleStepsEndAsTheReplySays) {
       {"data verify short reply",
        StartDataVerify,
        Reply({0x06}),
-       {"Do Chip Data Flash Verification......", "操作成功！"},
+       {"Do Chip Data Flash Verification......",
+        "An acknowledgement came where the data flash verification's reply of 6 data bytes was expected: the unit "
+        "answered a request twice or out of step!"},
        true},
   };
   sums.ExtVerifySum = 0x77;
@@ -120,6 +128,7 @@ TEST_F(ChipOperationsTest, SingleStepsEndAsTheReplySays) {
     const std::size_t before = reporter.lines.size();
     c.start(engine, 3);
     Feed(3, c.reply);
+    Quiet();
     EXPECT_EQ(LinesSince(before, 3), c.lines) << c.name;
     EXPECT_EQ(Gauge(3).colour, c.failed ? GaugeColour::Red : GaugeColour::Blue) << c.name;
     EXPECT_EQ(Ch(3).Busy, 0) << c.name;
@@ -134,7 +143,7 @@ TEST_F(ChipOperationsTest, VerifyMismatchNamesEachSelectedArea) {
   sums.ExtVerifySum = 0x33334444;
   sums.DataVerifySum = 0x55556666;
   StartVerify(engine, 0);
-  Feed(0, VerifyReply(0x05, 0x0000ABCD, 0x12345678, 0xFEDCBA98));
+  Feed(0, VerifyReply(0x05, 0x0000ABCD, 0x33334444, 0xFEDCBA98));
   EXPECT_EQ(Lines(0), (std::vector<std::string>{
                           "编程完成，执行校验......", "Main Flash CheckSum Error,Chip=0x0000ABCD,Buffer=0x11112222!",
                           "Extend Falsh Verify Success!",

@@ -30,6 +30,10 @@ TEST_F(DownloadTest, MainFlashOf512KiBGoesIn128BlocksThenRestarts) {
     ASSERT_EQ(engine.DownloadOkCount(), 0);
     Ack(0, i % 2 == 0 ? 0x00 : 0x06);
   }
+  // The pass is told, counted and the unit restarted once the unit has kept quiet for a moment.
+  EXPECT_EQ(Sent(0).size(), 1u + 128u);
+  EXPECT_EQ(engine.DownloadOkCount(), 0);
+  Quiet();
   const std::vector<Request> sent = Sent(0);
   ASSERT_EQ(sent.size(), 1u + 128u + 1u);
   EXPECT_EQ(sent.back().Code(), link::kCmdRestart);
@@ -53,6 +57,7 @@ TEST_F(DownloadTest, MainThenExtThenDataFlashAndOneSuccess) {
   settings.ProgramDataFlash = true;
   StartDownload(engine, 0);
   for (int i = 0; i < 7; ++i) Ack(0);
+  Quiet();
   std::vector<std::pair<int, int>> requests;
   for (const Request& r : Sent(0))
     requests.emplace_back(r.Code(), (r.Code() == 0x55 || r.Code() == 0x5A) ? r.Argument() : 0);
@@ -93,6 +98,7 @@ TEST_F(DownloadTest, ThreeChannelsAtTheirOwnPaceOneFailing) {
   Ack(1);
   Ack(1, 0x23);  // a reply with a bad check word
   for (int i = 0; i < 4; ++i) Ack(0);
+  Quiet();
 
   EXPECT_EQ(Lines(0).back(), "Download Success!");
   EXPECT_EQ(Lines(2).back(), "Download Success!");

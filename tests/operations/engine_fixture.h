@@ -105,6 +105,8 @@ class EngineFixture : public ::testing::Test {
   void Ticks(int count) {
     for (int i = 0; i < count; ++i) engine.SupervisionTick();
   }
+  /// The units keep quiet long enough for every pass to be confirmed and told.
+  void Quiet() { Ticks(operations::kConfirmTicksMax); }
 
   /// Every request written to the channel's port, decoded.
   std::vector<Request> Sent(int channel) {

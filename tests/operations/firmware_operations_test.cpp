@@ -41,6 +41,19 @@ class FirmwareOperationsTest : public testing::EngineFixture {
     return expected;
   }
 
+  /// The last thing written to the channel's port is the identify request, sent raw.
+  bool AskedForIdentity(int channel) const {
+    return !ports[channel].writes.empty() &&
+           ports[channel].writes.back() == Bytes(link::kIdentifyRequest.begin(), link::kIdentifyRequest.end());
+  }
+  /// The unit restarts into its new firmware after the finishing request and answers the identify request.
+  void RestartIntoFirmware(int channel) {
+    Ticks(kFirmwareFinishWait);
+    ASSERT_TRUE(AskedForIdentity(channel));
+    Feed(channel, testing::IdentifyReply("TamselGP8800 V2.1"));
+    Quiet();
+  }
+
   std::unique_ptr<link::FirmwareImage> firmware = std::make_unique<link::FirmwareImage>();
 };
 
@@ -73,10 +86,11 @@ TEST_F(FirmwareOperationsTest, BlockTotalFollowsTheFirmwareEndAndTheLastReplyFin
     }
     EXPECT_EQ(Sent(0).size(), static_cast<std::size_t>(c.blocks) + 1);
     EXPECT_EQ(LastSent(0).Code(), 0xBD);
-    // A unit that starts its new firmware answers nothing: the quiet end of the wait completes the upgrade.
+    // A unit that starts its new firmware answers nothing until it is asked for its identity: the identity
+    // of a unit running its firmware completes the upgrade.
     EXPECT_EQ(Ch(0).PendingCommand, link::PendingCode::FirmwareFinish);
     EXPECT_EQ(Ch(0).Busy, 1);
-    Ticks(kFirmwareFinishWait);
+    RestartIntoFirmware(0);
     EXPECT_EQ(LinesSince(from, 0).back(), "Firmware 1 Upgrade Completed!");
     EXPECT_EQ(Ch(0).Upgrading, 0);
     EXPECT_EQ(Ch(0).Busy, 0);
@@ -132,10 +146,30 @@ TEST_F(FirmwareOperationsTest, TheFinishingRequestIsJudgedByWhatTheUnitAnswers) 
     OperationResult result;
     std::string lastLine;
   };
+  constexpr int kSilentTicks = kFirmwareFinishWait + kFirmwareIdentifyRequests * kFirmwareIdentifyWait + 1;
   const Case cases[] = {
-      {"silence: the unit restarted", [this](int) { Ticks(kFirmwareFinishWait); }, OperationResult::Passed,
-       "Firmware 1 Upgrade Completed!"},
-      {"an acknowledgement", [this](int c) { Ack(c, 6); }, OperationResult::Passed, "Firmware 1 Upgrade Completed!"},
+      {"the unit restarts and answers with its identity", [this](int c) { RestartIntoFirmware(c); },
+       OperationResult::Passed, "Firmware 1 Upgrade Completed!"},
+      {"the identity on the second request",
+       [this](int c) {
+         Ticks(kFirmwareFinishWait + kFirmwareIdentifyWait);
+         Feed(c, testing::IdentifyReply("TamselGP8800"));
+         Quiet();
+       },
+       OperationResult::Passed, "Firmware 1 Upgrade Completed!"},
+      {"silence for ever: the new firmware never answers", [this](int) { Ticks(kSilentTicks); },
+       OperationResult::Failed,
+       "Firmware Upgrade Failed: the unit did not answer with its identity after the finishing request!"},
+      {"the boot-mode identity: the firmware did not take",
+       [this](int c) {
+         Ticks(kFirmwareFinishWait);
+         Feed(c, testing::IdentifyReply("TamselBoot", {'W', 'M'}));
+       },
+       OperationResult::Failed,
+       "Firmware Upgrade Failed: the unit restarted in boot mode: the new firmware did not start!"},
+      {"an acknowledgement is no sign of the new firmware", [this](int c) { Ack(c, 6); }, OperationResult::Failed,
+       "An acknowledgement came where the unit's identity was expected: the unit answered a request twice or out of "
+       "step!"},
       {"a refusal: the unit stays in boot mode", [this](int c) { Ack(c, 0xC1); }, OperationResult::Failed,
        "Firmware Upgrade Failed: the unit refused the finishing request!"},
   };
@@ -171,6 +205,7 @@ TEST_F(FirmwareOperationsTest, AnUpgradeIsAnOperationOfItsOwnAndEndsWhatItCutsSh
   }
   for (int block = 2; block < 8; ++block) Ack(1, 6);
   Feed(1, testing::Reply(testing::Concat({{6, 0}, testing::Le32(0), testing::Le32(0), testing::Le32(0)})));
+  Ticks(kConfirmTicks);
   ASSERT_EQ(reporter.ended.size(), 1u);
   ASSERT_EQ(reporter.ended[0].second.result, OperationResult::Passed);
   reporter.began.clear();
@@ -185,10 +220,10 @@ TEST_F(FirmwareOperationsTest, AnUpgradeIsAnOperationOfItsOwnAndEndsWhatItCutsSh
   ASSERT_EQ(reporter.began.size(), 2u);
   for (const auto& [channel, kind] : reporter.began) EXPECT_EQ(kind, OperationKind::Firmware) << channel;
   reporter.ended.clear();
-  for (int c : {0, 1}) {
-    Ack(c, 6);
-    Ack(c);
-  }
+  for (int c : {0, 1}) Ack(c, 6);
+  Ticks(kFirmwareFinishWait);
+  for (int c : {0, 1}) Feed(c, testing::IdentifyReply("TamselGP8800"));
+  Quiet();
   ASSERT_EQ(reporter.ended.size(), 2u);
   for (const auto& [channel, outcome] : reporter.ended) {
     EXPECT_EQ(outcome.kind, OperationKind::Firmware) << channel;

@@ -49,6 +49,7 @@ TEST_F(OperationOutcomeTest, EachOperationEndsOnceWithItsKindResultAndFailureTex
        [this](int c) {
          StartDownload(engine, c);
          AckBlocks(c, 1 + 4);
+         Quiet();
          Ack(c);  // the restart's reply meets the idle channel
        },
        OperationKind::Download, OperationResult::Passed, ""},
@@ -98,10 +99,10 @@ TEST_F(OperationOutcomeTest, EachOperationEndsOnceWithItsKindResultAndFailureTex
        [this](int c) {
          Ch(c).AutoSequence = 1;
          StartAutoProgram(engine, c);
-         Feed(c, Reply({0, 0x01, 0}));  // not blank: erased first
+         Feed(c, Reply({6, 0x01}));  // not blank: erased first
          Ack(c);
          AckBlocks(c, 4);
-         Feed(c, VerifyReply(0));
+         Feed(c, VerifyReply(0, 0x00001111));
          Ticks(link::kWatchdogOnStart);
        },
        OperationKind::Auto, OperationResult::Passed, ""},
@@ -109,7 +110,7 @@ TEST_F(OperationOutcomeTest, EachOperationEndsOnceWithItsKindResultAndFailureTex
        [this](int c) {
          Ch(c).AutoSequence = 1;
          StartAutoProgram(engine, c);
-         Feed(c, Reply({0, 0x01, 0}));
+         Feed(c, Reply({6, 0x01}));
          Ack(c, 0xE1);
        },
        OperationKind::Auto, OperationResult::Failed, "Erase Error!"},
@@ -117,7 +118,7 @@ TEST_F(OperationOutcomeTest, EachOperationEndsOnceWithItsKindResultAndFailureTex
        [this](int c) {
          Ch(c).AutoSequence = 1;
          StartAutoProgram(engine, c);
-         Feed(c, Reply({0, 0, 0}));
+         Feed(c, Reply({6, 0}));
          AckBlocks(c, 4);
          Feed(c, VerifyReply(0x01, 0x2222));
        },
@@ -142,6 +143,7 @@ TEST_F(OperationOutcomeTest, EachOperationEndsOnceWithItsKindResultAndFailureTex
     reporter.began.clear();
     reporter.ended.clear();
     c.run(channel);
+    Quiet();
     ASSERT_EQ(reporter.began.size(), 1u);
     EXPECT_EQ(reporter.began[0].first, channel);
     EXPECT_EQ(reporter.began[0].second, c.kind);
@@ -173,9 +175,10 @@ TEST_F(OperationOutcomeTest, AFailedOperationStaysRedWhenTheLateReplyComes) {
     EXPECT_EQ(Ch(channel).Busy, 0);
     ++channel;
   }
-  // A late reply on a passed channel leaves it as it was.
+  // A late reply on a passed channel, once its pass is told, leaves it as it was.
   StartErase(engine, channel);
   Ack(channel, 0x06);
+  Quiet();
   Ack(channel, 0x06);
   EXPECT_EQ(reporter.gauges[channel].colour, GaugeColour::Blue);
   EXPECT_EQ(reporter.ended.size(), 3u);
@@ -192,7 +195,7 @@ TEST_F(OperationOutcomeTest, ALostLineShowsTheFailureOnlyWhileTheOutcomeIsOpen) 
   // After a passed Auto the channel stays busy, but its chip passed: a lost line then shows nothing.
   Ch(1).AutoSequence = 1;
   StartAutoProgram(engine, 1);
-  Feed(1, Reply({0, 0, 0}));
+  Feed(1, Reply({6, 0}));
   AckBlocks(1, 4);
   Feed(1, VerifyReply(0, sums.MainVerifySum));
   ASSERT_EQ(Ch(1).Busy, 1);
@@ -227,6 +230,7 @@ TEST_F(OperationOutcomeTest, ADownloadRestartingABusyChannelEndsWhatRanAndBegins
     const OperationKind interrupted = reporter.began.at(0).second;
     StartDownload(engine, channel);
     AckBlocks(channel, 1 + 4);
+    Quiet();
     ASSERT_EQ(reporter.began.size(), 2u);
     ASSERT_EQ(reporter.ended.size(), 2u) << "the operation the download cut short ends too";
     EXPECT_EQ(reporter.ended[0].second.kind, interrupted);

@@ -46,6 +46,7 @@ class ReplyChecksTest : public testing::EngineFixture {
     Feed(channel, Reply({6, 0}));
     for (int block = 0; block < 4; ++block) Ack(channel, 6);
     Feed(channel, SumsReply(0));
+    Quiet();  // the pass is told once the unit has kept quiet for a moment
   }
 
   bool AnyLine(int channel, std::string_view text) const {
@@ -54,33 +55,44 @@ class ReplyChecksTest : public testing::EngineFixture {
   }
 };
 
-TEST_F(ReplyChecksTest, AReplyTooShortForItsHandlerFailsTheStepAndShowsNoMadeUpValue) {
+/// The failure text of an acknowledgement where a step's data reply belongs.
+std::string AckWhere(const std::string& step, int length) {
+  return "An acknowledgement came where the " + step + "'s reply of " + std::to_string(length) +
+         " data bytes was expected: the unit answered a request twice or out of step!";
+}
+
+/// The failure text of a reply of another length than the step's form.
+std::string OtherWhere(const std::string& came, int length, const std::string& step, int expected) {
+  return came + " of " + std::to_string(length) + " data bytes came where the " + step + "'s reply of " +
+         std::to_string(expected) + " data bytes was expected!";
+}
+
+TEST_F(ReplyChecksTest, AReplyOfAnotherFormFailsTheStepAndShowsNoMadeUpValue) {
   struct Case {
     const char* name;
     std::function<void(OperationsEngine&, int)> start;
     Bytes reply;
     const char* success;  // a line that only a passing step writes
-    const char* failure;  // the operation's failure text
+    std::string failure;  // the operation's failure text
   };
   const Case cases[] = {
-      {"verify, bare status 0", StartVerify, Reply({0}), "Chip Verify Success!",
-       "Reply too short: 1 of 14 data bytes!"},
+      {"verify, bare status 0", StartVerify, Reply({0}), "Chip Verify Success!", AckWhere("verification", 14)},
       {"verify, length 3 with its body", StartVerify, Reply({6, 0, 0}), "Chip Verify Success!",
-       "Reply too short: 3 of 14 data bytes!"},
+       OtherWhere("A reply", 3, "verification", 14)},
       {"verify, length 3 and no body", StartVerify, LyingReply(3, 0), "Chip Verify Success!", "数据包错误！"},
       {"verify, length 14 and no body", StartVerify, LyingReply(14, 1), "Chip Verify Success!", "数据包错误！"},
       {"verify, an error code where the unit's status goes", StartVerify, SumsReply(0, 0xE7), "Chip Verify Success!",
-       nullptr},
+       "Flash Sequencer Error!"},
       {"blank check, bare acknowledgement", StartBlankCheck, Reply({6}), "Current Chip is blank!",
-       "Reply too short: 1 of 2 data bytes!"},
+       AckWhere("blank check", 2)},
       {"ext verify, bare status 0", StartExtVerify, Reply({0}), "Ext. Flash Verify Success!",
-       "Reply too short: 1 of 6 data bytes!"},
+       AckWhere("extended flash verification", 6)},
       {"read checksums, bare acknowledgement", StartReadChecksum, Reply({6}), "Read CheckSum Success!",
-       "Reply too short: 1 of 14 data bytes!"},
+       AckWhere("checksum read", 14)},
       {"read checksums, length 14 and no body", StartReadChecksum, LyingReply(14, 0), "Read CheckSum Success!",
        "数据包错误！"},
       {"option read, three bytes", StartOptionRead, Reply({6, 0x5A, 0}),
-       "Read Chip Config Option Data as Below: ", "Reply too short: 3 of 144 data bytes!"},
+       "Read Chip Config Option Data as Below: ", OtherWhere("A reply", 3, "option read", 1024)},
   };
   int channel = 0;
   for (const Case& c : cases) {
@@ -91,9 +103,7 @@ TEST_F(ReplyChecksTest, AReplyTooShortForItsHandlerFailsTheStepAndShowsNoMadeUpV
     Feed(channel, c.reply);
     ASSERT_EQ(reporter.ended.size(), 1u);
     EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Failed);
-    if (c.failure != nullptr) {
-      EXPECT_EQ(reporter.ended[0].second.failure, c.failure);
-    }
+    EXPECT_EQ(reporter.ended[0].second.failure, c.failure);
     const std::vector<std::string> lines = LinesSince(from, channel);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.success)), 0);
     for (const std::string& line : lines) EXPECT_EQ(line.find("0x00000000"), std::string::npos) << line;
@@ -163,6 +173,7 @@ TEST_F(ReplyChecksTest, ADuplicatedBlockAcknowledgementFailsTheTransferInsteadOf
 TEST_F(ReplyChecksTest, RepliesInSeparateEventsStillDriveATransferBlockByBlock) {
   StartProgramMain(engine, 2);
   for (int block = 0; block < 4; ++block) Ack(2, 6);
+  Quiet();
   ASSERT_EQ(reporter.ended.size(), 1u);
   EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Passed);
   // A progress notice beside a reply in one event is no second reply.
@@ -175,8 +186,9 @@ TEST_F(ReplyChecksTest, RepliesInSeparateEventsStillDriveATransferBlockByBlock) 
 }
 
 TEST_F(ReplyChecksTest, AContradictingVerifyReplyAfterAPassedAutoChangesNothing) {
-  // One operation, one outcome: the automatic sequence passed on the unit's first answer, so the record,
-  // the pane and the gauge say passed; a second, contradicting answer only releases the channel.
+  // One operation, one outcome: the automatic sequence passed on the unit's first answer and the unit kept
+  // quiet, so the record, the pane and the gauge say passed; a later, contradicting answer only releases
+  // the channel.
   PassAuto(4);
   ASSERT_EQ(reporter.ended.size(), 1u);
   EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Passed);
@@ -194,6 +206,7 @@ TEST_F(ReplyChecksTest, ADamagedFrameAfterAPassLeavesTheGaugeBlue) {
   PassAuto(5);
   StartErase(engine, 6);
   Ack(6, 6);
+  Quiet();
   ASSERT_EQ(reporter.ended.size(), 2u);
   for (int channel : {5, 6}) {
     SCOPED_TRACE(channel);

@@ -87,7 +87,7 @@ TEST_F(StepWatchdogTest, EveryStepOfTheAutomaticSequenceLoadsItsOwnBudget) {
   Ch(0).AutoSequence = 1;
   StartAutoProgram(engine, 0);
   EXPECT_EQ(Ch(0).ReplyWatchdog, Budget(PendingCode::BlankCheck));
-  Feed(0, Reply({0, 0x01, 0}));  // not blank: the erase follows
+  Feed(0, Reply({6, 0x01}));  // not blank: the erase follows
   EXPECT_EQ(Ch(0).PendingCommand, PendingCode::Erase);
   EXPECT_EQ(Ch(0).ReplyWatchdog, Budget(PendingCode::Erase));
   Ack(0);
@@ -108,6 +108,7 @@ TEST_F(StepWatchdogTest, AnEraseOfALargeChipIsGivenItsBudgetNotFifteenSeconds) {
   EXPECT_EQ(Ch(0).Busy, 1);
   Ack(0);  // after 4.5 minutes: a good chip still passes
   EXPECT_EQ(Lines(0).back(), "Chip has been erased!");
+  Quiet();
   ASSERT_FALSE(reporter.ended.empty());
   EXPECT_EQ(reporter.ended.back().second.result, OperationResult::Passed);
 

@@ -71,7 +71,7 @@ TEST_F(SupervisionTest, ALostReplyTimesOutWhenTheWatchdogRunsDown) {
 TEST_F(SupervisionTest, APassedAutomaticSequenceIsReleasedButNeverFailed) {
   Ch(0).AutoSequence = 1;
   StartAutoProgram(engine, 0);
-  Feed(0, Reply({0, 0, 0}));  // blank
+  Feed(0, Reply({6, 0}));  // blank
   for (int block = 0; block < 4; ++block) Ack(0);
   Feed(0, Reply({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));  // verified
   ASSERT_EQ(Lines(0).back(), "Chip Verify Success!");
