@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "link_fixture.h"
+#include "operations/operation_handlers.h"
 
 namespace tamselgp::app {
 namespace {
@@ -86,6 +87,26 @@ TEST_F(ReportingTest, CompletedChipsAreCountedPerChannel) {
   EXPECT_EQ(station->Channel(0).OkCount, 1);
   EXPECT_EQ(station->Channel(0).NgCount, 1);
   EXPECT_EQ(station->Channel(1).OkCount, 0);
+}
+
+TEST_F(ReportingTest, ACompletionNoticeAfterAFailedVerifyLeavesTheWindowsGaugeRed) {
+  // The station failed the verification; the unit then reports the chip as completed and good.
+  station->Engine().Channel(0).AutoSequence = 0;
+  operations::StartVerify(station->Engine(), 0);
+  const std::vector<std::uint8_t> mismatch = {6, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Feed(0, Frame(testing::Reply(mismatch)));
+  ASSERT_EQ(Gauge(0).colour, GaugeColour::Red);
+  const std::size_t before = Lines().size();
+  Feed(0, Frame(Notice(0xF0, 0x06, 0, 0)));
+  EXPECT_EQ(Gauge(0).colour, GaugeColour::Red);
+  EXPECT_EQ(Gauge(0).position, Gauge(0).maximum);
+  EXPECT_EQ(station->Channel(0).OkCount, 0);
+  EXPECT_EQ(station->Channel(0).NgCount, 1);
+  EXPECT_EQ(
+      TextsSince(before),
+      (std::vector<std::string>{
+          "编程器 1 : Progrmming Completed : Failed : the unit reports success, but the station failed this chip!",
+          "编程器 1 : OK=0, NG=1."}));
 }
 
 TEST_F(ReportingTest, UnbalancedNoticeChangesNothing) {

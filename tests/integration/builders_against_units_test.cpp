@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
 
 #include "link/chip_requests.h"
 #include "link/download_requests.h"
 #include "link/firmware_requests.h"
 #include "link/frame_codec.h"
 #include "link/identity.h"
+#include "link/option_requests.h"
+#include "link/reply_forms.h"
 #include "link/request_fixture.h"
 #include "link/request_layout.h"
 #include "link/transfer_requests.h"
@@ -83,6 +88,70 @@ TEST_F(BuildersAgainstUnits, ProgrammedBlocksLandWhereTheImageHoldsThemAndReadBa
                          fixture.images->MainFlashImage.begin() + 4096));
 }
 
+TEST_F(BuildersAgainstUnits, EveryReplyOfTheUnitHasTheFormItsStepAwaits) {
+  // The simulated unit stands in for the real ones: it must speak exactly the forms the station judges
+  // replies by, or the station would be tested against replies no table allows.
+  using link::PendingCode;
+  using link::TransferArea;
+  fixture.settings.AreaFlags = link::kAreaProgramData | link::kAreaProgramExt;
+  const auto chipCommand = [this](std::uint16_t sub) {
+    return [this, sub] { return link::FillChipCommandRequest(message, link::kCmdChip, sub, fixture.Sources()); };
+  };
+  const struct {
+    PendingCode pending;
+    std::function<std::size_t()> build;
+  } steps[] = {
+      {PendingCode::DownloadConfig,
+       [this] { return link::FillDownloadConfigRequest(message, 7, 0, fixture.Sources()); }},
+      {PendingCode::MainBlock,
+       [this] { return link::FillDataBlockRequest(message, TransferArea::Main, 0, fixture.Sources()); }},
+      {PendingCode::ExtBlock,
+       [this] { return link::FillDataBlockRequest(message, TransferArea::Ext, 0, fixture.Sources()); }},
+      {PendingCode::BlankCheck, chipCommand(link::kChipBlankCheck)},
+      {PendingCode::Erase, chipCommand(link::kChipErase)},
+      {PendingCode::ProgramMain,
+       [this] { return link::FillProgramBlockRequest(message, TransferArea::Main, 0, fixture.Sources()); }},
+      {PendingCode::ProgramExt,
+       [this] { return link::FillProgramBlockRequest(message, TransferArea::Ext, 0, fixture.Sources()); }},
+      {PendingCode::ProgramDataFlash,
+       [this] { return link::FillProgramBlockRequest(message, TransferArea::Data, 0, fixture.Sources()); }},
+      {PendingCode::Verify, chipCommand(link::kChipVerifyAll)},
+      {PendingCode::ExtVerify, chipCommand(link::kChipVerifyExt)},
+      {PendingCode::DataVerify, chipCommand(link::kChipVerifyData)},
+      {PendingCode::ReadMain,
+       [this] { return link::FillReadBlockRequest(message, TransferArea::Main, 0, fixture.Sources()); }},
+      {PendingCode::ReadExt,
+       [this] { return link::FillReadBlockRequest(message, TransferArea::Ext, 0, fixture.Sources()); }},
+      {PendingCode::ReadDataFlash,
+       [this] { return link::FillReadBlockRequest(message, TransferArea::Data, 0, fixture.Sources()); }},
+      {PendingCode::ReadChecksum, chipCommand(link::kChipReadChecksums)},
+      {PendingCode::OptionWrite, [this] { return link::FillOptionWriteRequest(message, fixture.Sources()); }},
+      {PendingCode::OptionRead, [this] { return link::FillOptionReadRequest(message, fixture.Sources()); }},
+  };
+  std::set<PendingCode> covered;
+  for (const auto& step : steps) {
+    const link::StepForms* forms = link::FormsOf(step.pending);
+    ASSERT_NE(forms, nullptr);
+    SCOPED_TRACE(std::string(forms->step));
+    const std::vector<Bytes> replies = Send(step.build());
+    ASSERT_EQ(replies.size(), 1u);
+    const link::ReplyJudgement judgement = link::JudgeReply(*forms, replies.front());
+    EXPECT_EQ(judgement.verdict, link::ReplyVerdict::Answer);
+    EXPECT_TRUE(link::IsAcceptedStatus(judgement.status)) << int{judgement.status};
+    if (forms->answer != link::ReplyContent::Status) {
+      EXPECT_EQ(judgement.payloadLength, link::FormPayloadLength(forms->answer));
+    }
+    covered.insert(step.pending);
+  }
+  // The data flash download shares the main flash's request; the firmware steps are a boot unit's.
+  for (const link::StepForms& forms : link::ReplyFormTable()) {
+    const bool elsewhere = forms.pending == PendingCode::DataFlashBlock ||
+                           forms.pending == PendingCode::FirmwareUpgrade ||
+                           forms.pending == PendingCode::FirmwareFinish;
+    EXPECT_TRUE(covered.contains(forms.pending) || elsewhere) << forms.step;
+  }
+}
+
 class FirmwareAgainstBootUnit : public BuildersAgainstUnits {
  protected:
   FirmwareAgainstBootUnit() {
@@ -124,6 +193,18 @@ TEST_F(FirmwareAgainstBootUnit, ThirtyTwoBlocksRebuildThreeOfEachFourImageBytesA
   }
   EXPECT_EQ(IdentityAfterwards(), "") << "still in boot mode before the finishing request";
   EXPECT_TRUE(Send(link::FillFirmwareFinishRequest(message)).empty()) << "the unit restarts without a reply";
+  // Asked again, it answers with the identity that completes the upgrade's last step.
+  {
+    static const Bytes kIdentify(link::kIdentifyRequest.begin(), link::kIdentifyRequest.end());
+    Bytes in = unit.Receive(kIdentify).at(0);
+    std::size_t inLength = in.size();
+    Bytes reply(in.size());
+    std::size_t replyLength = 0;
+    ASSERT_EQ(link::DecodeFrame(in, inLength, reply, replyLength), link::kStatusOk);
+    reply.resize(replyLength);
+    EXPECT_EQ(link::JudgeReply(*link::FormsOf(link::PendingCode::FirmwareFinish), reply).verdict,
+              link::ReplyVerdict::Answer);
+  }
   const Bytes& received = unit.Operations().Firmware().Image();
   ASSERT_EQ(received.size(), 65536u);
   for (std::size_t i = 0; i < received.size(); ++i) {

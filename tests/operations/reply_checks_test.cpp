@@ -1,5 +1,7 @@
-// Hostile units: replies too short for what their handler reads, length fields that disagree with their
-// frame, duplicated and late replies. None of them may pass an operation, and each operation ends once.
+// Hostile units: replies of another form than their step's, length fields that disagree with their frame,
+// units that restart, refuse in long replies, contradict the station's sums, answer twice or late, and
+// completion notices that contradict the station. None of them may pass an operation, and each operation
+// ends once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -216,6 +218,236 @@ TEST_F(ReplyChecksTest, ADamagedFrameAfterAPassLeavesTheGaugeBlue) {
   }
   EXPECT_EQ(reporter.ended.size(), 2u);
   EXPECT_EQ(Ch(5).Busy, 1) << "the hold after the pass goes on";
+}
+
+TEST_F(ReplyChecksTest, AUnitThatRestartsMidOperationFailsItAndReturnsToDiscovery) {
+  const struct {
+    const char* name;
+    Bytes frame;
+    const char* failure;
+  } restarts[] = {
+      {"its identity", testing::IdentifyReply("TamselGP8800 V2.08"),
+       "The unit sent its identity: it restarted during the main flash programming!"},
+      // Bytes 8 and 9 of the identity read 0, 0: no mismatch flags, were it taken as a verification.
+      {"its boot-mode identity", testing::IdentifyReply("TamselBoot", {'W', 'M'}),
+       "The unit sent its boot-mode identity: it restarted during the main flash programming and waits for "
+       "firmware!"},
+  };
+  int channel = 0;
+  for (const auto& restart : restarts) {
+    SCOPED_TRACE(restart.name);
+    reporter.ended.clear();
+    StartProgramMain(engine, channel);
+    Ack(channel, 6);
+    Feed(channel, restart.frame);  // where block 1's acknowledgement belongs
+    Quiet();
+    ASSERT_EQ(reporter.ended.size(), 1u);
+    EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Failed);
+    EXPECT_EQ(reporter.ended[0].second.failure, restart.failure);
+    EXPECT_EQ(Sent(channel).size(), 2u) << "no block goes to a unit that lost its state";
+    EXPECT_EQ(Ch(channel).Identified, 0) << "its frames go to discovery until a search finds it";
+    EXPECT_EQ(Gauge(channel).colour, GaugeColour::Red);
+    ++channel;
+  }
+  // The identity where the verification's flags belong fails the verification, not passes it.
+  reporter.ended.clear();
+  StartVerify(engine, channel);
+  Feed(channel, testing::IdentifyReply("TamselGP8800"));
+  ASSERT_EQ(reporter.ended.size(), 1u);
+  EXPECT_EQ(reporter.ended[0].second.failure, "The unit sent its identity: it restarted during the verification!");
+}
+
+TEST_F(ReplyChecksTest, ALongReplyWithAnErrorCodeInByte8IsARefusalOnEveryStep) {
+  // A reply of 14 bytes carrying "Program Error!" where an acknowledgement, the blank check's flags or the
+  // checksums belong: the unit refused, whatever the rest of the bytes would read as.
+  const Bytes refusal = Reply(Concat({{0xE2, 0}, Le32(0), Le32(0), Le32(0)}));
+  const struct {
+    const char* name;
+    std::function<void(int)> start;
+    const char* success;
+  } steps[] = {
+      {"download block",
+       [this](int c) {
+         StartDownload(engine, c);
+         Ack(c);
+       },
+       "Download Success!"},
+      {"blank check", [this](int c) { StartBlankCheck(engine, c); }, "Current Chip is blank!"},
+      {"erase", [this](int c) { StartErase(engine, c); }, "Chip has been erased!"},
+      {"program block", [this](int c) { StartProgramMain(engine, c); }, "Programming Success!"},
+      {"checksum read", [this](int c) { StartReadChecksum(engine, c); }, "Read CheckSum Success!"},
+      {"option write", [this](int c) { StartOptionWrite(engine, c); }, "Write Chip Option and Config Success!"},
+  };
+  int channel = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    reporter.ended.clear();
+    step.start(channel);
+    Feed(channel, refusal);
+    Quiet();
+    ASSERT_EQ(reporter.ended.size(), 1u);
+    EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Failed);
+    EXPECT_EQ(reporter.ended[0].second.failure, "Program Error!");
+    EXPECT_FALSE(AnyLine(channel, step.success));
+    ++channel;
+  }
+  EXPECT_EQ(engine.DownloadOkCount(), 0);
+}
+
+TEST_F(ReplyChecksTest, TheStationsOwnSumsOutrankTheUnitsFlags) {
+  settings.ProgramDataFlash = true;
+  UseChip(16, 0, 8);
+  sums.DataVerifySum = 0x2222;
+  const Bytes blankChip = Concat({Le32(0xFFFFFFFF), Le32(0), Le32(0xFFFFFFFF)});
+  const struct {
+    const char* name;
+    std::function<void(int)> start;
+    Bytes reply;
+    std::vector<std::string> failure;
+  } cases[] = {
+      {"verify: flags 0, sums of a blank chip",
+       [this](int c) { StartVerify(engine, c); },
+       Reply(Concat({{6, 0}, blankChip})),
+       {"Main Flash CheckSum Error,Chip=0xFFFFFFFF,Buffer=0x00001111!",
+        "Data Flash CheckSum Error,Chip=0xFFFFFFFF,Buffer=0x00002222!"}},
+      {"verify: only the data flash differs",
+       [this](int c) { StartVerify(engine, c); },
+       Reply(Concat({{6, 0}, Le32(0x1111), Le32(0), Le32(0x2223)})),
+       {"Data Flash CheckSum Error,Chip=0x00002223,Buffer=0x00002222!"}},
+      {"data verify: 0x06 but another sum",
+       [this](int c) { StartDataVerify(engine, c); },
+       Reply(Concat({{6, 0}, Le32(0x2220)})),
+       {"Data Flash CheckSum Error,Chip=0x00002220,Buffer=0x00002222!"}},
+      {"checksum read of a chip that does not hold the images",
+       [this](int c) {
+         sources.ObjectLoaded = true;
+         StartReadChecksum(engine, c);
+       },
+       Reply(Concat({{6, 0}, Le32(0x1111), Le32(0), Le32(0xFFFF)})),
+       {"Data Flash CheckSum Error,Chip=0x0000FFFF,Buffer=0x00002222!"}},
+  };
+  int channel = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reporter.ended.clear();
+    c.start(channel);
+    Feed(channel, c.reply);
+    Quiet();
+    ASSERT_EQ(reporter.ended.size(), 1u);
+    EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Failed);
+    std::string failure;
+    for (const std::string& line : c.failure) failure += (failure.empty() ? "" : "; ") + line;
+    EXPECT_EQ(reporter.ended[0].second.failure, failure);
+    EXPECT_FALSE(AnyLine(channel, "Chip Verify Success!"));
+    EXPECT_FALSE(AnyLine(channel, "Read CheckSum Success!"));
+    EXPECT_EQ(Gauge(channel).colour, GaugeColour::Red);
+    ++channel;
+  }
+  // Without images loaded the checksum read only shows what the chip holds.
+  sources.ObjectLoaded = false;
+  reporter.ended.clear();
+  StartReadChecksum(engine, channel);
+  Feed(channel, Reply(Concat({{6, 0}, blankChip})));
+  Quiet();
+  ASSERT_EQ(reporter.ended.size(), 1u);
+  EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Passed);
+  EXPECT_TRUE(AnyLine(channel, "Read CheckSum Success!"));
+}
+
+TEST_F(ReplyChecksTest, AReplyMoreThanTheUnitWasAskedForFailsThePassItFollows) {
+  // The unit acknowledges block 1 twice, in events of their own, then answers every request once: the
+  // station runs one block ahead, and the unit's answer to the last block comes after the station's last.
+  StartDownload(engine, 0);
+  Ack(0);
+  Ack(0);
+  Ack(0);  // a copy of block 0's acknowledgement, in a later event
+  while (Ch(0).Busy) Ack(0);
+  EXPECT_TRUE(reporter.ended.empty()) << "the pass waits for the unit to keep quiet";
+  Ack(0);  // the unit's answer to the last block
+  Quiet();
+  ASSERT_EQ(reporter.ended.size(), 1u);
+  EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Failed);
+  EXPECT_EQ(reporter.ended[0].second.failure, "The unit answered one request twice!");
+  EXPECT_EQ(Gauge(0).colour, GaugeColour::Red);
+  EXPECT_FALSE(AnyLine(0, "Download Success!"));
+  EXPECT_EQ(engine.DownloadOkCount(), 0);
+  EXPECT_NE(Sent(0).back().Code(), link::kCmdRestart) << "a download that failed is not restarted";
+
+  // In an automatic sequence the surplus acknowledgement meets the verification.
+  Ch(1).AutoSequence = 1;
+  StartAutoProgram(engine, 1);
+  Feed(1, Reply({6, 0}));
+  Ack(1);
+  Ack(1);  // block 0 twice
+  while (Ch(1).PendingCommand == link::PendingCode::ProgramMain) Ack(1);
+  Ack(1);  // the last block's acknowledgement, where the verification's reply belongs
+  Quiet();
+  ASSERT_EQ(reporter.ended.size(), 2u);
+  EXPECT_EQ(reporter.ended[1].second.result, OperationResult::Failed);
+  EXPECT_EQ(reporter.ended[1].second.failure,
+            "An acknowledgement came where the verification's reply of 14 data bytes was expected: the unit "
+            "answered a request twice or out of step!");
+
+  // A single request answered twice: the copy comes within the quiet moment after the pass.
+  StartErase(engine, 2);
+  Ack(2, 6);
+  Ticks(kConfirmTicks - 1);
+  Ack(2, 6);
+  Quiet();
+  ASSERT_EQ(reporter.ended.size(), 3u);
+  EXPECT_EQ(reporter.ended[2].second.result, OperationResult::Failed);
+  EXPECT_EQ(Gauge(2).colour, GaugeColour::Red);
+}
+
+TEST_F(ReplyChecksTest, ACompletionNoticeNeverOverturnsTheStationsVerdict) {
+  const Bytes unitPassed = testing::Notice(0xF0, 0x06, 0, 0);
+  // A verification the station failed; the unit says the chip passed.
+  StartVerify(engine, 0);
+  Feed(0, SumsReply(0x01));
+  ASSERT_EQ(Gauge(0).colour, GaugeColour::Red);
+  Feed(0, unitPassed);
+  Feed(0, testing::Notice(0x70, 0x06, 0, 0));  // a progress notice repaints nothing either
+  Feed(0, unitPassed);
+  EXPECT_EQ(Gauge(0).colour, GaugeColour::Red);
+  EXPECT_EQ(Ch(0).OkCount, 0);
+  EXPECT_EQ(Ch(0).NgCount, 1) << "the chip counts once, as the station judged it";
+  EXPECT_FALSE(AnyLine(0, "Progrmming Completed : Successed !"));
+  EXPECT_TRUE(AnyLine(0, "Progrmming Completed : Failed : the unit reports success, but the station failed"));
+  ASSERT_EQ(reporter.ended.size(), 1u);
+  EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Failed);
+
+  // A notice ahead of the station's verdict waits for it.
+  Ch(1).AutoSequence = 1;
+  StartAutoProgram(engine, 1);
+  Feed(1, Reply({6, 0}));
+  for (int block = 0; block < 4; ++block) Ack(1, 6);
+  Feed(1, unitPassed);
+  EXPECT_EQ(Ch(1).OkCount + Ch(1).NgCount, 0);
+  Feed(1, Reply(Concat({{6, 0}, Le32(0xBAD), Le32(0), Le32(0)})));  // the chip does not hold the image
+  EXPECT_EQ(Ch(1).NgCount, 1);
+  EXPECT_EQ(Ch(1).OkCount, 0);
+  EXPECT_EQ(Gauge(1).colour, GaugeColour::Red);
+
+  // The honest course: the sequence passes, then the unit reports the chip.
+  PassAuto(2);
+  Feed(2, unitPassed);
+  EXPECT_EQ(Ch(2).OkCount, 1);
+  EXPECT_EQ(Gauge(2).colour, GaugeColour::Blue);
+  EXPECT_TRUE(AnyLine(2, "OK=1, NG=0."));
+}
+
+TEST_F(ReplyChecksTest, AUnitHeldAfterItsPassIsNotStartedAndSaysSo) {
+  PassAuto(3);
+  ASSERT_EQ(Ch(3).Busy, 1);
+  ASSERT_EQ(Gauge(3).position, Gauge(3).maximum);
+  const std::size_t from = reporter.lines.size();
+  const int channels[] = {3, 4};
+  engine.Start(channels, StartAutoProgram, {.busy = StartRule::Busy::Skip, .sequence = StartRule::Sequence::Run});
+  EXPECT_EQ(LinesSince(from, 3), std::vector<std::string>{"Not started: the unit is still held after its last chip "
+                                                          "passed; press again once it is released!"});
+  EXPECT_EQ(Gauge(3).position, 0) << "the gauge no longer shows the last pass as this press's";
+  EXPECT_EQ(Sent(3).size(), 6u) << "nothing was sent to the held unit";
+  EXPECT_EQ(Ch(4).PendingCommand, link::PendingCode::BlankCheck);
 }
 
 }  // namespace
