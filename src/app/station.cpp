@@ -140,6 +140,7 @@ bool Station::Activate(ControlId id) {
 void Station::FormClose() {
   if (closed_) return;
   closed_ = true;
+  engine_.ConfirmPendingPasses();
   engine_.CloseAllPorts();
   // Whatever still runs ends here, so that its line, gauge and record line come before the log.
   recorder_.InterruptRunningOperations();

@@ -37,6 +37,12 @@ void OperationsEngine::ConfirmPass(int channel, bool restart) {
   if (restart) link::SendRestart(ch);
 }
 
+void OperationsEngine::ConfirmPendingPasses() {
+  for (int channel = 0; channel < link::kChannelCount; ++channel) {
+    if (Channel(channel).ConfirmTicks > 0) ConfirmPass(channel, false);
+  }
+}
+
 void OperationsEngine::RefuteConfirmation(int channel, std::string_view line) {
   ChannelRecord& ch = Channel(channel);
   ch.ConfirmTicks = 0;

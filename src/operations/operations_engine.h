@@ -205,6 +205,9 @@ class OperationsEngine {
   void LoadWatchdog(int channel, std::uint16_t load);
   /// The automatic sequence of the channel has passed: the channel stays busy but awaits no reply.
   void SettleSequence(int channel);
+  /// The program ends: every pass still waiting for its quiet moment is told now, nothing having come to
+  /// refute it (a download's restart request is not sent).
+  void ConfirmPendingPasses();
   /// A passed download, once confirmed, is counted and its unit told to restart and program on its own.
   void RestartWhenConfirmed(int channel) { Channel(channel).RestartWhenConfirmed = true; }
 

@@ -40,6 +40,8 @@ TEST_F(EngineWiringTest, DownloadOfTheSelectedChipThroughTheStation) {
 
   operations::StartDownload(station->Engine(), 0);
   for (int i = 0; i < 1 + 64 + 8; ++i) Feed(0, Frame(Reply({0x00})));
+  // The download passes once the unit has kept quiet for a moment; then the unit is restarted.
+  for (int tick = 0; tick < operations::kConfirmTicksMax; ++tick) station->Timer1Timer();
 
   const std::vector<Bytes> sent = SentSince(0, writesBefore);
   ASSERT_EQ(sent.size(), 1u + 64u + 8u + 1u);

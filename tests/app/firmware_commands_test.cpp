@@ -56,10 +56,20 @@ class FirmwareCommandsTest : public testing::LinkFixture {
   }
   std::uint8_t LastCode(int channel) const { return Codes(channel).back(); }
   std::size_t Writes(int channel) const { return ports[channel].writes.size(); }
-  /// The Timer1 ticks in which a unit may refuse the finishing request; a unit that restarts says nothing.
-  void FinishWait() {
-    for (int tick = 0; tick < operations::kFirmwareFinishWait; ++tick) station->Timer1Timer();
+  void Ticks(int count) {
+    for (int tick = 0; tick < count; ++tick) station->Timer1Timer();
   }
+  /// The Timer1 ticks in which a unit may refuse the finishing request; a unit that restarts says nothing.
+  void FinishWait() { Ticks(operations::kFirmwareFinishWait); }
+  /// The unit restarts after the finishing request and, asked for its identity, answers with `identity`;
+  /// then long enough for a pass to be told.
+  void RestartAnswering(int channel, const Bytes& identity) {
+    FinishWait();
+    ASSERT_EQ(ports[channel].writes.back(), Bytes(link::kIdentifyRequest.begin(), link::kIdentifyRequest.end()));
+    Feed(channel, identity);
+    Ticks(operations::kConfirmTicksMax);
+  }
+  static Bytes UpgradedReply() { return Frame(IdentifyReply("TamselGP8800 V2.08")); }
   /// How many firmware blocks the channel's port has been sent.
   long BlocksSent(int channel) const {
     const std::vector<std::uint8_t> codes = Codes(channel);
@@ -131,12 +141,15 @@ TEST_F(FirmwareCommandsTest, BootUnitsAreUpgradedAndSearchedAgainOnceEveryChanne
   EXPECT_EQ(LastCode(0), 0xBD);
   EXPECT_EQ(station->Channel(0).Upgrading, 1) << "a refusal of the finishing request may still come";
   FinishWait();
+  EXPECT_EQ(station->Channel(0).Upgrading, 1) << "complete only when the new firmware answers";
+  Feed(0, UpgradedReply());
   EXPECT_EQ(station->Channel(0).Upgrading, 0);
+  Ticks(operations::kConfirmTicksMax);
 
   station->Timer2Timer();  // channel 1 is still upgrading
   EXPECT_TRUE(sleeper.waits == std::vector<int>{100});
   for (int block = 0; block < 3; ++block) Feed(1, BlockReply());
-  FinishWait();
+  RestartAnswering(1, UpgradedReply());
   EXPECT_EQ(TextsSince(Lines().size() - 1), std::vector<std::string>{"编程器 2 : Firmware 1 Upgrade Completed!"});
   const std::size_t identifyBefore = ports[0].opens;
   station->Timer2Timer();
@@ -169,7 +182,8 @@ TEST_F(FirmwareCommandsTest, AChannelInUseThatNeverUpgradedHoldsTheSearchBack) {
 
 TEST_F(FirmwareCommandsTest, AnUpgradeThatDidNotTakeIsReportedAndNotRepeatedUntilTheOperatorAsks) {
   TAMSELGP_LINUX_ONLY_LOG_FOLDER();
-  // Unit 1 refuses the finishing request; unit 2 accepts it in silence but comes back waiting for firmware.
+  // Unit 1 refuses the finishing request; unit 2 accepts it in silence but, asked for its identity, comes
+  // back waiting for firmware.
   // Neither may be upgraded again and again by the searches that follow.
   StartWithUnits(2, PackedFirmware(100));  // one block
   station->Timer2Timer();
@@ -178,15 +192,19 @@ TEST_F(FirmwareCommandsTest, AnUpgradeThatDidNotTakeIsReportedAndNotRepeatedUnti
   Feed(0, BlockReply());
   Feed(1, BlockReply());
   Feed(0, Frame(testing::Reply({0xC1})));
-  FinishWait();
+  RestartAnswering(1, BootReply());
   const std::vector<std::string> texts = TextsSince(0);
   EXPECT_EQ(std::count(texts.begin(), texts.end(),
                        "编程器 1 : Firmware Upgrade Failed: the unit refused the finishing request!"),
             1);
   EXPECT_EQ(station->Window.Gauge(station->Channel(0).Gauge).colour, GaugeColour::Red);
-  EXPECT_EQ(std::count(texts.begin(), texts.end(), "编程器 2 : Firmware 1 Upgrade Completed!"), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "编程器 2 : Firmware 1 Upgrade Completed!"), 0);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                       "编程器 2 : Firmware Upgrade Failed: the unit restarted in boot mode: the new firmware did not "
+                       "start!"),
+            1);
 
-  // The search after the upgrades waits for unit 1, which did not upgrade; the operator searches again.
+  // The search after the upgrades waits for the units, which did not upgrade; the operator searches again.
   station->Activate(ControlId::BitBtnFindDev);
   Feed(0, BootReply());
   Feed(1, BootReply());

@@ -77,8 +77,11 @@ TEST_F(ProductionRecordTest, EachUnitOperationEndsInOneLineWithItsUnitPortIdenti
   // Unit 3 stays silent for the erase's budget.
   Ticks(operations::StepBudget(link::PendingCode::Erase, station->Chip, station->Settings));
 
-  const std::vector<log::JsonObject> record = Record();
+  std::vector<log::JsonObject> record = Record();
   ASSERT_EQ(record.size(), 3u);
+  // A failure is written at once, a pass once the unit has kept quiet for a moment: in unit order here.
+  std::sort(record.begin(), record.end(),
+            [](const log::JsonObject& a, const log::JsonObject& b) { return a.at("unit").text < b.at("unit").text; });
   const std::string expected[3][5] = {
       {"1", "COM3", "TamselGP8800", "passed", "null"},
       {"2", "COM4", "TamselGP8800 V2.1", "failed", "命令执行错误!"},

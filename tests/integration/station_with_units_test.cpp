@@ -48,6 +48,15 @@ class StationWithUnitsTest : public ::testing::Test {
     rack->DeliverAll();
   }
 
+  /// Timer1 ticks, each followed by what the units answer, until every pass waiting for its units to keep
+  /// quiet for a moment has been told (a download's then counted, its unit restarted).
+  void Settle() {
+    for (int tick = 0; tick < operations::kConfirmTicksMax; ++tick) {
+      station->Timer1Timer();
+      rack->DeliverAll();
+    }
+  }
+
   int LinesContaining(const std::string& text) const {
     int count = 0;
     for (const std::string& line : station->Window.Info().Lines()) count += line.find(text) != std::string::npos;
@@ -293,6 +302,7 @@ TEST_F(StationWithUnitsTest, ABusyChannelIsSkippedAndDownloadStartsEvenThere) {
 
   station->Activate(app::ControlId::SpdBtnDownLoad);
   rack->DeliverAll();
+  Settle();
   EXPECT_EQ(LinesContaining("编程器 2 : Download Success!"), 1) << "a download does not look at the busy flag";
 }
 
@@ -308,9 +318,10 @@ TEST_F(StationWithUnitsTest, DownloadOnlyRunWritesTheResultFileOnceEveryUnitHold
 
   station->Activate(app::ControlId::SpdBtnDownLoad);
   rack->DeliverAll();
+  EXPECT_FALSE(station->Window.CloseRequested()) << "told once the units have kept quiet for a moment";
+  EXPECT_FALSE(std::filesystem::exists(ResultFile()));
+  Settle();
   ASSERT_EQ(station->Engine().DownloadOkCount(), 2);
-  EXPECT_FALSE(station->Window.CloseRequested());
-  station->Timer1Timer();
   EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
   EXPECT_TRUE(station->Window.CloseRequested());
 }
@@ -325,6 +336,7 @@ TEST_F(StationWithUnitsTest, DownloadOnlyRunWithAFailedUnitWritesNothingAndStays
   LoadPattern(8 * 1024);
   station->Activate(app::ControlId::SpdBtnDownLoad);
   rack->DeliverAll();
+  Settle();
   EXPECT_EQ(station->Engine().DownloadOkCount(), 1);
   EXPECT_EQ(TicksUntil([&] { return station->Window.CloseRequested(); }, 100), -1);
   EXPECT_FALSE(std::filesystem::exists(ResultFile()));
@@ -344,7 +356,7 @@ TEST_F(StationWithUnitsTest, DownloadOnlyRunCountsEachUnitsLatestDownloadNotTheS
   for (int press = 1; press <= 2; ++press) {
     station->Activate(app::ControlId::SpdBtnDownLoad);
     rack->DeliverAll();
-    station->Timer1Timer();
+    Settle();
   }
   ASSERT_EQ(station->Engine().DownloadOkCount(), 2) << "unit 1 passed twice: as many successes as units found";
   EXPECT_FALSE(std::filesystem::exists(ResultFile())) << "unit 2 holds no download";
@@ -354,18 +366,21 @@ TEST_F(StationWithUnitsTest, DownloadOnlyRunCountsEachUnitsLatestDownloadNotTheS
   rack->Unit(2).SetBehaviour(UnitBehaviour{});
   station->Activate(app::ControlId::SpdBtnDownLoad);
   rack->DeliverAll();
-  ASSERT_EQ(LinesContaining("编程器 2 : Download Success!"), 1);
+  ASSERT_EQ(LinesContaining("编程器 2 : Download Success!"), 0) << "not before the units kept quiet";
+  station->Timer1Timer();
+  rack->DeliverAll();
   rack->Unit(1).SetBehaviour(units[1]);
   station->Activate(app::ControlId::SpdBtnDownLoad);
   rack->DeliverAll();
-  station->Timer1Timer();
+  Settle();
+  ASSERT_EQ(LinesContaining("编程器 2 : Download Success!"), 1) << "told as the new download began";
   EXPECT_FALSE(std::filesystem::exists(ResultFile())) << "unit 1's latest download failed";
 
   // Once each unit's own latest download has passed, the run ends.
   rack->Unit(1).SetBehaviour(UnitBehaviour{});
   station->Activate(app::ControlId::SpdBtnDownLoad);
   rack->DeliverAll();
-  station->Timer1Timer();
+  Settle();
   EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
   EXPECT_TRUE(station->Window.CloseRequested());
 }
@@ -379,7 +394,7 @@ TEST_F(StationWithUnitsTest, AResultFileThatCannotBeWrittenIsReportedOnceAndRetr
   std::filesystem::create_directory(ResultFile());  // a folder in the file's place: no file can go there
   station->Activate(app::ControlId::SpdBtnDownLoad);
   rack->DeliverAll();
-  for (int tick = 0; tick < 3; ++tick) station->Timer1Timer();
+  Settle();
   EXPECT_EQ(LinesContaining("ResDW.Txt"), 1);
   EXPECT_FALSE(station->Window.CloseRequested());
 
@@ -603,8 +618,8 @@ TEST_F(StationWithUnitsTest, CommandLineRunDownloadsTheProjectToEveryUnitAndEnds
   ASSERT_GT(TicksUntilAllFound(), 0);
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("Project File Open Success!"), 2) << "and again once every unit is found";
+  Settle();
   EXPECT_EQ(station->Engine().DownloadOkCount(), 2);
-  station->Timer1Timer();
   EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
   EXPECT_TRUE(station->Window.CloseRequested());
   for (int unit = 1; unit <= 2; ++unit) {
@@ -622,6 +637,7 @@ TEST_F(StationWithUnitsTest, CommandLineRunWithAFailingUnitWritesNothingAndStays
   Start(units, {project.string(), "OFF"});
   ASSERT_GT(TicksUntilAllFound(), 0);
   rack->DeliverAll();
+  Settle();
   EXPECT_EQ(station->Engine().DownloadOkCount(), 1);
   EXPECT_EQ(TicksUntil([&] { return station->Window.CloseRequested(); }, 50), -1);
   EXPECT_FALSE(std::filesystem::exists(ResultFile()));

@@ -427,21 +427,15 @@ std::vector<Bytes> HostileMessages(const Step& step, const Answer& answer, bool 
   return {};
 }
 
-/// Whether a step after `index` awaits a reply of another form than step `index`'s.
-bool FormChangesAfter(const Operation& operation, std::size_t index) {
-  const Form form = operation.steps[index].form;
-  return std::any_of(operation.steps.begin() + static_cast<std::ptrdiff_t>(index) + 1, operation.steps.end(),
-                     [form](const Step& later) { return later.form != form; });
-}
-
 /// Every hostile answer that makes sense at step `index` of the operation.
 std::vector<Answer> AnswersAt(const Operation& operation, std::size_t index) {
   const Step& step = operation.steps[index];
   std::vector<Answer> answers;
   // Silence at the firmware's finish is the honest answer.
   if (step.form != Form::Nothing) answers.push_back({Hostility::Silence});
-  // The identity is the honest answer to the identify request.
-  if (step.form != Form::Identity) answers.push_back({Hostility::Identity});
+  // The identity is the honest answer to the identify request; after the finishing request the new
+  // firmware's identity, sent unasked, is the same word of a unit running its firmware.
+  if (step.form != Form::Identity && step.form != Form::Nothing) answers.push_back({Hostility::Identity});
   answers.push_back({Hostility::BootIdentity});
   for (const Form form : kReplyForms) {
     if (form == step.form) continue;
@@ -458,9 +452,9 @@ std::vector<Answer> AnswersAt(const Operation& operation, std::size_t index) {
     answers.push_back({Hostility::OneLong});
   }
   // A copy in an event of its own is taken for the next request's reply (the protocol has no sequence
-  // numbers, docs/link.md); it shows only where a later step awaits another form. Where every later reply
-  // has the same form, or the copy comes after the outcome, the unit cannot be told from an honest one.
-  if (step.form != Form::Nothing && FormChangesAfter(operation, index)) answers.push_back({Hostility::Twice});
+  // numbers, docs/link.md), but the unit then sends one reply more than it was asked for: a later step of
+  // another form, or the quiet moment a pass waits for, meets it.
+  if (step.form != Form::Nothing) answers.push_back({Hostility::Twice});
   // Sums that contradict the station's: only where the reply carries sums, and only of the areas in use.
   if (step.form == Form::VerifyAll || step.form == Form::Checksums) {
     answers.push_back({Hostility::SumDiffers, Form::Ack, Area::Main});
@@ -522,9 +516,7 @@ class UnitBench {
     sums_.ExtVerifySum = kExtSum;
     sums_.DataVerifySum = kDataSum;
     // An object is loaded: the station's sums are those of its image, which the chip's checksums answer.
-    // (The request sources hold no flag of their own for it; the object file's name and sum are set.)
-    sources_.ObjectFileName = "hostile-answers.hex";
-    sources_.MainFileSum = kMainSum;
+    sources_.ObjectLoaded = true;
     for (std::size_t i = 0; i < firmware_->Bytes.size(); ++i)
       firmware_->Bytes[i] = static_cast<std::uint8_t>(i * 5 + 3);
     firmware_->End = kFirmwareEnd;
