@@ -119,6 +119,18 @@ class StationWithUnitsTest : public ::testing::Test {
 
   std::filesystem::path ResultFile() const { return appDir.path() / "ResDW.Txt"; }
 
+  /// A download-only run on `units` sound units, all found, with an object loaded: the window as it is
+  /// before the operator presses Download.
+  void StartDownloadOnlyLine(int units) {
+    station.reset();  // before the units it uses
+    Start(std::vector<UnitBehaviour>(units));
+    Tick();
+    ASSERT_EQ(station->State.FoundCount, units);
+    station->State.DownloadOnlyMode = true;
+    SelectPart("R7F701401xxxx");
+    LoadPattern(8 * 1024);
+  }
+
   testing::FakeClock clock;
   testing::FakePrompter prompter;
   testing::FakeRandom random;
@@ -298,12 +310,7 @@ TEST_F(StationWithUnitsTest, ABusyChannelIsSkippedAndDownloadStartsEvenThere) {
 }
 
 TEST_F(StationWithUnitsTest, DownloadOnlyRunWritesTheResultFileOnceEveryUnitHoldsTheDownload) {
-  Start(std::vector<UnitBehaviour>(2));
-  Tick();
-  ASSERT_EQ(station->State.FoundCount, 2);
-  station->State.DownloadOnlyMode = true;
-  SelectPart("R7F701401xxxx");
-  LoadPattern(8 * 1024);
+  ASSERT_NO_FATAL_FAILURE(StartDownloadOnlyLine(2));
   station->Timer1Timer();
   EXPECT_FALSE(std::filesystem::exists(ResultFile())) << "no download yet";
 
@@ -342,13 +349,7 @@ TEST_F(StationWithUnitsTest, DownloadOnlyRunWithAFailedDownloadEndsWith3AndNoRes
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    station.reset();  // before the units it uses
-    Start(std::vector<UnitBehaviour>(2));
-    Tick();
-    ASSERT_EQ(station->State.FoundCount, 2);
-    station->State.DownloadOnlyMode = true;
-    SelectPart("R7F701401xxxx");
-    LoadPattern(8 * 1024);
+    ASSERT_NO_FATAL_FAILURE(StartDownloadOnlyLine(2));
     for (const auto& faults : {c.firstFaults, c.secondFaults}) {
       for (int unit = 1; unit <= 2; ++unit) {
         UnitBehaviour behaviour;
@@ -370,11 +371,7 @@ TEST_F(StationWithUnitsTest, DownloadOnlyRunWithAFailedDownloadEndsWith3AndNoRes
 }
 
 TEST_F(StationWithUnitsTest, AResultFileThatCannotBeWrittenEndsTheRunWith1) {
-  Start(std::vector<UnitBehaviour>(1));
-  Tick();
-  station->State.DownloadOnlyMode = true;
-  SelectPart("R7F701401xxxx");
-  LoadPattern(4 * 1024);
+  ASSERT_NO_FATAL_FAILURE(StartDownloadOnlyLine(1));
   std::filesystem::create_directory(ResultFile());  // a folder in the file's place: no file can go there
   station->Activate(app::ControlId::SpdBtnDownLoad);
   rack->DeliverAll();
@@ -393,11 +390,7 @@ TEST_F(StationWithUnitsTest, AResultFileThatCannotBeWrittenEndsTheRunWith1) {
 // without it: the run fails as tamselgp-cli run does, and says why.
 TEST_F(StationWithUnitsTest, ADownloadMissingFromTheProductionRecordEndsTheRunWith1) {
   TAMSELGP_LINUX_ONLY_LOG_FOLDER();
-  Start(std::vector<UnitBehaviour>(2));
-  Tick();
-  station->State.DownloadOnlyMode = true;
-  SelectPart("R7F701401xxxx");
-  LoadPattern(4 * 1024);
+  ASSERT_NO_FATAL_FAILURE(StartDownloadOnlyLine(2));
   const std::filesystem::path record = station->Recorder().File();
   std::filesystem::create_directories(record);  // a folder in the record's place: no line can go there
   station->Activate(app::ControlId::SpdBtnDownLoad);
