@@ -25,13 +25,13 @@ ProductionRun::ProductionRun(RunOptions options, std::string appDir, std::ostrea
   station_->EchoPaneTo(&out);
   // Subscribed after the station's recorder: a unit's outcome reaches the run once its record line is written.
   station_->Engine().Subscribe(*this);
-  station_->Recorder().SetListener(this);
+  station_->Recorder().AddListener(*this);
   poll_.setInterval(kPollMs);
   QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] { Step(); });
 }
 
 ProductionRun::~ProductionRun() {
-  station_->Recorder().SetListener(nullptr);
+  station_->Recorder().RemoveListener(*this);
   station_->Engine().Unsubscribe(*this);
 }
 

@@ -13,7 +13,10 @@ namespace tamselgp::app {
 void Station::StartCommandLineDownload() {
   std::vector<int> channels(std::min<int>(State.ProgrammerCount, link::kChannelCount));
   std::iota(channels.begin(), channels.end(), 0);
-  DownloadProject(State.CommandLineProject, channels);
+  if (!DownloadProject(State.CommandLineProject, channels) && State.DownloadOnlyMode) {
+    EndDownloadOnlyRun(DownloadOnlyExit::ProjectError, "the project \"" + State.CommandLineProject +
+                                                           "\" is missing or cannot be read: no unit took a download");
+  }
 }
 
 bool Station::DownloadProject(const std::string& path, std::span<const int> channels) {

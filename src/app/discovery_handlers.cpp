@@ -41,6 +41,7 @@ void Station::ScanProgrammers() {
   }
   State.FoundCount = 0;
   latestDownloads_.SearchBegan();
+  patienceTicks_ = 0;
   const int count = std::min<int>({static_cast<int>(list.size()), State.ProgrammerCount, link::kChannelCount});
   for (int i = 0; i < count; ++i) {
     Window.SetText(ControlId::InfoPanel, std::string(kSearchingText));
@@ -63,6 +64,7 @@ void Station::BitBtnFindDevClick() {
 
 void Station::UnitFound(int channel) {
   ++State.FoundCount;
+  patienceTicks_ = 0;  // a download-only run waits anew for the units still missing
   Window.SetText(ControlId::InfoPanel, Channel(channel).Identity);
 }
 

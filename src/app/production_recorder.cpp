@@ -73,7 +73,7 @@ void ProductionRecorder::Append(int channel, const log::RecordEntry& entry) {
     failureReported_ = true;
     engine_.Reporter().AppendInfo("The production record is not written: " + error + ".");
   }
-  if (listener_ != nullptr) listener_->RecordNotWritten(channel, error);
+  for (RecordListener* listener : listeners_) listener->RecordNotWritten(channel, error);
 }
 
 void ProductionRecorder::OperationEnded(int channel, const operations::OperationOutcome& outcome) {
@@ -84,7 +84,7 @@ void ProductionRecorder::OperationEnded(int channel, const operations::Operation
   const log::RecordEntry entry =
       EntryOf(channel, outcome.kind, operations::OperationResultName(outcome.result), outcome.failure);
   Append(channel, entry);
-  if (listener_ != nullptr) listener_->OperationEnded(channel, outcome, entry);
+  for (RecordListener* listener : listeners_) listener->OperationEnded(channel, outcome, entry);
 }
 
 void ProductionRecorder::InterruptRunningOperations() {
@@ -97,7 +97,7 @@ void ProductionRecorder::InterruptRunningOperations() {
     engine_.ShowEnded(channel, true);
     const log::RecordEntry entry = EntryOf(channel, *kind, kInterrupted, closeCause_);
     Append(channel, entry);
-    if (listener_ != nullptr) listener_->OperationInterrupted(channel, entry);
+    for (RecordListener* listener : listeners_) listener->OperationInterrupted(channel, entry);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/record_listener.h"
 #include "image/image_sums.h"
@@ -38,8 +39,9 @@ class ProductionRecorder final : public operations::EngineObserver {
   void UseFile(std::filesystem::path file) { file_ = std::move(file); }
   /// The record file; empty before start-up.
   const std::filesystem::path& File() const { return file_; }
-  /// The front-end that follows the record; nullptr for none.
-  void SetListener(RecordListener* listener) { listener_ = listener; }
+  /// Who follows the record (a front-end, the download-only run's account), told in the order added.
+  void AddListener(RecordListener& listener) { listeners_.push_back(&listener); }
+  void RemoveListener(RecordListener& listener) { std::erase(listeners_, &listener); }
   /// Why the program closes, as the record and the pane give it for the operations the shutdown cuts
   /// short: "interrupted by SIGTERM" when a signal closes it; kClosedCause unless said.
   void SetCloseCause(std::string cause) { closeCause_ = std::move(cause); }
@@ -59,14 +61,14 @@ class ProductionRecorder final : public operations::EngineObserver {
   };
   log::RecordEntry EntryOf(int channel, operations::OperationKind kind, std::string_view outcome,
                            std::string error) const;
-  /// Appends the line; a line that cannot be written is said in the pane (once a run) and to the listener.
+  /// Appends the line; a line that cannot be written is said in the pane (once a run) and to the listeners.
   void Append(int channel, const log::RecordEntry& entry);
 
   operations::OperationsEngine& engine_;
   Sources sources_;
   std::filesystem::path file_;
   bool failureReported_{false};
-  RecordListener* listener_{nullptr};
+  std::vector<RecordListener*> listeners_;
   std::string closeCause_{kClosedCause};
   std::array<OperationStart, link::kChannelCount> starts_;
   // The operation each channel runs, from its beginning to its outcome; and the channels whose operation

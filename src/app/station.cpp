@@ -32,6 +32,7 @@ Station::Station(StationPorts ports)
   engine_.Subscribe(*this);
   engine_.Subscribe(latestDownloads_);
   engine_.Subscribe(recorder_);
+  recorder_.AddListener(latestDownloads_);
 }
 
 void Station::SpdBtnExitClick() {

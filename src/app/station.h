@@ -15,6 +15,7 @@
 #include "app/dialogs/chip_config_dialog.h"
 #include "app/dialogs/chip_select_dialog.h"
 #include "app/dialogs/log_config_dialog.h"
+#include "app/download_only_run.h"
 #include "app/echoing_prompter.h"
 #include "app/image_operations.h"
 #include "app/image_workspace.h"
@@ -250,25 +251,43 @@ class Station : private operations::EngineObserver {
   /// cannot be read.
   bool DownloadProject(const std::string& path, std::span<const int> channels);
   /// The 30 ms supervision tick (timer1_tick.cpp): gauges and reply watchdogs of the channels, and in
-  /// download-only mode, once the latest download of every found unit has passed, the result file and the
-  /// end of the run.
+  /// download-only mode the end of the run: the result file once every configured unit's latest download
+  /// has passed and is in the production record, an exit code that says why once it cannot be so.
   void Timer1Timer();
+  /// The program's exit code: how a download-only run ended (DownloadOnlyExit), 0 for every other run
+  /// and for a download-only run that has not ended by itself (closed by the operator or a signal).
+  int ExitCode() const { return static_cast<int>(downloadOnlyEnd_.value_or(DownloadOnlyExit::Success)); }
 
  private:
   void PrepareWindow();
-  void DeleteStaleResultFile();
+  /// Deletes a "ResDW.Txt" left by an earlier run; why it is still there ("cannot delete 'PATH': reason"),
+  /// empty when there is none now.
+  std::string DeleteStaleResultFile();
+  /// The pane's word on a result file of an earlier run that is still there (`staleResult`, why); in a
+  /// download-only run, the end of the run when that file stays or the data folder takes no new file.
+  /// False when the run has ended.
+  bool ResultFileReady(const std::string& staleResult);
   void InitLinkState();
   void LayoutGauges();
   void Greet();
-  void CheckFirmwareFile(const std::filesystem::path& workingDir);
+  /// False when the firmware file is not in the working folder.
+  bool CheckFirmwareFile(const std::filesystem::path& workingDir);
   /// Timer2's watch over the upgrades: once every channel in use has finished one, the units are searched
   /// again after 500 ms.
   void RescanAfterUpgrades();
-  void HandleCommandLine(const std::vector<std::string>& arguments);
+  /// False when a command-line project is missing or cannot be read.
+  bool HandleCommandLine(const std::vector<std::string>& arguments);
   std::filesystem::path LogConfigFile() const;
   /// The shutdown's log file; a failure is shown in a box, or in the pane in command-line mode.
   void WriteLog();
+  /// The download-only run's watch over its units, on every supervision tick until the run has ended.
+  void SuperviseDownloadOnlyRun();
+  /// Writes "Download Success" into the result file and ends the run; a file that cannot be written
+  /// ends it with FileError.
   void WriteResultFile();
+  /// Ends a download-only run that cannot succeed: the reason and the code in the pane, the ports closed
+  /// and the window closed, so that the program exits with the code. Only the first end counts.
+  void EndDownloadOnlyRun(DownloadOnlyExit code, const std::string& reason);
   void ApplyChip();
   // What the engine tells the station of the search and of reads (EngineObserver).
   /// A read from a chip has filled the area's image: the workspace redraws it.
@@ -328,8 +347,8 @@ class Station : private operations::EngineObserver {
   bool shown_{false};
   bool closed_{false};
   int saveFilterIndex_{1};
-  bool resultWritten_{false};
-  bool resultFailureReported_{false};
+  std::optional<DownloadOnlyExit> downloadOnlyEnd_;  // how the download-only run ended, once it has
+  int patienceTicks_{0};             // supervision ticks the download-only run has waited with no unit at work
   std::uint8_t downloadRandom_{0};   // the tag byte the last Download command drew
   LatestDownloads latestDownloads_;  // what the result file of a download-only run vouches for
   ImageWorkspace workspace_;

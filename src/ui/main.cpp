@@ -56,7 +56,8 @@ constexpr const char* kHelp =
     "\n"
     "Without arguments the window opens for interactive use. With PROJECT.PQX it starts an unattended\n"
     "production run: the project is opened, the operation buttons are hidden and the units program the\n"
-    "chips put in; a second argument OFF (any letter case) downloads the project to the units only.\n"
+    "chips put in; a second argument OFF (any letter case) downloads the project to the units only, writes\n"
+    "ResDW.Txt (\"Download Success\") when every unit took it and ends; it never waits for an operator.\n"
     "\n"
     "Options (only as the first argument; anything else is the project file):\n"
     "  --help     print this help and exit\n"
@@ -64,7 +65,14 @@ constexpr const char* kHelp =
     "\n"
     "Environment: TAMSELGP_INFO_STDOUT=1 mirrors the information pane to standard output;\n"
     "QT_QPA_PLATFORM=offscreen runs the window without a display.\n"
-    "SIGHUP, SIGINT and SIGTERM close the window as its close box does; the exit status is then 0.\n";
+    "SIGHUP, SIGINT and SIGTERM close the window as its close box does; the exit status is then 0.\n"
+    "\n"
+    "Exit status: 0 when the window is closed, and when a download-only run (OFF) wrote ResDW.Txt. A\n"
+    "download-only run that cannot succeed ends by itself without ResDW.Txt, the reason in the pane's last\n"
+    "line: 1 a file it must delete or write (a ResDW.Txt left by an earlier run, the result file, a production\n"
+    "record line), 3 a unit's download failed, 4 the project is missing or cannot be read, 5 a configured\n"
+    "unit was not found (no port, its port did not open, or no answer within 10 s), 6 no Kelvane.FWR in the\n"
+    "current folder.\n";
 
 /// --help and --version as the first argument, answered before Qt starts (no display needed); every other
 /// command line is the station's own positional one. True when answered.
@@ -141,5 +149,7 @@ int main(int argc, char* argv[]) {
   });
   ScheduleScreenshot(window);
   window.show();
-  return application.exec();
+  const int status = application.exec();
+  // A download-only run's end says how it went (docs/station.md, "How a download-only run ends").
+  return status != EXIT_SUCCESS ? status : station.ExitCode();
 }

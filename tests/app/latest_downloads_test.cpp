@@ -17,10 +17,22 @@ struct LatestDownloadsCase {
   bool everyFoundUnitPassed;
 };
 
-void Download(LatestDownloads& downloads, int channel, OperationResult result) {
-  downloads.OperationBegan(channel, OperationKind::Download);
-  downloads.OperationEnded(channel, {OperationKind::Download, result, {}});
+/// An operation as the engine and then the production recorder tell it: begun, ended, its record line
+/// written or not (`recordError`).
+void Operation(LatestDownloads& downloads, int channel, OperationKind kind, OperationResult result,
+               const std::string& recordError = {}) {
+  const operations::OperationOutcome outcome{kind, result, {}};
+  downloads.OperationBegan(channel, kind);
+  downloads.OperationEnded(channel, outcome);
+  if (!recordError.empty()) downloads.RecordNotWritten(channel, recordError);
+  downloads.OperationEnded(channel, outcome, log::RecordEntry{});
 }
+
+void Download(LatestDownloads& downloads, int channel, OperationResult result, const std::string& recordError = {}) {
+  Operation(downloads, channel, OperationKind::Download, result, recordError);
+}
+
+const std::string kFull = "cannot append to 'production-record.jsonl': No space left on device";
 
 TEST(LatestDownloadsTest, EveryFoundUnitsOwnLatestDownloadMustHavePassed) {
   const LatestDownloadsCase cases[] = {
@@ -89,6 +101,34 @@ TEST(LatestDownloadsTest, EveryFoundUnitsOwnLatestDownloadMustHavePassed) {
          d.Found(1);
        },
        false},
+      {"a download that passed but is not in the production record",
+       [](LatestDownloads& d) {
+         Download(d, 0, OperationResult::Passed);
+         Download(d, 1, OperationResult::Passed, kFull);
+       },
+       false},
+      {"a later download whose line is written",
+       [](LatestDownloads& d) {
+         Download(d, 0, OperationResult::Passed);
+         Download(d, 1, OperationResult::Passed, kFull);
+         Download(d, 1, OperationResult::Passed);
+       },
+       true},
+      {"a line of another operation that is not written leaves the downloads as they were",
+       [](LatestDownloads& d) {
+         Download(d, 0, OperationResult::Passed);
+         Download(d, 1, OperationResult::Passed);
+         Operation(d, 1, OperationKind::Auto, OperationResult::Passed, kFull);
+       },
+       true},
+      {"an interrupted operation's unwritten line is not the next download's",
+       [](LatestDownloads& d) {
+         Download(d, 0, OperationResult::Passed);
+         d.RecordNotWritten(1, kFull);
+         d.OperationInterrupted(1, log::RecordEntry{});
+         Download(d, 1, OperationResult::Passed);
+       },
+       true},
       {"a search that finds nobody vouches for nothing",
        [](LatestDownloads& d) {
          Download(d, 0, OperationResult::Passed);
@@ -105,6 +145,31 @@ TEST(LatestDownloadsTest, EveryFoundUnitsOwnLatestDownloadMustHavePassed) {
     c.events(downloads);
     EXPECT_EQ(downloads.EveryFoundUnitPassed(), c.everyFoundUnitPassed) << c.name;
   }
+}
+
+// What the download-only run's end reads for each channel: where its latest download stands and why its
+// line is missing from the record.
+TEST(LatestDownloadsTest, TellsEachChannelsLatestDownloadAndItsRecordLine) {
+  LatestDownloads downloads;
+  downloads.SearchBegan();
+  downloads.Found(0);
+  downloads.Found(1);
+  downloads.Found(2);
+  Download(downloads, 0, OperationResult::Passed, kFull);
+  Download(downloads, 1, OperationResult::TimedOut);
+  downloads.OperationBegan(2, OperationKind::Download);
+  EXPECT_EQ(downloads.Latest(0), LatestDownloads::Download::Passed);
+  EXPECT_EQ(downloads.RecordError(0), kFull);
+  EXPECT_EQ(downloads.Latest(1), LatestDownloads::Download::Failed);
+  EXPECT_EQ(downloads.RecordError(1), "");
+  EXPECT_EQ(downloads.Latest(2), LatestDownloads::Download::Running);
+  EXPECT_EQ(downloads.Latest(3), LatestDownloads::Download::None);
+  EXPECT_FALSE(downloads.IsFound(3));
+
+  downloads.SearchBegan();
+  EXPECT_FALSE(downloads.IsFound(0));
+  EXPECT_EQ(downloads.Latest(0), LatestDownloads::Download::None);
+  EXPECT_EQ(downloads.RecordError(0), "") << "the new search forgets the old line too";
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(ProductionRecordTest, ARecordThatCannotBeWrittenIsSaidOnceAndProductionGo
   StartIdentified(2);
   SelectPart(std::string(kPart));
   Listener listener;
-  station->Recorder().SetListener(&listener);
+  station->Recorder().AddListener(listener);
   for (int round = 0; round < 2; ++round) {
     station->Activate(ControlId::SpdBtnBlankChk);
     Feed(0, Frame(Reply({0x45})));
@@ -166,7 +166,7 @@ TEST_F(ProductionRecordTest, OperationsRunningAtShutdownAreRecordedAsInterrupted
   StartIdentified(3);
   SelectPart(std::string(kPart));
   Listener listener;
-  station->Recorder().SetListener(&listener);
+  station->Recorder().AddListener(listener);
   station->Activate(ControlId::SpdBtnErase);
   Feed(0, Frame(Reply({0x06})));
   station->Recorder().SetCloseCause("interrupted by SIGTERM");
@@ -219,7 +219,7 @@ TEST_F(ProductionRecordTest, AHangUpEndsTheRunningOperationAsFailed) {
   StartIdentified(1);
   SelectPart(std::string(kPart));
   Listener listener;
-  station->Recorder().SetListener(&listener);
+  station->Recorder().AddListener(listener);
   station->Activate(ControlId::SpdBtnErase);
   const std::size_t before = TextsSince(0).size();
   station->Engine().OnHangUp(0);

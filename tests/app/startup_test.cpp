@@ -107,6 +107,7 @@ class CommandLineTest : public StationFixture, public ::testing::WithParamInterf
 
 TEST_P(CommandLineTest, RecordsModeAndHidesTheOperationButtons) {
   const auto project = workDir.Write("line.pqx", "project");
+  workDir.Write("Kelvane.FWR", "");  // a download-only run without it would end before the command line
   std::vector<std::string> arguments = GetParam().arguments;
   for (auto& argument : arguments) {
     if (argument == "PROJECT") argument = project.string();
@@ -147,9 +148,11 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest,
 
 TEST_F(StartupTest, MissingCommandLineProjectIsReportedWithItsPath) {
   const std::string missing = (workDir.path() / "gone.pqx").string();
+  workDir.Write("Kelvane.FWR", "");
   Start({missing, "OFF"});
   const auto& lines = station->Window.Info().Lines();
-  EXPECT_EQ(lines.back(), "> 2026/12/13 18:37:04 File of \"" + missing + "\" is not Found!");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "> 2026/12/13 18:37:04 File of \"" + missing + "\" is not Found!");
   EXPECT_TRUE(station->State.DownloadOnlyMode);
 }
 
@@ -193,7 +196,7 @@ TEST_F(StartupTest, ShutdownWritesThePaneToTheLogAfterClosingThePorts) {
 }
 
 TEST_F(StartupTest, InACommandLineRunEveryBoxAlsoGoesToThePane) {
-  Start({(workDir.path() / "gone.pqx").string(), "OFF"});
+  Start({(workDir.path() / "gone.pqx").string()});
   const std::string box = "文件\"Kelvane.FWR\"没有找到，请确认！";
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].text, box);

@@ -93,12 +93,17 @@ TEST_F(CommandLineRunTest, TenUnitsHoldTheProjectAndTheRunEndsWithTheResultFile)
   }
 }
 
-TEST_F(CommandLineRunTest, AFailedDownloadLeavesNoResultFileAndTheStationOpen) {
+TEST_F(CommandLineRunTest, AFailedDownloadLeavesNoResultFileAndTheRunEndsWith3) {
   ASSERT_TRUE(sim.Start(2, folder.path(), {"--fault", "2:status=download:0x45"}));
   StartStation({project(), "OFF"});
   ASSERT_TRUE(WaitForLine("编程器 1 : Download Success!")) << output.toStdString();
   ASSERT_TRUE(WaitForLine("编程器 2 : 命令执行错误!")) << output.toStdString();
-  EXPECT_FALSE(station.waitForFinished(1000)) << "the run does not end by itself";
+  ASSERT_TRUE(station.waitForFinished(20000)) << "the run ends by itself";
+  output += QString::fromUtf8(station.readAllStandardOutput());
+  EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(station.exitCode(), 3);
+  EXPECT_TRUE(output.contains("The download-only run ends with exit code 3: the download failed on programmer 2."))
+      << output.toStdString();
   EXPECT_FALSE(QFile::exists(resultFile()));
 }
 

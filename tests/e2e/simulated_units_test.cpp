@@ -248,12 +248,14 @@ TEST_F(SimulatedUnitsWindowTest, AProjectWithANonAsciiNameInANonAsciiFolderOpens
   ExpectTheOffLineRunEndsWithTheResultFile(4, MoveToNonAsciiName(folder, project()));
 }
 
-TEST_F(SimulatedUnitsWindowTest, AUnitSetToRefuseTheDownloadLeavesNoResultFile) {
+TEST_F(SimulatedUnitsWindowTest, AUnitSetToRefuseTheDownloadLeavesNoResultFileAndTheRunEndsWith3) {
   WriteSettings(SimPorts(2, 2, "?fault=status=download:0x45"));
   StartStation({project(), "OFF"});
   ASSERT_TRUE(WaitForLine("编程器 1 : Download Success!")) << output.toStdString();
   ASSERT_TRUE(WaitForLine("编程器 2 : 命令执行错误!")) << output.toStdString();
-  EXPECT_FALSE(station.waitForFinished(1000)) << "the run does not end by itself";
+  ASSERT_TRUE(station.waitForFinished(20000)) << "the run ends by itself";
+  EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(station.exitCode(), 3);
   EXPECT_FALSE(QFile::exists(resultFile()));
 }
 

@@ -34,7 +34,7 @@ TEST_F(StationProcessTest, CommandLineWithMissingProjectIsReportedAndSigintEndsT
   ASSERT_TRUE(firmware.open(QIODevice::WriteOnly));
   firmware.close();
   const QString project = folder.filePath("absent.pqx");
-  StartStation({project, "off"});
+  StartStation({project});  // with OFF the run would end by itself (exit 4); without it, the signal ends it
   ASSERT_TRUE(WaitForLine("File of \"" + project + "\" is not Found!")) << output.toStdString();
   EXPECT_FALSE(output.contains("Kelvane.FWR"));
   ::kill(static_cast<pid_t>(station.processId()), SIGINT);

@@ -18,6 +18,7 @@
 #include "sim/simulated_port.h"
 #include "sim/target_chip.h"
 #include "support/fake_platform.h"
+#include "support/log_folder.h"
 #include "support/station_fixture.h"
 #include "support/temp_dir.h"
 
@@ -126,6 +127,18 @@ class StationWithUnitsTest : public ::testing::Test {
   }
 
   std::filesystem::path ResultFile() const { return appDir.path() / "ResDW.Txt"; }
+
+  /// A download-only run on `units` sound units, all found, with an object loaded: the window as it is
+  /// before the operator presses Download.
+  void StartDownloadOnlyLine(int units) {
+    station.reset();  // before the units it uses
+    Start(std::vector<UnitBehaviour>(units));
+    Tick();
+    ASSERT_EQ(station->State.FoundCount, units);
+    station->State.DownloadOnlyMode = true;
+    SelectPart("R7F701401xxxx");
+    LoadPattern(8 * 1024);
+  }
 
   testing::FakeClock clock;
   testing::FakePrompter prompter;
@@ -307,12 +320,7 @@ TEST_F(StationWithUnitsTest, ABusyChannelIsSkippedAndDownloadStartsEvenThere) {
 }
 
 TEST_F(StationWithUnitsTest, DownloadOnlyRunWritesTheResultFileOnceEveryUnitHoldsTheDownload) {
-  Start(std::vector<UnitBehaviour>(2));
-  Tick();
-  ASSERT_EQ(station->State.FoundCount, 2);
-  station->State.DownloadOnlyMode = true;
-  SelectPart("R7F701401xxxx");
-  LoadPattern(8 * 1024);
+  ASSERT_NO_FATAL_FAILURE(StartDownloadOnlyLine(2));
   station->Timer1Timer();
   EXPECT_FALSE(std::filesystem::exists(ResultFile())) << "no download yet";
 
@@ -324,84 +332,91 @@ TEST_F(StationWithUnitsTest, DownloadOnlyRunWritesTheResultFileOnceEveryUnitHold
   ASSERT_EQ(station->Engine().DownloadOkCount(), 2);
   EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
   EXPECT_TRUE(station->Window.CloseRequested());
+  EXPECT_EQ(station->ExitCode(), 0);
 }
 
-TEST_F(StationWithUnitsTest, DownloadOnlyRunWithAFailedUnitWritesNothingAndStaysOpen) {
-  std::vector<UnitBehaviour> units(2);
-  ASSERT_TRUE(ApplyFault("status=download-block:0x45", units[1]));
-  Start(units);
-  Tick();
-  station->State.DownloadOnlyMode = true;
-  SelectPart("R7F701401xxxx");
-  LoadPattern(8 * 1024);
-  station->Activate(app::ControlId::SpdBtnDownLoad);
-  rack->DeliverAll();
-  Settle();
-  EXPECT_EQ(station->Engine().DownloadOkCount(), 1);
-  EXPECT_EQ(TicksUntil([&] { return station->Window.CloseRequested(); }, 100), -1);
-  EXPECT_FALSE(std::filesystem::exists(ResultFile()));
-}
-
-TEST_F(StationWithUnitsTest, DownloadOnlyRunCountsEachUnitsLatestDownloadNotTheSuccesses) {
-  std::vector<UnitBehaviour> units(2);
-  ASSERT_TRUE(ApplyFault("status=download:0x45", units[1]));
-  Start(units);
-  Tick();
-  ASSERT_EQ(station->State.FoundCount, 2);
-  station->State.DownloadOnlyMode = true;
-  SelectPart("R7F701401xxxx");
-  LoadPattern(8 * 1024);
-
-  // Unit 2 refuses every download; the Download button stays on screen and is pressed again.
-  for (int press = 1; press <= 2; ++press) {
-    station->Activate(app::ControlId::SpdBtnDownLoad);
-    rack->DeliverAll();
-    Settle();
+// The run ends with the truth as soon as every unit's latest download has ended: a refusal is no reason to
+// wait for an operator, and no count of successes stands in for a unit. Each case presses Download twice
+// before the supervision tick, as the window allows.
+TEST_F(StationWithUnitsTest, DownloadOnlyRunWithAFailedDownloadEndsWith3AndNoResultFile) {
+  const struct {
+    const char* name;
+    const char* firstFaults[2];   // of units 1 and 2 for the first Download, "" for none
+    const char* secondFaults[2];  // and for the second
+    const char* endLine;
+  } cases[] = {
+      {"unit 2 refuses every block: unit 1's two passes make as many successes as units found",
+       {"", "status=download-block:0x45"},
+       {"", "status=download-block:0x45"},
+       "The download-only run ends with exit code 3: the download failed on programmer 2."},
+      {"unit 1 passes, then fails a new download while unit 2 passes it",
+       {"", ""},
+       {"status=download:0x45", ""},
+       "The download-only run ends with exit code 3: the download failed on programmer 1."},
+      {"both refuse the download configuration",
+       {"status=download:0x45", "status=download:0x45"},
+       {"status=download:0x45", "status=download:0x45"},
+       "The download-only run ends with exit code 3: the download failed on programmers 1 and 2."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(StartDownloadOnlyLine(2));
+    for (const auto& faults : {c.firstFaults, c.secondFaults}) {
+      for (int unit = 1; unit <= 2; ++unit) {
+        UnitBehaviour behaviour;
+        ASSERT_TRUE(*faults[unit - 1] == '\0' || ApplyFault(faults[unit - 1], behaviour));
+        rack->Unit(unit).SetBehaviour(behaviour);
+      }
+      station->Activate(app::ControlId::SpdBtnDownLoad);
+      rack->DeliverAll();
+    }
+    ASSERT_FALSE(station->Window.CloseRequested());
+    Settle();  // a pass is told once its unit has kept quiet for a moment
+    EXPECT_TRUE(station->Window.CloseRequested());
+    EXPECT_EQ(station->ExitCode(), 3);
+    EXPECT_EQ(station->Window.Info().Lines().back(), "> 2026/12/13 18:37:04 " + std::string(c.endLine));
+    EXPECT_FALSE(std::filesystem::exists(ResultFile()));
+    station->Timer1Timer();
+    EXPECT_EQ(LinesContaining("The download-only run ends"), 1) << "the end is said once";
   }
-  ASSERT_EQ(station->Engine().DownloadOkCount(), 2) << "unit 1 passed twice: as many successes as units found";
-  EXPECT_FALSE(std::filesystem::exists(ResultFile())) << "unit 2 holds no download";
-  EXPECT_FALSE(station->Window.CloseRequested());
-
-  // A unit that passed and then fails a new download no longer holds a download that passed.
-  rack->Unit(2).SetBehaviour(UnitBehaviour{});
-  station->Activate(app::ControlId::SpdBtnDownLoad);
-  rack->DeliverAll();
-  ASSERT_EQ(LinesContaining("编程器 2 : Download Success!"), 0) << "not before the units kept quiet";
-  station->Timer1Timer();
-  rack->DeliverAll();
-  rack->Unit(1).SetBehaviour(units[1]);
-  station->Activate(app::ControlId::SpdBtnDownLoad);
-  rack->DeliverAll();
-  Settle();
-  ASSERT_EQ(LinesContaining("编程器 2 : Download Success!"), 1) << "told as the new download began";
-  EXPECT_FALSE(std::filesystem::exists(ResultFile())) << "unit 1's latest download failed";
-
-  // Once each unit's own latest download has passed, the run ends.
-  rack->Unit(1).SetBehaviour(UnitBehaviour{});
-  station->Activate(app::ControlId::SpdBtnDownLoad);
-  rack->DeliverAll();
-  Settle();
-  EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
-  EXPECT_TRUE(station->Window.CloseRequested());
 }
 
-TEST_F(StationWithUnitsTest, AResultFileThatCannotBeWrittenIsReportedOnceAndRetried) {
-  Start(std::vector<UnitBehaviour>(1));
-  Tick();
-  station->State.DownloadOnlyMode = true;
-  SelectPart("R7F701401xxxx");
-  LoadPattern(4 * 1024);
+TEST_F(StationWithUnitsTest, AResultFileThatCannotBeWrittenEndsTheRunWith1) {
+  ASSERT_NO_FATAL_FAILURE(StartDownloadOnlyLine(1));
   std::filesystem::create_directory(ResultFile());  // a folder in the file's place: no file can go there
   station->Activate(app::ControlId::SpdBtnDownLoad);
   rack->DeliverAll();
   Settle();
-  EXPECT_EQ(LinesContaining("ResDW.Txt"), 1);
-  EXPECT_FALSE(station->Window.CloseRequested());
-
-  std::filesystem::remove(ResultFile());
-  station->Timer1Timer();
-  EXPECT_TRUE(std::filesystem::is_regular_file(ResultFile()));
+  ASSERT_EQ(LinesContaining("编程器 1 : Download Success!"), 1);
+  EXPECT_EQ(LinesContaining("The download-only run ends with exit code 1: every unit took the download, but cannot "
+                            "write '" +
+                            ResultFile().string() + "': "),
+            1);
   EXPECT_TRUE(station->Window.CloseRequested());
+  EXPECT_EQ(station->ExitCode(), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(ResultFile()));
+}
+
+// A unit's download that passed but whose production record line could not be written leaves the record
+// without it: the run fails as tamselgp-cli run does, and says why.
+TEST_F(StationWithUnitsTest, ADownloadMissingFromTheProductionRecordEndsTheRunWith1) {
+  TAMSELGP_LINUX_ONLY_LOG_FOLDER();
+  ASSERT_NO_FATAL_FAILURE(StartDownloadOnlyLine(2));
+  const std::filesystem::path record = station->Recorder().File();
+  std::filesystem::create_directories(record);  // a folder in the record's place: no line can go there
+  station->Activate(app::ControlId::SpdBtnDownLoad);
+  rack->DeliverAll();
+  Settle();
+  ASSERT_EQ(LinesContaining(": Download Success!"), 2);
+  const std::string reason = "cannot append to '" + record.string() + "': ";
+  EXPECT_EQ(LinesContaining("The production record is not written: " + reason), 1);
+  EXPECT_EQ(LinesContaining("The download-only run ends with exit code 1: the production record line of the "
+                            "download of programmer 1 was not written: " +
+                            reason),
+            1);
+  EXPECT_EQ(station->ExitCode(), 1);
+  EXPECT_TRUE(station->Window.CloseRequested());
+  EXPECT_FALSE(std::filesystem::exists(ResultFile()));
 }
 
 TEST_F(StationWithUnitsTest, ALostReplyTimesOutAfterItsStepBudgetAndTheOthersPass) {
@@ -622,6 +637,7 @@ TEST_F(StationWithUnitsTest, CommandLineRunDownloadsTheProjectToEveryUnitAndEnds
   EXPECT_EQ(station->Engine().DownloadOkCount(), 2);
   EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
   EXPECT_TRUE(station->Window.CloseRequested());
+  EXPECT_EQ(station->ExitCode(), 0);
   for (int unit = 1; unit <= 2; ++unit) {
     // The restart after the download runs the unit's own pass: its chip now holds the project's image.
     EXPECT_TRUE(ChipMain(unit, image.size()) == image) << unit;
@@ -629,7 +645,7 @@ TEST_F(StationWithUnitsTest, CommandLineRunDownloadsTheProjectToEveryUnitAndEnds
   EXPECT_TRUE(prompter.messages.empty());
 }
 
-TEST_F(StationWithUnitsTest, CommandLineRunWithAFailingUnitWritesNothingAndStaysOpen) {
+TEST_F(StationWithUnitsTest, CommandLineRunWithAFailingUnitWritesNothingAndEndsWith3) {
   const auto project = workDir.path() / "line.PQX";
   MakeProject(project, "R7F701401xxxx", 6000);
   std::vector<UnitBehaviour> units(2);
@@ -639,11 +655,56 @@ TEST_F(StationWithUnitsTest, CommandLineRunWithAFailingUnitWritesNothingAndStays
   rack->DeliverAll();
   Settle();
   EXPECT_EQ(station->Engine().DownloadOkCount(), 1);
-  EXPECT_EQ(TicksUntil([&] { return station->Window.CloseRequested(); }, 50), -1);
+  EXPECT_EQ(TicksUntil([&] { return station->Window.CloseRequested(); }, 50), 1);
+  EXPECT_EQ(station->ExitCode(), 3);
   EXPECT_FALSE(std::filesystem::exists(ResultFile()));
+  EXPECT_TRUE(prompter.messages.empty()) << "no box waits for an operator";
 }
 
-TEST_F(StationWithUnitsTest, AProjectDamagedAfterStartUpIsNotDownloaded) {
+// The run waits 10 s for a unit that does not answer the search, counted from the search and from every
+// unit found; an operator's rescan starts the wait again. Then it ends without touching a unit.
+TEST_F(StationWithUnitsTest, CommandLineRunEndsWith5WhenAUnitDoesNotAnswerWithin10Seconds) {
+  const auto project = workDir.path() / "line.PQX";
+  MakeProject(project, "R7F701401xxxx", 6000);
+  std::vector<UnitBehaviour> units(3);
+  units[1].silent = true;
+  Start(units, {project.string(), "OFF"});
+  Tick();  // the search: units 1 and 3 answer
+  ASSERT_EQ(station->State.FoundCount, 2);
+  ASSERT_EQ(TicksUntil([&] { return station->Window.CloseRequested(); }, 200), -1);
+  station->Activate(app::ControlId::BitBtnFindDev);  // the operator's rescan, 6 s into the wait
+  rack->DeliverAll();
+  EXPECT_EQ(TicksUntil([&] { return station->Window.CloseRequested(); }), app::kDownloadOnlyPatienceTicks);
+  EXPECT_EQ(station->ExitCode(), 5);
+  EXPECT_EQ(station->Window.Info().Lines().back(),
+            "> 2026/12/13 18:37:04 The download-only run ends with exit code 5: programmer 2 of 3 not found: no "
+            "answer to the search within 10 s.");
+  EXPECT_EQ(LinesContaining("Download"), 0);
+  EXPECT_FALSE(rack->Unit(1).Operations().Settings().has_value()) << "no download reached a unit";
+  EXPECT_FALSE(std::filesystem::exists(ResultFile()));
+  EXPECT_TRUE(prompter.messages.empty());
+}
+
+// A unit the rescan finds in time completes the set, and the run goes on to the download.
+TEST_F(StationWithUnitsTest, CommandLineRunGoesOnWhenARescanFindsTheMissingUnitInTime) {
+  const auto project = workDir.path() / "line.PQX";
+  MakeProject(project, "R7F701401xxxx", 6000);
+  std::vector<UnitBehaviour> units(2);
+  units[1].silent = true;
+  Start(units, {project.string(), "OFF"});
+  Tick();
+  ASSERT_EQ(TicksUntil([&] { return station->Window.CloseRequested(); }, app::kDownloadOnlyPatienceTicks - 2), -1);
+  rack->Unit(2).SetBehaviour(UnitBehaviour{});
+  station->Activate(app::ControlId::BitBtnFindDev);
+  rack->DeliverAll();
+  Tick();  // all found: the download
+  rack->DeliverAll();
+  EXPECT_EQ(TicksUntil([&] { return station->Window.CloseRequested(); }, 5), 1);
+  EXPECT_EQ(station->ExitCode(), 0);
+  EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
+}
+
+TEST_F(StationWithUnitsTest, AProjectDamagedAfterStartUpIsNotDownloadedAndTheRunEndsWith4) {
   const auto project = workDir.path() / "line.PQX";
   MakeProject(project, "R7F701401xxxx", 6000);
   Start(std::vector<UnitBehaviour>(2), {project.string(), "OFF"});
@@ -659,11 +720,17 @@ TEST_F(StationWithUnitsTest, AProjectDamagedAfterStartUpIsNotDownloaded) {
   EXPECT_EQ(LinesContaining("The project could not be read: no download was started."), 1);
   EXPECT_EQ(LinesContaining("Download"), 0);
   EXPECT_FALSE(rack->Unit(1).Operations().Settings().has_value()) << "no download reached the unit";
+  EXPECT_TRUE(station->Window.CloseRequested());
+  EXPECT_EQ(station->ExitCode(), 4);
+  EXPECT_EQ(station->Window.Info().Lines().back(),
+            "> 2026/12/13 18:37:04 The download-only run ends with exit code 4: the project \"" + project.string() +
+                "\" is missing or cannot be read: no unit took a download.");
 }
 
+// Without OFF an operator is at the line: the missing project is a box as well as a line.
 TEST_F(StationWithUnitsTest, AMissingCommandLineProjectIsReportedAtStartAndWhenTheUnitsAreFound) {
   const std::string missing = (workDir.path() / "gone.PQX").string();
-  Start(std::vector<UnitBehaviour>(2), {missing, "OFF"});
+  Start(std::vector<UnitBehaviour>(2), {missing});
   EXPECT_EQ(LinesContaining("File of \"" + missing + "\" is not Found!"), 1);
   ASSERT_GT(TicksUntilAllFound(), 0);
   EXPECT_EQ(LinesContaining("File of " + missing + " is not found!"), 1);
