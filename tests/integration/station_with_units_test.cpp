@@ -653,9 +653,11 @@ TEST_F(StationWithUnitsTest, CommandLineRunWithAFailingUnitWritesNothingAndEndsW
   Start(units, {project.string(), "OFF"});
   ASSERT_GT(TicksUntilAllFound(), 0);
   rack->DeliverAll();
-  Settle();
+  // Unit 2 has failed at once; the run ends as soon as unit 1's pass is told, once it has kept quiet.
+  const int ticks = TicksUntil([&] { return station->Window.CloseRequested(); }, 200);
+  EXPECT_GT(ticks, 0);
+  EXPECT_LE(ticks, operations::kConfirmTicksMax + 1);
   EXPECT_EQ(station->Engine().DownloadOkCount(), 1);
-  EXPECT_EQ(TicksUntil([&] { return station->Window.CloseRequested(); }, 50), 1);
   EXPECT_EQ(station->ExitCode(), 3);
   EXPECT_FALSE(std::filesystem::exists(ResultFile()));
   EXPECT_TRUE(prompter.messages.empty()) << "no box waits for an operator";
@@ -699,7 +701,7 @@ TEST_F(StationWithUnitsTest, CommandLineRunGoesOnWhenARescanFindsTheMissingUnitI
   rack->DeliverAll();
   Tick();  // all found: the download
   rack->DeliverAll();
-  EXPECT_EQ(TicksUntil([&] { return station->Window.CloseRequested(); }, 5), 1);
+  EXPECT_GT(TicksUntil([&] { return station->Window.CloseRequested(); }, operations::kConfirmTicksMax + 1), 0);
   EXPECT_EQ(station->ExitCode(), 0);
   EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
 }
