@@ -154,6 +154,8 @@ void ProductionRun::Interrupt(int signal) {
   const std::string cause = "interrupted by " + qtports::SignalName(signal);
   // The station's shutdown records the operations still running as interrupted, for the same cause.
   station_->Recorder().SetCloseCause(cause);
+  // A unit whose pass only waits for it to keep quiet a moment longer has passed: it is told so first.
+  station_->Engine().ConfirmPendingPasses();
   for (int c = 0; c < configured_; ++c) {
     if (!units_[c].ended) EndUnit(c, "interrupted", cause);
   }

@@ -100,8 +100,11 @@ TEST_F(CliRunTest, UnitsThatAnswerShortTwiceOrRefuseFailAndAreNamed) {
                          "4:status=program:0xC1", "--fault", "5:duplicate-reply"}));
   const RunResult result = Run({"run", project(), "--auto", "--report", report()});
   EXPECT_EQ(result.exitCode, 3) << result.err.toStdString();
-  // A verify answered by a bare acknowledge carries no flags and sums: its status 6 fails it.
-  EXPECT_TRUE(result.out.contains("编程器 2 : 操作成功！")) << result.out.toStdString();
+  // A verify answered by a bare acknowledge carries no flags and sums: it fails, and says what came instead
+  // of a success text.
+  EXPECT_TRUE(result.out.contains("编程器 2 : An acknowledgement came where the verification's reply"))
+      << result.out.toStdString();
+  EXPECT_FALSE(result.out.contains("编程器 2 : 操作成功！")) << result.out.toStdString();
   EXPECT_TRUE(result.out.contains("编程器 3 : 数据包错误！")) << result.out.toStdString();
   EXPECT_TRUE(result.out.contains("编程器 4 : Pocket Error!")) << result.out.toStdString();
   for (int unit = 2; unit <= 5; ++unit) {

@@ -47,7 +47,7 @@ TEST_P(FaultSoakTest, EveryOperationEndsAndNoFaultPassesForGood) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FaultSoakTest,
-                         ::testing::Values(SoakCase{1, "R7F701401xxxx", 40}, SoakCase{2, "R7FA2E1A53CFL", 60},
+                         ::testing::Values(SoakCase{1, "R7F701401xxxx", 50}, SoakCase{2, "R7FA2E1A53CFL", 60},
                                            SoakCase{3, "R7FA2E1A53CFL", 60}),
                          [](const ::testing::TestParamInfo<SoakCase>& info) {
                            return "Seed" + std::to_string(info.param.seed) + "_" + info.param.part;
