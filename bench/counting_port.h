@@ -39,6 +39,7 @@ class CountingPort final : public platform::SerialPort, private platform::Serial
     return inner_.Write(bytes);
   }
   void SetListener(platform::SerialPortListener* listener) override { listener_ = listener; }
+  std::string DeviceIdentity(const std::string& name) const override { return inner_.DeviceIdentity(name); }
 
  private:
   void OnReceive(std::span<const std::uint8_t> bytes) override {

@@ -12,7 +12,7 @@
 namespace tamselgp::operations {
 namespace {
 
-/// The device a port name stands for, as far as its text tells: "/dev/ttyUSB0" and "ttyUSB0" are one port
+/// The port a name stands for, as far as its text tells: "/dev/ttyUSB0" and "ttyUSB0" are one port
 /// (QSerialPort puts "/dev/" before a bare name), and so are "\\.\COM3", "COM3" and "com3" (Windows port
 /// names ignore letter case). A simulated unit is one unit whatever faults follow its number ("sim:2" and
 /// "sim:2?fault=silent"). Other names compare as they are written: Linux device names keep their case.
@@ -81,11 +81,15 @@ bool OperationsEngine::OpenPort(int channel, const std::string& portName) {
   std::string& refusal = ch.PortRefusal;
   refusal.clear();
   const std::string key = PortKey(ch.PortName);
+  // Two names can lead to one device (a link to it, a path with "." or ".."): the system tells.
+  const std::string device = ch.Port->DeviceIdentity(ch.PortName);
   for (int earlier = 0; earlier < channel; ++earlier) {
-    if (PortKey(Channel(earlier).PortName) != key) continue;
+    const std::string& earlierName = Channel(earlier).PortName;
+    const bool sameName = PortKey(earlierName) == key;
+    if (!sameName && (device.empty() || ch.Port->DeviceIdentity(earlierName) != device)) continue;
     // Two channels on one port would each take the other's replies: the first keeps it.
-    refusal = "Port " + Quoted(ch.PortName) + " is listed for programmer " + std::to_string(earlier + 1) +
-              " already: not opened twice";
+    refusal = "Port " + Quoted(ch.PortName) + " is listed for programmer " + std::to_string(earlier + 1) + " already" +
+              (sameName ? "" : ", as " + Quoted(earlierName)) + ": not opened twice";
     ChannelLine(refusal, channel);
     return false;
   }

@@ -36,6 +36,12 @@ class SerialPort {
   /// Hands the bytes to the port for sending and returns at once; false when the port refused them.
   virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
   virtual void SetListener(SerialPortListener* listener) = 0;
+  /// The device behind `name` as the system knows it, so that two names of one device (a link to it, a path
+  /// spelt with "." or "..", another node of the same device) are told to be one port: two names whose
+  /// identities are equal and not empty lead to one device. Empty when the system knows no device under the
+  /// name (there is none, or the port is not the system's); such names can only be compared as written.
+  /// Asks the system only; opens nothing.
+  virtual std::string DeviceIdentity(const std::string& name) const = 0;
 };
 
 }  // namespace tamselgp::platform

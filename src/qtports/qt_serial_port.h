@@ -7,6 +7,11 @@
 
 namespace tamselgp::qtports {
 
+/// The device behind a port name as QSerialPort would open it (platform::SerialPort::DeviceIdentity).
+/// Linux: the device number of the character device the name leads to, following links ("char 136:5");
+/// empty when the name leads to no character device. Windows: the device a COM name stands for.
+std::string SystemDeviceIdentity(const std::string& name);
+
 /// Tells a hang-up from a line error among the read errors of one open port. Qt reports a far side that
 /// has gone (a closed pseudo-terminal, some vanishing USB adapters) not as a resource error but as a read
 /// error repeated without end; a read error that repeats with no data in between is therefore a hang-up.
@@ -45,6 +50,7 @@ class QtSerialPort final : public platform::SerialPort {
   /// Appends to QSerialPort's output buffer; the event loop sends it.
   bool Write(std::span<const std::uint8_t> bytes) override;
   void SetListener(platform::SerialPortListener* listener) override { listener_ = listener; }
+  std::string DeviceIdentity(const std::string& name) const override { return SystemDeviceIdentity(name); }
   /// Bytes handed to Write that the event loop has not sent yet.
   qint64 BytesToWrite() const { return port_.bytesToWrite(); }
 

@@ -245,6 +245,35 @@ TEST_F(StationSerialPortTest, ABadSimulatedNameDoesNotOpenAndSaysWhy_OtherNamesA
   EXPECT_EQ(port.OpenError().find("simulated"), std::string::npos) << port.OpenError();
 }
 
+TEST_F(StationSerialPortTest, ASimulatedNameLeadsToItsUnitWhateverItsFaults_OtherNamesToTheSystemsDevice) {
+  const StationSerialPort port(bench);
+  const struct {
+    const char* name;
+    const char* device;
+  } simulated[] = {
+      {"sim:2", "sim:2"},
+      {"sim:2?fault=silent", "sim:2"},
+      {"sim:10?fault=noise&fault=silent", "sim:10"},
+      {"sim:02", ""},
+      {"sim:11", ""},
+      {"sim:2?fault=no-such-fault", ""},
+  };
+  for (const auto& row : simulated) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(port.DeviceIdentity(row.name), row.device);
+  }
+  // Any other name is asked of the system, as the serial port would open it.
+#ifdef _WIN32
+  const std::string device = "\\\\.\\com3";
+  EXPECT_EQ(port.DeviceIdentity(device), "COM3");
+#else
+  const std::string device = "/dev/null";
+  EXPECT_TRUE(port.DeviceIdentity(device).starts_with("char ")) << port.DeviceIdentity(device);
+#endif
+  EXPECT_EQ(port.DeviceIdentity(device), qtports::SystemDeviceIdentity(device));
+  EXPECT_EQ(port.DeviceIdentity("/nonexistent/tamselgp-no-port"), "");
+}
+
 TEST_F(StationSerialPortTest, AUnitThatDropsItsLineHangsUpAndDoesNotOpenAgain) {
   StationSerialPort port(bench);
   Events events;
