@@ -49,8 +49,8 @@ class CountingPort final : public platform::SerialPort, private platform::Serial
   void OnReceiveError() override {
     if (listener_ != nullptr) listener_->OnReceiveError();
   }
-  void OnHangUp() override {
-    if (listener_ != nullptr) listener_->OnHangUp();
+  void OnHangUp(const std::string& reason) override {
+    if (listener_ != nullptr) listener_->OnHangUp(reason);
   }
 
   platform::SerialPort& inner_;

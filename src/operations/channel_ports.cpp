@@ -1,6 +1,7 @@
 // The channels' serial ports: each port's events reach the engine's receive path, and a port is opened
-// under one name for one channel only. A port that does not open is named in the channel's line at once,
-// with the system's reason, so that its unit is not merely "not found" once the search has waited in vain.
+// under one name for one channel only. A port that does not open, or goes away, is named in the channel's
+// line at once, with the system's reason, so that its unit is not merely "not found" once the search has
+// waited in vain, nor silently gone.
 
 #include <algorithm>
 #include <cctype>
@@ -44,7 +45,10 @@ class OperationsEngine::PortListener final : public platform::SerialPortListener
   PortListener(OperationsEngine& engine, int channel) : engine_(engine), channel_(channel) {}
   void OnReceive(std::span<const std::uint8_t> bytes) override { engine_.OnReceive(channel_, bytes); }
   void OnReceiveError() override { engine_.OnReceiveError(channel_); }
-  void OnHangUp() override { engine_.OnHangUp(channel_); }
+  void OnHangUp(const std::string& reason) override {
+    engine_.ChannelLine("Port " + Quoted(engine_.Channel(channel_).PortName) + " went away: " + reason, channel_);
+    engine_.OnHangUp(channel_);
+  }
 
  private:
   OperationsEngine& engine_;

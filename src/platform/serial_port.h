@@ -12,8 +12,9 @@ class SerialPortListener {
   virtual ~SerialPortListener() = default;
   virtual void OnReceive(std::span<const std::uint8_t> bytes) = 0;
   virtual void OnReceiveError() = 0;
-  /// The port went away (unplugged, far side closed); the port is already closed.
-  virtual void OnHangUp() = 0;
+  /// The port went away (unplugged, far side closed) for `reason`, in the system's words (the port adapter's
+  /// error text, such as "Input/output error"); the port is already closed.
+  virtual void OnHangUp(const std::string& reason) = 0;
 };
 
 /// The line of every unit: 1,000,000 baud, 8 data bits, no parity, 2 stop bits (11 bits a byte).

@@ -1,6 +1,9 @@
-// Which device a port name leads to, as the Qt serial adapter tells the station. Linux: every spelling of a
-// pseudo-terminal's name that QSerialPort opens (a link, a path with "." or "..", another node of the device)
-// leads to that terminal, written to for real. Windows (under Wine): the forms of a COM name.
+// Which device a port name leads to, and what an error of an open port means, as the Qt serial adapter
+// tells the station. Linux: every spelling of a pseudo-terminal's name that QSerialPort opens (a link, a
+// path with "." or "..", another node of the device) leads to that terminal, written to for real; a port
+// another program holds is an open that fails, never a hang-up. Windows (under Wine): the forms of a COM
+// name. Both: the effect of each of QSerialPort's errors, and a device that goes away (a pseudo-terminal
+// closed, under Wine behind a COM port), which is one hang-up with the system's reason.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qtports/qt_serial_port.h"
@@ -30,6 +34,46 @@ namespace tamselgp::qtports {
 namespace {
 
 constexpr int kMostRounds = 2000;
+
+/// Counts what a port tells its listener.
+class Events final : public platform::SerialPortListener {
+ public:
+  int received{0};
+  int receiveErrors{0};
+  std::vector<std::string> hangUps;  // the reasons
+  void OnReceive(std::span<const std::uint8_t> bytes) override { received += static_cast<int>(bytes.size()); }
+  void OnReceiveError() override { ++receiveErrors; }
+  void OnHangUp(const std::string& reason) override { hangUps.push_back(reason); }
+};
+
+/// Lets the event loop run for a while, so that events an open or a write set off would have arrived.
+void LetEventsArrive() {
+  for (int round = 0; round < 20; ++round) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(PortErrorEffectTest, EveryErrorThatLeavesThePortUnusableIsAHangUp) {
+  using Error = QSerialPort::SerialPortError;
+  const struct {
+    Error error;
+    PortErrorEffect effect;
+  } rows[] = {
+      {Error::ResourceError, PortErrorEffect::HangUp},        // Linux EIO, Windows a removed device
+      {Error::PermissionError, PortErrorEffect::HangUp},      // Windows: a USB device unplugged (access denied)
+      {Error::UnknownError, PortErrorEffect::HangUp},         // Windows: "device not functioning", "not connected"
+      {Error::DeviceNotFoundError, PortErrorEffect::HangUp},  // the device is no longer there
+      {Error::WriteError, PortErrorEffect::HangUp},           // a request lost on the way
+      {Error::ReadError, PortErrorEffect::ReadError},         // a line error, unless it repeats
+      {Error::NoError, PortErrorEffect::None},
+      {Error::OpenError, PortErrorEffect::None},                  // only an open of an open port raises it
+      {Error::UnsupportedOperationError, PortErrorEffect::None},  // DTR or RTS on a pseudo-terminal
+      {Error::TimeoutError, PortErrorEffect::None},               // only the blocking waits raise it
+      {Error::NotOpenError, PortErrorEffect::None},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.error));
+    EXPECT_EQ(EffectOfError(row.error), row.effect);
+  }
+}
 
 #ifndef _WIN32
 
@@ -205,6 +249,92 @@ TEST(DeviceIdentityTest, EveryFormOfACOMNameLeadsToThatPort) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(SystemDeviceIdentity(row.name), row.device);
   }
+}
+
+#endif
+
+/// Sends a byte now and then while the event loop runs, until the port has told `events` a hang-up or time is
+/// up: a unit that has gone meets the next request at the latest.
+void AwaitHangUp(QtSerialPort& port, Events& events) {
+  const std::uint8_t probe[] = {0xC0};
+  for (int round = 0; round < kMostRounds && events.hangUps.empty(); ++round) {
+    if (round % 10 == 0) port.Write(probe);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
+
+TEST(QtSerialPortGoneTest, ADeviceThatGoesAwayIsOneHangUpWithTheSystemsReason) {
+  testing::CoreApp();
+#ifdef _WIN32
+  // Under Wine the COM port's device is a pseudo-terminal whose both ends the helper closes.
+  const testing::PtyComPorts ports({"com3"});
+  if (!ports.Unavailable().empty()) GTEST_SKIP() << ports.Unavailable();
+  const std::string name = "COM3";
+  const auto unplug = [&] { return ports.Unplug("com3"); };
+#else
+  std::string device;
+  int master = testing::OpenRawPtyMaster(device);
+  ASSERT_GE(master, 0);
+  testing::TempDir folder;  // the link names a lock file no other process uses
+  const std::string name = (folder.path() / "port").string();
+  std::filesystem::create_symlink(device, name);
+  const auto unplug = [&] { return ::close(std::exchange(master, -1)) == 0; };
+#endif
+  QtSerialPort port;
+  Events events;
+  port.SetListener(&events);
+  port.SetName(name);
+  ASSERT_TRUE(port.Open()) << port.OpenError();
+  LetEventsArrive();
+  ASSERT_TRUE(events.hangUps.empty()) << "a port that works is no hang-up: " << events.hangUps.front();
+
+  ASSERT_TRUE(unplug());
+  AwaitHangUp(port, events);
+  ASSERT_EQ(events.hangUps.size(), 1u);
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_NE(events.hangUps.front(), "");
+  EXPECT_NE(events.hangUps.front(), "no reason given");
+  // Linux says "Input/output error"; Wine, whose port meets the gone device at the next write (WriteError),
+  // "Not ready.".
+  ::testing::Test::RecordProperty("reason", events.hangUps.front());
+  LetEventsArrive();
+  EXPECT_EQ(events.hangUps.size(), 1u) << "told once";
+}
+
+#ifndef _WIN32
+
+TEST(QtSerialPortOpenTest, APortHeldElsewhereIsAnOpenThatFailsNeverAHangUp) {
+  // Windows refuses a COM port another program holds with access denied, which QSerialPort reports as
+  // PermissionError, the error an unplugged port's failing read gives; Wine lets the second open through,
+  // so the case is shown here with QSerialPort's lock, whose refusal is a PermissionError too.
+  testing::CoreApp();
+  Terminal unit;
+  ASSERT_TRUE(unit.Ready());
+  testing::TempDir folder;  // the link names a lock file no other process uses
+  const std::filesystem::path link = folder.path() / "port";
+  std::filesystem::create_symlink(unit.Path(), link);
+  const std::string name = link.string();
+  QtSerialPort holder;
+  Events holderEvents;
+  holder.SetListener(&holderEvents);
+  holder.SetName(name);
+  ASSERT_TRUE(holder.Open()) << holder.OpenError();
+
+  QtSerialPort second;
+  Events secondEvents;
+  second.SetListener(&secondEvents);
+  second.SetName(name);
+  EXPECT_FALSE(second.Open());
+  EXPECT_FALSE(second.IsOpen());
+  EXPECT_EQ(second.OpenError(), "Permission error while locking the device");
+  LetEventsArrive();
+  EXPECT_TRUE(secondEvents.hangUps.empty());
+  EXPECT_EQ(secondEvents.receiveErrors, 0);
+
+  // The holder is not disturbed by the other's attempt.
+  EXPECT_TRUE(holder.IsOpen());
+  EXPECT_TRUE(holderEvents.hangUps.empty());
+  EXPECT_EQ(holderEvents.receiveErrors, 0);
 }
 
 #endif

@@ -147,9 +147,10 @@ class FakeSerialPort final : public platform::SerialPort {
   void InjectReceiveError() {
     if (listener_) listener_->OnReceiveError();
   }
-  void HangUp() {
+  /// The device goes away, for `reason` in the system's words.
+  void HangUp(const std::string& reason = "Input/output error") {
     open = false;
-    if (listener_) listener_->OnHangUp();
+    if (listener_) listener_->OnHangUp(reason);
   }
 
  private:

@@ -133,6 +133,7 @@ class Events final : public platform::SerialPortListener {
  public:
   std::string received;
   int hangUps{0};
+  std::string hangUpReason;
   int receiveErrors{0};
   std::function<void()> onReceive;
 
@@ -141,7 +142,10 @@ class Events final : public platform::SerialPortListener {
     if (onReceive) onReceive();
   }
   void OnReceiveError() override { ++receiveErrors; }
-  void OnHangUp() override { ++hangUps; }
+  void OnHangUp(const std::string& reason) override {
+    ++hangUps;
+    hangUpReason = reason;
+  }
 };
 
 class StationSerialPortTest : public ::testing::Test {
@@ -283,6 +287,7 @@ TEST_F(StationSerialPortTest, AUnitThatDropsItsLineHangsUpAndDoesNotOpenAgain) {
   ASSERT_TRUE(Identify(port));
   ASSERT_TRUE(RunUntil([&] { return events.hangUps == 1; }));
   EXPECT_NE(events.received.find("TamselGP8800"), std::string::npos) << "the last answer comes before the hang-up";
+  EXPECT_EQ(events.hangUpReason, "the simulated unit dropped its line");
   EXPECT_FALSE(port.IsOpen());
   EXPECT_FALSE(port.Simulated());
   EXPECT_FALSE(port.Open());
