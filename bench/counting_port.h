@@ -39,6 +39,7 @@ class CountingPort final : public platform::SerialPort, private platform::Serial
     return inner_.Write(bytes);
   }
   void SetListener(platform::SerialPortListener* listener) override { listener_ = listener; }
+  std::string DeviceIdentity(const std::string& name) const override { return inner_.DeviceIdentity(name); }
 
  private:
   void OnReceive(std::span<const std::uint8_t> bytes) override {
@@ -48,8 +49,8 @@ class CountingPort final : public platform::SerialPort, private platform::Serial
   void OnReceiveError() override {
     if (listener_ != nullptr) listener_->OnReceiveError();
   }
-  void OnHangUp() override {
-    if (listener_ != nullptr) listener_->OnHangUp();
+  void OnHangUp(const std::string& reason) override {
+    if (listener_ != nullptr) listener_->OnHangUp(reason);
   }
 
   platform::SerialPort& inner_;

@@ -58,7 +58,7 @@ int SimulatedPort::Deliver() {
   }
   if (open_ && queued_.empty() && unit_.LineDropped()) {
     open_ = false;
-    if (listener_) listener_->OnHangUp();
+    if (listener_) listener_->OnHangUp("the simulated unit dropped its line");
     ++events;
   }
   eventsDelivered_ += events;

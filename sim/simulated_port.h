@@ -39,6 +39,8 @@ class SimulatedPort final : public platform::SerialPort {
   bool IsOpen() const override { return open_; }
   bool Write(std::span<const std::uint8_t> bytes) override;
   void SetListener(platform::SerialPortListener* listener) override { listener_ = listener; }
+  /// None: the unit is no device of the system, its port names compare as written.
+  std::string DeviceIdentity(const std::string&) const override { return {}; }
   /// How what the unit writes from now on reaches the station.
   void SetDelivery(Delivery delivery) { delivery_ = delivery; }
 

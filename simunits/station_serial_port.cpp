@@ -67,6 +67,12 @@ void StationSerialPort::SetListener(platform::SerialPortListener* listener) {
   if (simulated_ != nullptr) simulated_->SetListener(listener);
 }
 
+std::string StationSerialPort::DeviceIdentity(const std::string& name) const {
+  if (!IsSimulatedPortName(name)) return real_.DeviceIdentity(name);
+  const SimulatedPortSpec parsed = ReadSimulatedPortName(name);
+  return parsed.error.empty() ? SimulatedPortName(parsed.unit) : std::string();
+}
+
 qint64 StationSerialPort::BytesToWrite() const {
   return simulated_ != nullptr ? 0 : real_.BytesToWrite();
 }

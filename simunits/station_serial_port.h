@@ -32,6 +32,9 @@ class StationSerialPort final : public platform::SerialPort {
   bool IsOpen() const override;
   bool Write(std::span<const std::uint8_t> bytes) override;
   void SetListener(platform::SerialPortListener* listener) override;
+  /// A "sim:" name leads to its unit ("sim:2?fault=silent" is "sim:2"), or to none when it names no unit; any
+  /// other name to the serial device the system knows under it (QtSerialPort).
+  std::string DeviceIdentity(const std::string& name) const override;
   /// Bytes handed to Write that have not been sent yet; a simulated unit takes them at once.
   qint64 BytesToWrite() const;
   /// True while a simulated unit is open on this port.

@@ -1,6 +1,7 @@
 // The channels' serial ports: each port's events reach the engine's receive path, and a port is opened
-// under one name for one channel only. A port that does not open is named in the channel's line at once,
-// with the system's reason, so that its unit is not merely "not found" once the search has waited in vain.
+// under one name for one channel only. A port that does not open, or goes away, is named in the channel's
+// line at once, with the system's reason, so that its unit is not merely "not found" once the search has
+// waited in vain, nor silently gone.
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +13,7 @@
 namespace tamselgp::operations {
 namespace {
 
-/// The device a port name stands for, as far as its text tells: "/dev/ttyUSB0" and "ttyUSB0" are one port
+/// The port a name stands for, as far as its text tells: "/dev/ttyUSB0" and "ttyUSB0" are one port
 /// (QSerialPort puts "/dev/" before a bare name), and so are "\\.\COM3", "COM3" and "com3" (Windows port
 /// names ignore letter case). A simulated unit is one unit whatever faults follow its number ("sim:2" and
 /// "sim:2?fault=silent"). Other names compare as they are written: Linux device names keep their case.
@@ -44,7 +45,10 @@ class OperationsEngine::PortListener final : public platform::SerialPortListener
   PortListener(OperationsEngine& engine, int channel) : engine_(engine), channel_(channel) {}
   void OnReceive(std::span<const std::uint8_t> bytes) override { engine_.OnReceive(channel_, bytes); }
   void OnReceiveError() override { engine_.OnReceiveError(channel_); }
-  void OnHangUp() override { engine_.OnHangUp(channel_); }
+  void OnHangUp(const std::string& reason) override {
+    engine_.ChannelLine("Port " + Quoted(engine_.Channel(channel_).PortName) + " went away: " + reason, channel_);
+    engine_.OnHangUp(channel_);
+  }
 
  private:
   OperationsEngine& engine_;
@@ -81,11 +85,15 @@ bool OperationsEngine::OpenPort(int channel, const std::string& portName) {
   std::string& refusal = ch.PortRefusal;
   refusal.clear();
   const std::string key = PortKey(ch.PortName);
+  // Two names can lead to one device (a link to it, a path with "." or ".."): the system tells.
+  const std::string device = ch.Port->DeviceIdentity(ch.PortName);
   for (int earlier = 0; earlier < channel; ++earlier) {
-    if (PortKey(Channel(earlier).PortName) != key) continue;
+    const std::string& earlierName = Channel(earlier).PortName;
+    const bool sameName = PortKey(earlierName) == key;
+    if (!sameName && (device.empty() || ch.Port->DeviceIdentity(earlierName) != device)) continue;
     // Two channels on one port would each take the other's replies: the first keeps it.
-    refusal = "Port " + Quoted(ch.PortName) + " is listed for programmer " + std::to_string(earlier + 1) +
-              " already: not opened twice";
+    refusal = "Port " + Quoted(ch.PortName) + " is listed for programmer " + std::to_string(earlier + 1) + " already" +
+              (sameName ? "" : ", as " + Quoted(earlierName)) + ": not opened twice";
     ChannelLine(refusal, channel);
     return false;
   }

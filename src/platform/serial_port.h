@@ -12,8 +12,9 @@ class SerialPortListener {
   virtual ~SerialPortListener() = default;
   virtual void OnReceive(std::span<const std::uint8_t> bytes) = 0;
   virtual void OnReceiveError() = 0;
-  /// The port went away (unplugged, far side closed); the port is already closed.
-  virtual void OnHangUp() = 0;
+  /// The port went away (unplugged, far side closed) for `reason`, in the system's words (the port adapter's
+  /// error text, such as "Input/output error"); the port is already closed.
+  virtual void OnHangUp(const std::string& reason) = 0;
 };
 
 /// The line of every unit: 1,000,000 baud, 8 data bits, no parity, 2 stop bits (11 bits a byte).
@@ -36,6 +37,12 @@ class SerialPort {
   /// Hands the bytes to the port for sending and returns at once; false when the port refused them.
   virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
   virtual void SetListener(SerialPortListener* listener) = 0;
+  /// The device behind `name` as the system knows it, so that two names of one device (a link to it, a path
+  /// spelt with "." or "..", another node of the same device) are told to be one port: two names whose
+  /// identities are equal and not empty lead to one device. Empty when the system knows no device under the
+  /// name (there is none, or the port is not the system's); such names can only be compared as written.
+  /// Asks the system only; opens nothing.
+  virtual std::string DeviceIdentity(const std::string& name) const = 0;
 };
 
 }  // namespace tamselgp::platform

@@ -41,6 +41,31 @@ QString QtPortName(const std::string& name) {
 
 }  // namespace
 
+PortErrorEffect EffectOfError(QSerialPort::SerialPortError error) {
+  switch (error) {
+    case QSerialPort::ReadError:
+      return PortErrorEffect::ReadError;
+    case QSerialPort::ResourceError:
+    case QSerialPort::PermissionError:
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::UnknownError:
+    // A write the system refused is lost: the unit and the station are out of step, and on both platforms it
+    // is how a device that has gone meets the next request.
+    case QSerialPort::WriteError:
+      return PortErrorEffect::HangUp;
+    case QSerialPort::NoError:
+    // Raised only by opening a port that is open, which the adapter never does.
+    case QSerialPort::OpenError:
+    // A setting or control line the device refuses (DTR on a pseudo-terminal): the line itself still works.
+    case QSerialPort::UnsupportedOperationError:
+    // Raised only by the blocking waits, which the adapter never makes.
+    case QSerialPort::TimeoutError:
+    case QSerialPort::NotOpenError:
+      return PortErrorEffect::None;
+  }
+  return PortErrorEffect::HangUp;  // an error a later Qt adds: the port is not trusted further
+}
+
 ReadErrorFilter::Verdict ReadErrorFilter::ReadErrorArrived() {
   if (errorPending_) return Verdict::HangUp;
   errorPending_ = true;
@@ -119,28 +144,31 @@ void QtSerialPort::HandleReadyRead() {
 }
 
 void QtSerialPort::HandleError(QSerialPort::SerialPortError error) {
+  // While the station opens or closes the port, errors are its own doing: an open that fails (another program
+  // holds the port: PermissionError) is told by Open's result and OpenError(), never as a hang-up.
   if (quiet_ || !port_.isOpen()) return;
-  switch (error) {
-    case QSerialPort::ResourceError:
-      HangUp();
+  switch (EffectOfError(error)) {
+    case PortErrorEffect::HangUp:
+      HangUp(FailureText(port_));
       break;
-    case QSerialPort::ReadError:
+    case PortErrorEffect::ReadError:
       if (readErrors_.ReadErrorArrived() == ReadErrorFilter::Verdict::HangUp) {
-        HangUp();
+        // Qt's text is then what the system said of the last call on a terminal that has hung up (a read that
+        // returned nothing leaves no reason of its own), so the repetition itself is named too.
+        HangUp("reading failed twice with no data in between (" + FailureText(port_) + ")");
       } else if (listener_ != nullptr) {
         listener_->OnReceiveError();
       }
       break;
-    default:
-      // Write and other errors have no event of their own; a far side that is gone shows as a hang-up.
+    case PortErrorEffect::None:
       break;
   }
 }
 
-void QtSerialPort::HangUp() {
-  // Closing stops Qt's repeated read notifications before the listener hears of it.
+void QtSerialPort::HangUp(const std::string& reason) {
+  // Closing stops Qt's repeated notifications before the listener hears of it.
   CloseQuietly();
-  if (listener_ != nullptr) listener_->OnHangUp();
+  if (listener_ != nullptr) listener_->OnHangUp(reason);
 }
 
 }  // namespace tamselgp::qtports

@@ -7,6 +7,25 @@
 
 namespace tamselgp::qtports {
 
+/// What an error QSerialPort reports on an open port means for the channel.
+enum class PortErrorEffect {
+  None,       // the port still works: nothing to tell
+  ReadError,  // a read failed: a line error, or a hang-up when it repeats (ReadErrorFilter)
+  HangUp,     // the port is unusable: the device has gone
+};
+
+/// The effect of each of QSerialPort's errors raised while the port is open. Every error that leaves the port
+/// unusable is the device going away, on both platforms: Qt's Windows backend reports an unplugged USB
+/// serial device as ResourceError, PermissionError (ERROR_ACCESS_DENIED) or UnknownError (ERROR_GEN_FAILURE,
+/// ERROR_DEVICE_NOT_CONNECTED...), after a failed write as WriteError; Linux as ResourceError (EIO). An error
+/// raised by an open that fails is that open's failure, never a hang-up: the adapter does not ask here then.
+PortErrorEffect EffectOfError(QSerialPort::SerialPortError error);
+
+/// The device behind a port name as QSerialPort would open it (platform::SerialPort::DeviceIdentity).
+/// Linux: the device number of the character device the name leads to, following links ("char 136:5");
+/// empty when the name leads to no character device. Windows: the device a COM name stands for.
+std::string SystemDeviceIdentity(const std::string& name);
+
 /// Tells a hang-up from a line error among the read errors of one open port. Qt reports a far side that
 /// has gone (a closed pseudo-terminal, some vanishing USB adapters) not as a resource error but as a read
 /// error repeated without end; a read error that repeats with no data in between is therefore a hang-up.
@@ -45,6 +64,7 @@ class QtSerialPort final : public platform::SerialPort {
   /// Appends to QSerialPort's output buffer; the event loop sends it.
   bool Write(std::span<const std::uint8_t> bytes) override;
   void SetListener(platform::SerialPortListener* listener) override { listener_ = listener; }
+  std::string DeviceIdentity(const std::string& name) const override { return SystemDeviceIdentity(name); }
   /// Bytes handed to Write that the event loop has not sent yet.
   qint64 BytesToWrite() const { return port_.bytesToWrite(); }
 
@@ -53,7 +73,8 @@ class QtSerialPort final : public platform::SerialPort {
   void CloseQuietly();
   void HandleReadyRead();
   void HandleError(QSerialPort::SerialPortError error);
-  void HangUp();
+  /// Closes the port and tells the listener why (taken before closing, which clears the port's error).
+  void HangUp(const std::string& reason);
 
   QSerialPort port_;
   std::string name_;

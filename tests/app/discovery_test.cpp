@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "link_fixture.h"
 
 namespace tamselgp::app {
@@ -179,6 +181,8 @@ struct PortRefusalCase {
   std::vector<std::string> ports;  // the port list, in channel order
   std::vector<int> failing;        // channels whose port does not open ("Device or resource busy")
   std::vector<std::string> lines;  // the channel lines the search writes, in order
+  /// The device each name leads to, as the system tells it; a name not here leads to none it knows.
+  std::map<std::string, std::string> devices{};
 };
 
 void PrintTo(const PortRefusalCase& c, std::ostream* os) {
@@ -193,6 +197,7 @@ TEST_P(PortRefusalTest, APortThatIsNotOpenedIsNamedAtOnceWithTheReason) {
   Start();
   station->UsePortList(c.ports);
   for (int channel : c.failing) ports[channel].failOpen = true;
+  for (testing::FakeSerialPort& port : ports) port.devices = c.devices;
   const std::size_t before = Lines().size();
   station->Timer2Timer();
 
@@ -246,6 +251,25 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             {"编程器 3 : Port \"sim:2?fault=silent\" is listed for programmer 1 already: not opened twice"}},
         PortRefusalCase{"SimulatedUnitsOfTheirOwn", {"sim:1", "sim:10", "sim:1x"}, {}, {}},
+        PortRefusalCase{"ALinkToAnEarlierPortNamesBoth",
+                        {"ttyUSB0", "/dev/serial/by-id/usb-Tamsel_GP8800_A1-if00", "ttyUSB1"},
+                        {},
+                        {"编程器 2 : Port \"/dev/serial/by-id/usb-Tamsel_GP8800_A1-if00\" is listed for programmer 1 "
+                         "already, as \"ttyUSB0\": not opened twice"},
+                        {{"ttyUSB0", "char 188:0"},
+                         {"/dev/serial/by-id/usb-Tamsel_GP8800_A1-if00", "char 188:0"},
+                         {"ttyUSB1", "char 188:1"}}},
+        PortRefusalCase{"ADottedPathOfTheSecondPort",
+                        {"COM3", "/dev/ttyACM0", "/dev/./ttyACM0"},
+                        {},
+                        {"编程器 3 : Port \"/dev/./ttyACM0\" is listed for programmer 2 already, as \"/dev/ttyACM0\": "
+                         "not opened twice"},
+                        {{"/dev/ttyACM0", "char 166:0"}, {"/dev/./ttyACM0", "char 166:0"}}},
+        PortRefusalCase{"TwoLinksToTwoDevices",
+                        {"/dev/serial/by-id/usb-A", "/dev/serial/by-id/usb-B"},
+                        {},
+                        {},
+                        {{"/dev/serial/by-id/usb-A", "char 188:0"}, {"/dev/serial/by-id/usb-B", "char 188:1"}}},
         PortRefusalCase{"ARefusedFirstStillKeepsItsName",
                         {"COM3", "COM3"},
                         {0},

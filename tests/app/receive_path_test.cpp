@@ -123,6 +123,19 @@ TEST_F(ReceivePathTest, HangUpClosesAndForgetsTheUnitButKeepsThePendingCode) {
   EXPECT_TRUE(ports[0].open);
 }
 
+TEST_F(ReceivePathTest, AHangUpNamesThePortWithTheSystemsReasonBusyOrIdle) {
+  const std::size_t before = Lines().size();
+  ports[2].HangUp("Resource temporarily unavailable");  // idle: a unit unplugged between operations
+  Busy(1);
+  ports[1].HangUp("A device attached to the system is not functioning.");
+  EXPECT_EQ(TextsSince(before),
+            (std::vector<std::string>{
+                "编程器 3 : Port \"COM5\" went away: Resource temporarily unavailable",
+                "编程器 2 : Port \"COM4\" went away: A device attached to the system is not functioning.",
+                "编程器 2 : Operation failed: the unit's port went away (hang-up)!",
+            }));
+}
+
 TEST_F(ReceivePathTest, LateReplyOnAnIdleChannelWritesNothing) {
   const std::size_t before = Lines().size();
   Feed(0, Frame(Reply({0x15})));

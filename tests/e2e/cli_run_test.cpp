@@ -20,6 +20,7 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <optional>
 
 #include "sim_process.h"
@@ -236,6 +237,35 @@ TEST_F(CliRunTest, PortsThatCannotBeOpenedAreNamedAtOnceWithTheSystemsReason) {
     EXPECT_TRUE(result.out.contains(QString("unit %1 (%2): failed: ").arg(i + 1).arg(ports[i]) + refusals[i]));
     EXPECT_EQ(units[i].toObject()["outcome"].toString(), "failed");
     EXPECT_EQ(units[i].toObject()["failure"].toString(), refusals[i]);
+  }
+  EXPECT_EQ(result.out.count("Download Success!"), 1);
+}
+
+TEST_F(CliRunTest, NamesThatLeadToOneDeviceAreOnePort) {
+  ASSERT_TRUE(sim.Start(1, folder.path()));
+  // Unit 1 is named by a link to its pseudo-terminal; the other names lead there too, each with a lock
+  // file of its own, so only the station can keep a second channel off the unit.
+  const std::string device = std::filesystem::read_symlink(sim.UnitPath(1).toStdString()).string();
+  ASSERT_TRUE(device.starts_with("/dev/pts/")) << device;
+  const tamselgp::testing::PortAlias secondLink(device);
+  ASSERT_FALSE(secondLink.Path().empty());
+  const QStringList ports{sim.UnitPath(1), QString::fromStdString("/dev/pts/./" + device.substr(9)),
+                          QString::fromStdString(secondLink.Path())};
+  // Within the search deadline a station that let two channels share the unit ends with them unfound.
+  const RunResult result =
+      Run({"run", project(), "--ports", ports.join(','), "--download", "--find-timeout", "10", "--report", report()});
+  EXPECT_EQ(result.exitCode, 3) << result.err.toStdString();
+
+  const QJsonArray units = Report()["units"].toArray();
+  ASSERT_EQ(units.size(), 3);
+  EXPECT_EQ(units[0].toObject()["outcome"].toString(), "passed");
+  for (int i = 1; i < 3; ++i) {
+    SCOPED_TRACE(i + 1);
+    const QString refusal =
+        "Port \"" + ports[i] + "\" is listed for programmer 1 already, as \"" + ports[0] + "\": not opened twice";
+    EXPECT_TRUE(result.out.contains(QString("编程器 %1 : ").arg(i + 1) + refusal)) << result.out.toStdString();
+    EXPECT_EQ(units[i].toObject()["outcome"].toString(), "failed");
+    EXPECT_EQ(units[i].toObject()["failure"].toString(), refusal);
   }
   EXPECT_EQ(result.out.count("Download Success!"), 1);
 }

@@ -87,6 +87,10 @@ TEST_F(LinkOnPtyTest, DroppedUnitIsAHangUpAndTheOthersGoOn) {
   EXPECT_EQ(station->Channel(1).Identified, 0);
   EXPECT_TRUE(serialPorts[0].IsOpen());
   EXPECT_TRUE(serialPorts[2].IsOpen());
+  // The pane names the port and why it went, though no operation was running.
+  const std::string gone = "编程器 2 : Port \"" + sim.UnitPath(2).toStdString() +
+                           "\" went away: reading failed twice with no data in between (";
+  EXPECT_NE(Lines().find(gone), std::string::npos) << Lines();
 
   // The others still answer: a second identify request reaches each unit and its reply, a complete frame,
   // reloads the channel's watchdog on the receive path (with the fixed load of a channel without a step).

@@ -68,6 +68,13 @@ class PtyComPorts {
   /// Empty when the ports are there; otherwise why not.
   const std::string& Unavailable() const { return unavailable_; }
 
+  /// Closes both ends of the port's pseudo-terminal, as a USB serial device that is unplugged; false when the
+  /// helper did not do so in time.
+  bool Unplug(const std::string& name) const {
+    std::ofstream(folder_ / ("unplug-" + name)) << "";
+    return WaitFor([&] { return std::filesystem::exists(folder_ / ("unplugged-" + name)); });
+  }
+
   /// What the port was sent so far, once that is at least `bytes` long (or the helper's wait ran out).
   std::string Received(const std::string& name, std::size_t bytes) const {
     // Not "com3.received": Windows takes any name "COM3.anything" for the device.

@@ -7,7 +7,8 @@ Makes one pseudo-terminal for each NAME (such as com3) and maps DOSDEVICES/NAME 
 Windows program under Wine opens NAME (COM3, \\\\.\\COM3) as a serial port. Everything written to a port
 is added to FOLDER/received-NAME (not NAME.received: Windows takes "COM3.anything" for the device). FOLDER/ready appears once the ports are mapped; the ports go again, links
 removed, once FOLDER/stop exists or FOLDER is gone (or after two minutes, the tests' own limit), and then
-FOLDER/stopped appears. The standard streams are let go at once: a test runner waiting for the end of the
+FOLDER/stopped appears. FOLDER/unplug-NAME unplugs that one port: both ends of its pseudo-terminal are
+closed, as a USB serial device that goes away, and FOLDER/unplugged-NAME appears. The standard streams are let go at once: a test runner waiting for the end of the
 test's output must not wait for this program too.
 """
 import os
@@ -41,6 +42,14 @@ def main():
         stop = os.path.join(folder, "stop")
         deadline = time.monotonic() + 120
         while os.path.isdir(folder) and not os.path.exists(stop) and time.monotonic() < deadline:
+            for master, (name, slave, link) in list(ports.items()):
+                if os.path.exists(os.path.join(folder, "unplug-" + name)):
+                    if os.path.lexists(link):
+                        os.unlink(link)
+                    os.close(slave)
+                    os.close(master)
+                    del ports[master]
+                    open(os.path.join(folder, "unplugged-" + name), "w").close()
             readable, _, _ = select.select(list(ports), [], [], 0.02)
             for master in readable:
                 data = os.read(master, 4096)

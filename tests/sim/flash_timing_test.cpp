@@ -60,7 +60,7 @@ class RecordingListener final : public platform::SerialPortListener {
  public:
   void OnReceive(std::span<const std::uint8_t> bytes) override { events.emplace_back(bytes.begin(), bytes.end()); }
   void OnReceiveError() override {}
-  void OnHangUp() override { ++hangUps; }
+  void OnHangUp(const std::string&) override { ++hangUps; }
   std::vector<Bytes> events;
   int hangUps{0};
 };

@@ -117,7 +117,7 @@ class RecordingListener final : public platform::SerialPortListener {
  public:
   void OnReceive(std::span<const std::uint8_t> bytes) override { events.emplace_back(bytes.begin(), bytes.end()); }
   void OnReceiveError() override {}
-  void OnHangUp() override {}
+  void OnHangUp(const std::string&) override {}
   std::vector<Bytes> events;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -112,6 +113,9 @@ class FakeSerialPort final : public platform::SerialPort {
   int opens{0};
   int closes{0};
   std::vector<std::vector<std::uint8_t>> writes;
+  /// The device each name leads to, as the system would tell it (DeviceIdentity); a name not here leads to
+  /// none the system knows.
+  std::map<std::string, std::string> devices;
 
   void SetName(const std::string& portName) override { name = portName; }
   std::string Name() const override { return name; }
@@ -132,6 +136,10 @@ class FakeSerialPort final : public platform::SerialPort {
     return true;
   }
   void SetListener(platform::SerialPortListener* listener) override { listener_ = listener; }
+  std::string DeviceIdentity(const std::string& portName) const override {
+    const auto device = devices.find(portName);
+    return device != devices.end() ? device->second : std::string();
+  }
 
   void Feed(std::span<const std::uint8_t> bytes) {
     if (listener_) listener_->OnReceive(bytes);
@@ -139,9 +147,10 @@ class FakeSerialPort final : public platform::SerialPort {
   void InjectReceiveError() {
     if (listener_) listener_->OnReceiveError();
   }
-  void HangUp() {
+  /// The device goes away, for `reason` in the system's words.
+  void HangUp(const std::string& reason = "Input/output error") {
     open = false;
-    if (listener_) listener_->OnHangUp();
+    if (listener_) listener_->OnHangUp(reason);
   }
 
  private:

@@ -98,13 +98,15 @@ class Recorder final : public platform::SerialPortListener {
   int receiveErrors{0};
   int hangUps{0};
   bool openAtHangUp{false};
+  std::string hangUpReason;
 
   void OnReceive(std::span<const std::uint8_t> bytes) override {
     received.insert(received.end(), bytes.begin(), bytes.end());
   }
   void OnReceiveError() override { ++receiveErrors; }
-  void OnHangUp() override {
+  void OnHangUp(const std::string& reason) override {
     ++hangUps;
+    hangUpReason = reason;
     openAtHangUp = port_.IsOpen();
   }
 
@@ -173,6 +175,8 @@ TEST_F(QtSerialPortOnPty, FarSideCloses_OneHangUpOnAClosedPortThenSilence) {
 
   ASSERT_TRUE(WaitFor([&] { return events.hangUps > 0; }));
   EXPECT_FALSE(events.openAtHangUp);
+  // The system gives no reason of its own for a read that returns nothing: the repetition is named.
+  EXPECT_TRUE(events.hangUpReason.starts_with("reading failed twice with no data in between (")) << events.hangUpReason;
   EXPECT_FALSE(port.IsOpen());
   EXPECT_FALSE(port.Write(last));
 

@@ -133,6 +133,7 @@ class Events final : public platform::SerialPortListener {
  public:
   std::string received;
   int hangUps{0};
+  std::string hangUpReason;
   int receiveErrors{0};
   std::function<void()> onReceive;
 
@@ -141,7 +142,10 @@ class Events final : public platform::SerialPortListener {
     if (onReceive) onReceive();
   }
   void OnReceiveError() override { ++receiveErrors; }
-  void OnHangUp() override { ++hangUps; }
+  void OnHangUp(const std::string& reason) override {
+    ++hangUps;
+    hangUpReason = reason;
+  }
 };
 
 class StationSerialPortTest : public ::testing::Test {
@@ -245,6 +249,35 @@ TEST_F(StationSerialPortTest, ABadSimulatedNameDoesNotOpenAndSaysWhy_OtherNamesA
   EXPECT_EQ(port.OpenError().find("simulated"), std::string::npos) << port.OpenError();
 }
 
+TEST_F(StationSerialPortTest, ASimulatedNameLeadsToItsUnitWhateverItsFaults_OtherNamesToTheSystemsDevice) {
+  const StationSerialPort port(bench);
+  const struct {
+    const char* name;
+    const char* device;
+  } simulated[] = {
+      {"sim:2", "sim:2"},
+      {"sim:2?fault=silent", "sim:2"},
+      {"sim:10?fault=noise&fault=silent", "sim:10"},
+      {"sim:02", ""},
+      {"sim:11", ""},
+      {"sim:2?fault=no-such-fault", ""},
+  };
+  for (const auto& row : simulated) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(port.DeviceIdentity(row.name), row.device);
+  }
+  // Any other name is asked of the system, as the serial port would open it.
+#ifdef _WIN32
+  const std::string device = "\\\\.\\com3";
+  EXPECT_EQ(port.DeviceIdentity(device), "COM3");
+#else
+  const std::string device = "/dev/null";
+  EXPECT_TRUE(port.DeviceIdentity(device).starts_with("char ")) << port.DeviceIdentity(device);
+#endif
+  EXPECT_EQ(port.DeviceIdentity(device), qtports::SystemDeviceIdentity(device));
+  EXPECT_EQ(port.DeviceIdentity("/nonexistent/tamselgp-no-port"), "");
+}
+
 TEST_F(StationSerialPortTest, AUnitThatDropsItsLineHangsUpAndDoesNotOpenAgain) {
   StationSerialPort port(bench);
   Events events;
@@ -254,6 +287,7 @@ TEST_F(StationSerialPortTest, AUnitThatDropsItsLineHangsUpAndDoesNotOpenAgain) {
   ASSERT_TRUE(Identify(port));
   ASSERT_TRUE(RunUntil([&] { return events.hangUps == 1; }));
   EXPECT_NE(events.received.find("TamselGP8800"), std::string::npos) << "the last answer comes before the hang-up";
+  EXPECT_EQ(events.hangUpReason, "the simulated unit dropped its line");
   EXPECT_FALSE(port.IsOpen());
   EXPECT_FALSE(port.Simulated());
   EXPECT_FALSE(port.Open());
