@@ -11,6 +11,7 @@
 #include <string>
 
 #include "link/protocol.h"
+#include "link/reply_forms.h"
 #include "operations/operations_engine.h"
 
 namespace tamselgp::operations {
@@ -28,7 +29,7 @@ inline constexpr int kSingleStepValue = 500;
 
 /// A reply is accepted with status 0 or 6.
 constexpr bool Accepted(std::uint8_t status) {
-  return status == link::kStatusOk || status == link::kStatusAck;
+  return link::IsAcceptedStatus(status);
 }
 
 /// The end of a step whose reply was not accepted: the status text, then a red gauge.
