@@ -11,10 +11,10 @@
 namespace tamselgp::app {
 
 void Station::StartCommandLineDownload() {
-  std::vector<int> channels(std::min<int>(State.ProgrammerCount, link::kChannelCount));
+  std::vector<int> channels(std::min<int>(state_.ProgrammerCount, link::kChannelCount));
   std::iota(channels.begin(), channels.end(), 0);
-  if (!DownloadProject(State.CommandLineProject, channels) && State.DownloadOnlyMode) {
-    EndDownloadOnlyRun(DownloadOnlyExit::ProjectError, "the project \"" + State.CommandLineProject +
+  if (!DownloadProject(state_.CommandLineProject, channels) && state_.DownloadOnlyMode) {
+    EndDownloadOnlyRun(DownloadOnlyExit::ProjectError, "the project \"" + state_.CommandLineProject +
                                                            "\" is missing or cannot be read: no unit took a download");
   }
 }

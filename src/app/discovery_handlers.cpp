@@ -10,41 +10,43 @@ namespace tamselgp::app {
 
 void Station::LoadPortList() {
   link::PortList list;
-  const std::filesystem::path file = fileio::PathFromUtf8(State.AppDir) / link::kConnectionSettingsFileName;
+  const std::filesystem::path file = fileio::PathFromUtf8(state_.AppDir) / link::kConnectionSettingsFileName;
   link::PortNames names;
   for (int i = 0; i < link::kChannelCount; ++i) names[i] = Channel(i).PortName;
-  if (link::ReadConnectionSettingsFile(file, list, names, State.ProgrammerCount)) {
+  if (link::ReadConnectionSettingsFile(file, list, names, state_.ProgrammerCount)) {
     engine_.NamePorts(names);
   } else {
-    link::EnumerateSerialPorts(ports_.catalog, list, State.ProgrammerCount);
+    link::EnumerateSerialPorts(ports_.catalog, list, state_.ProgrammerCount);
   }
   for (const std::string& notice : list.notices) AppendInfo(notice);
-  Window.SetItems(ControlId::ComboBoxCOM, std::move(list.names));
-  Window.SetText(ControlId::ComboBoxCOM, list.shownText);
+  portList_ = std::move(list.names);
+  portListText_ = list.shownText;
+  Notify(&StationObserver::PortListChanged);
 }
 
 void Station::UsePortList(std::vector<std::string> names) {
   if (names.size() > link::kChannelCount) names.resize(link::kChannelCount);
   if (names.empty()) return;
-  State.ProgrammerCount = static_cast<std::uint8_t>(names.size());
-  Window.SetText(ControlId::ComboBoxCOM, names.front());
-  Window.SetItems(ControlId::ComboBoxCOM, std::move(names));
+  state_.ProgrammerCount = static_cast<std::uint8_t>(names.size());
+  portListText_ = names.front();
+  portList_ = std::move(names);
+  Notify(&StationObserver::PortListChanged);
 }
 
 void Station::ScanProgrammers() {
-  if (State.ProgrammerCount == 0) State.ProgrammerCount = 1;
+  if (state_.ProgrammerCount == 0) state_.ProgrammerCount = 1;
   const std::vector<std::string> list = PortList();
   engine_.ClearPortRefusals();
   if (list.empty()) {
     AppendInfo(kEmptyPortListText);
     return;
   }
-  State.FoundCount = 0;
+  state_.FoundCount = 0;
   latestDownloads_.SearchBegan();
   patienceTicks_ = 0;
-  const int count = std::min<int>({static_cast<int>(list.size()), State.ProgrammerCount, link::kChannelCount});
+  const int count = std::min<int>({static_cast<int>(list.size()), state_.ProgrammerCount, link::kChannelCount});
   for (int i = 0; i < count; ++i) {
-    Window.SetText(ControlId::InfoPanel, std::string(kSearchingText));
+    Notify(&StationObserver::SearchTextChanged, std::string(kSearchingText));
     engine_.PrepareSearch(i, list[i]);
   }
   ports_.sleeper.SleepMs(100);
@@ -53,34 +55,34 @@ void Station::ScanProgrammers() {
   }
 }
 
-void Station::BitBtnFindDevClick() {
-  for (int i = 0; i < std::min<int>(State.ProgrammerCount, link::kChannelCount); ++i) {
+void Station::Rescan() {
+  for (int i = 0; i < std::min<int>(state_.ProgrammerCount, link::kChannelCount); ++i) {
     engine_.ResetChannel(i, "the channels were reset by a rescan");
-    engine_.SetGaugeColour(i, GaugeColour::Blue);
+    engine_.SetGaugeColour(i, operations::GaugeColour::Blue);
   }
   LoadPortList();
   ScanProgrammers();
 }
 
 void Station::UnitFound(int channel) {
-  ++State.FoundCount;
+  ++state_.FoundCount;
   patienceTicks_ = 0;  // a download-only run waits anew for the units still missing
-  Window.SetText(ControlId::InfoPanel, Channel(channel).Identity);
+  Notify(&StationObserver::SearchTextChanged, Channel(channel).Identity);
 }
 
 void Station::UnitNotFound(int /*channel*/) {
-  Window.SetText(ControlId::InfoPanel, std::string(kNotFoundPanelText));
+  Notify(&StationObserver::SearchTextChanged, std::string(kNotFoundPanelText));
 }
 
-void Station::Timer2Timer() {
-  if (State.ScanPending) {
-    State.ScanPending = false;
+void Station::SearchTick() {
+  if (state_.ScanPending) {
+    state_.ScanPending = false;
     ScanProgrammers();
   }
-  if (State.FoundCount >= State.ProgrammerCount) {
-    Window.SetTimer2Enabled(false);
-    if (State.CommandLineMode) StartCommandLineDownload();
-  } else if (State.FirmwareUpgrading) {
+  if (state_.FoundCount >= state_.ProgrammerCount) {
+    ArmSearchTimer(false);
+    if (state_.CommandLineMode) StartCommandLineDownload();
+  } else if (state_.FirmwareUpgrading) {
     RescanAfterUpgrades();
   }
 }

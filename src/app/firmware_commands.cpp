@@ -7,14 +7,14 @@
 
 namespace tamselgp::app {
 
-void Station::DoFirmwareUpgrade1Click() {
+void Station::UpgradeFirmware() {
   // Every found channel, identified or not, busy or not, and every unit left waiting for firmware after a
   // failed upgrade: the operator's command is how such a unit is tried again.
   std::vector<int> chosen;
   for (int channel = 0; channel < link::kChannelCount; ++channel) {
-    if (channel < State.FoundCount || engine_.AutoUpgradeSpent(channel)) chosen.push_back(channel);
+    if (channel < state_.FoundCount || engine_.AutoUpgradeSpent(channel)) chosen.push_back(channel);
   }
-  if (!Firmware().Ready || chosen.empty()) {
+  if (!firmware_->Ready || chosen.empty()) {
     prompter_.ShowMessage("No Device is Connected!", platform::MessageKind::Plain);
     return;
   }
@@ -22,18 +22,18 @@ void Station::DoFirmwareUpgrade1Click() {
 }
 
 void Station::UpgradeStarted(int /*channel*/) {
-  State.FirmwareUpgrading = true;
+  state_.FirmwareUpgrading = true;
 }
 
 void Station::RescanAfterUpgrades() {
-  const int inUse = std::min<int>(State.ProgrammerCount, link::kChannelCount);
+  const int inUse = std::min<int>(state_.ProgrammerCount, link::kChannelCount);
   int upgraded = 0;
   for (int channel = 0; channel < inUse; ++channel) upgraded += Channel(channel).Upgrading == 0 ? 1 : 0;
-  if (upgraded != State.ProgrammerCount) return;
-  State.FirmwareUpgrading = false;
+  if (upgraded != state_.ProgrammerCount) return;
+  state_.FirmwareUpgrading = false;
   // The units start their new firmware: give them time before they are asked who they are.
   ports_.sleeper.SleepMs(500);
-  BitBtnFindDevClick();
+  Rescan();
 }
 
 }  // namespace tamselgp::app

@@ -10,21 +10,21 @@ void Station::StartHeadless(const HeadlessStart& start) {
   shown_ = true;
   // Command-line mode: boxes go to the pane too, a project opens without a box, and a log that cannot be
   // written is a pane line. No command-line project is set, so no search completes into a download.
-  State.CommandLineMode = true;
-  State.AppDir = WithTrailingSeparator(start.appDir);
-  State.DataDir = WithTrailingSeparator(start.dataDir.empty() ? start.appDir : start.dataDir);
-  recorder_.UseFile(log::ProductionRecordPath(State.DataDir));
+  state_.CommandLineMode = true;
+  state_.AppDir = WithTrailingSeparator(start.appDir);
+  state_.DataDir = WithTrailingSeparator(start.dataDir.empty() ? start.appDir : start.dataDir);
+  recorder_.UseFile(log::ProductionRecordPath(state_.DataDir));
   ports_.random.SeedFromClock();
-  log::LoadLogConfig(LogConfigFile(), LogConfig);
+  LoadLogConfig();
   InitLinkState();
-  State.MainFileSum = 0;
-  State.DataFileSum = 0;
+  state_.MainFileSum = 0;
+  state_.DataFileSum = 0;
   if (start.ports.empty()) {
     LoadPortList();
   } else {
     UsePortList(start.ports);
   }
-  LayoutGauges();
+  Notify(&StationObserver::GaugesInUseChanged);
   Greet();
 }
 

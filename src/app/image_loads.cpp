@@ -1,6 +1,6 @@
 // The workspace's loads: first load, load more, and the data-flash and ext-flash loads, each reported in
 // the pane from the image layer's load report.
-#include "app/file_dialogs.h"
+#include "fileio/utf8_path.h"
 #include "app/image_workspace.h"
 #include "text/hex_text.h"
 
@@ -8,6 +8,11 @@ namespace tamselgp::app {
 namespace {
 
 using text::HexText;
+
+/// The file name without its folder.
+std::string FileNameOf(const std::string& path) {
+  return fileio::Utf8Text(fileio::PathFromUtf8(path).filename());
+}
 
 }  // namespace
 
@@ -30,8 +35,7 @@ void ImageWorkspace::BeginFirstLoad() {
 }
 
 void ImageWorkspace::EndFirstLoad() {
-  window_.SetChecked(ControlId::ChkBoxEePg, settings_.ProgramDataFlash);
-  window_.SetChecked(ControlId::ChkBoxPrgExF, settings_.ProgramExtFlash);
+  display_.TickAreas({.programData = settings_.ProgramDataFlash, .programExt = settings_.ProgramExtFlash});
 }
 
 void ImageWorkspace::ReadMainFile(const std::string& path, std::optional<std::uint32_t> binOffset) {
@@ -49,9 +53,8 @@ void ImageWorkspace::LoadObjectFile(const std::string& path, std::optional<std::
   state_.ObjectLoaded = true;
   state_.MainFileSum = 0;
   state_.FileStartAddress = 0;
-  window_.SetText(ControlId::FileInfoEdit, path);
   state_.ObjectFileName = FileNameOf(path);
-  window_.SetText(ControlId::ProductEdit, state_.ObjectFileName);
+  display_.ShowObjectFile(path);
   AppendInfo("Load Object File of \"" + path + "\"!");
 
   // BinLoadOffset says where a binary file was placed, also when no dialog gave the offset.
@@ -63,7 +66,7 @@ void ImageWorkspace::LoadObjectFile(const std::string& path, std::optional<std::
   state_.FileEndAddress = report.lastAddress;
   state_.MainFileSum = report.fileSum;
 
-  InfoPane& info = window_.Info();
+  OperatorLog& info = log_;
   info.AppendLine("   > 目标文件首地址 = 0x" + HexText(state_.FileStartAddress, 8) + ".");
   info.AppendLine("   > 目标文件尾地址 = 0x" + HexText(state_.FileEndAddress, 8) + ".");
   info.AppendLine("   > 目标文件校验和 = 0x" + HexText(state_.MainFileSum, 8) + ".");

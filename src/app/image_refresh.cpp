@@ -10,47 +10,41 @@ namespace {
 
 using text::HexText;
 
-constexpr int kFileSumPanel = 0;
-constexpr int kChipSumPanel = 1;
-
 bool AnyProgrammed(std::span<const std::uint8_t> bytes) {
   return std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte != image::kBlank; });
 }
 
 }  // namespace
 
-image::VerifySumKind ImageWorkspace::BoxedSumKind() const {
-  return window_.Checked(ControlId::ChkBoxCrcEN) ? image::VerifySumKind::Crc32 : image::VerifySumKind::Sum32;
-}
-
 void ImageWorkspace::ChooseVerifySum(image::VerifySumKind kind) {
-  window_.SetChecked(ControlId::ChkBoxCrcEN, kind == image::VerifySumKind::Crc32);
+  verifySum_ = kind;
+  display_.ShowVerifySum(kind == image::VerifySumKind::Crc32);
 }
 
 void ImageWorkspace::ShowMainChecksums(std::uint32_t start, std::uint32_t end) {
-  const image::VerifySumKind kind = BoxedSumKind();
+  const image::VerifySumKind kind = verifySum_;
   mainSumIsCrc_ = kind == image::VerifySumKind::Crc32;
   const image::AreaSums sums = image::SumArea(images_.MainFlashImage, {start, end}, kind);
   sums_.MainMakerSum = sums.maker;
   sums_.MainBinarySum = sums.binary;
   sums_.MainVerifySum = sums.verify;
-  InfoPane& info = window_.Info();
+  OperatorLog& info = log_;
   info.AppendLine("");
   info.AppendLine("   > 目标Flash首地址 = 0x" + HexText(chip_.MainFlashStart, 8) + ".");
   info.AppendLine("   > 目标Flash尾地址 = 0x" + HexText(chip_.MainFlashEnd, 8) + ".");
   info.AppendLine("   > 目标芯片校验和  = 0x" + HexText(sums_.MainVerifySum, 8) + ".");
   info.AppendLine("   > 目标芯片Quorix校验和 = 0x" + HexText(sums_.MainBinarySum, 4) + "/0x" +
                   HexText(sums_.MainMakerSum, 4) + ".");
-  window_.SetStatusText(kFileSumPanel, "文件校验和：0x" + HexText(state_.MainFileSum & 0xFFFF, 4));
-  window_.SetStatusText(kChipSumPanel, "芯片校验和：0x" + HexText(sums_.MainBinarySum, 4));
+  display_.ShowStatusText(StatusField::FileSum, "文件校验和：0x" + HexText(state_.MainFileSum & 0xFFFF, 4));
+  display_.ShowStatusText(StatusField::ChipSum, "芯片校验和：0x" + HexText(sums_.MainBinarySum, 4));
 }
 
 void ImageWorkspace::ShowAreaChecksums(Area area, std::string_view name, AreaSumFields fields) {
-  const image::AreaSums sums = SumsOf(area, BoxedSumKind());
+  const image::AreaSums sums = SumsOf(area, verifySum_);
   fields.binary = sums.binary;
   fields.maker = sums.maker;
   fields.verify = sums.verify;
-  InfoPane& info = window_.Info();
+  OperatorLog& info = log_;
   info.AppendLine("");
   info.AppendLine("> " + std::string(name) + " CheckSum32 = 0x" + HexText(sums.verify, 8) + ".");
   info.AppendLine("> " + std::string(name) + " Quorix CheckSum = 0x" + HexText(sums.binary, 4) + "/0x" +
@@ -99,35 +93,33 @@ void ImageWorkspace::RefreshExtArea() {
 
 void ImageWorkspace::ShowMainView(std::uint32_t start, std::uint32_t end) {
   const std::size_t firstIndex = chip_.MainImageBase & ~std::uint32_t{0xF};
-  window_.ShowHexView(HexViewId::Main,
+  display_.ShowHexView(HexViewId::Main,
                       image::MakeHexViewWindow(images_.MainFlashImage.size(), firstIndex, start, start, end));
 }
 
 void ImageWorkspace::UpdateMainViewRows(std::uint32_t first, std::uint32_t last) {
   const std::uint32_t firstRow = (first - chip_.MainFlashStart) / image::kHexRowBytes;
   const std::uint32_t lastRow = (last - chip_.MainFlashStart) / image::kHexRowBytes;
-  window_.RedrawHexViewRows(HexViewId::Main, firstRow, lastRow);
+  display_.RedrawHexViewRows(HexViewId::Main, firstRow, lastRow);
 }
 
 bool ImageWorkspace::ShowAreaView(HexViewId view, std::span<const std::uint8_t> image, std::size_t bytes,
                                   std::uint32_t areaStart) {
   const image::IndexRange area = image::FirstBytes(bytes);
   const image::HexViewWindow window = image::MakeHexViewWindow(image.size(), 0, areaStart, area.start, area.end);
-  window_.ShowHexView(view, window);
+  display_.ShowHexView(view, window);
   return AnyProgrammed(image.first(window.rows * image::kHexRowBytes));
 }
 
 void ImageWorkspace::ShowDataView() {
   settings_.ProgramDataFlash =
       ShowAreaView(HexViewId::Data, images_.DataFlashImage, DataAreaBytes(), chip_.DataFlashStart);
-  window_.SetChecked(ControlId::ChkBoxEpEr, settings_.ProgramDataFlash);
-  window_.SetChecked(ControlId::ChkBoxEePg, settings_.ProgramDataFlash);
+  display_.TickAreas({.programData = settings_.ProgramDataFlash, .eraseData = settings_.ProgramDataFlash});
 }
 
 void ImageWorkspace::ShowExtView() {
   const bool programmed = ShowAreaView(HexViewId::Ext, images_.ExtFlashImage, ExtAreaBytes(), chip_.ExtFlashStart);
-  window_.SetChecked(ControlId::ChkBoxErsExF, programmed);
-  window_.SetChecked(ControlId::ChkBoxPrgExF, programmed);
+  display_.TickAreas({.eraseExt = programmed, .programExt = programmed});
 }
 
 }  // namespace tamselgp::app

@@ -3,14 +3,15 @@
 namespace tamselgp::app {
 
 ImageWorkspace::ImageWorkspace(SharedState& state, model::ProgramSettings& settings, chip::ChipDescriptor& chip,
-                               image::MemoryImages& images, image::ImageSums& sums, WindowModel& window,
-                               platform::Prompter& prompter)
+                               image::MemoryImages& images, image::ImageSums& sums, OperatorLog& log,
+                               ImageDisplay& display, platform::Prompter& prompter)
     : state_(state),
       settings_(settings),
       chip_(chip),
       images_(images),
       sums_(sums),
-      window_(window),
+      log_(log),
+      display_(display),
       prompter_(prompter) {}
 
 image::ImageAreas ImageWorkspace::Areas() const {

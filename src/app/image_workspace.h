@@ -9,7 +9,8 @@
 
 #include "app/image_operations.h"
 #include "app/shared_state.h"
-#include "app/window_model.h"
+#include "app/operator_log.h"
+#include "app/station_observer.h"
 #include "chip/chip_descriptor.h"
 #include "image/area_sums.h"
 #include "image/byte_range.h"
@@ -23,14 +24,29 @@
 
 namespace tamselgp::app {
 
-/// What the station does with its three images in the window: loading object files into them, saving
-/// them, and their checksums and hex views, redrawn each time an image changes. It never asks for a file
-/// or opens a dialog (the station's commands do); it shows the boxes of bad lines, unreadable files and
-/// failed writes, and reports in the information pane.
+/// Where the workspace shows what it did besides the log: the station passes it on to its observers.
+class ImageDisplay {
+ public:
+  virtual void ShowHexView(HexViewId id, const image::HexViewWindow& window) = 0;
+  virtual void RedrawHexViewRows(HexViewId id, std::size_t first, std::size_t last) = 0;
+  virtual void ShowStatusText(StatusField field, const std::string& text) = 0;
+  /// An object file was loaded from `path` (its name is the state's ObjectFileName).
+  virtual void ShowObjectFile(const std::string& path) = 0;
+  virtual void TickAreas(const AreaTicks& ticks) = 0;
+  virtual void ShowVerifySum(bool crc) = 0;
+
+ protected:
+  ~ImageDisplay() = default;
+};
+
+/// What the station does with its three images: loading object files into them, saving them, and their
+/// checksums and hex views, redrawn each time an image changes. It never asks for a file or opens a dialog
+/// (the front-ends do); it shows the boxes of bad lines, unreadable files and failed writes, and reports in
+/// the operator log.
 class ImageWorkspace {
  public:
   ImageWorkspace(SharedState& state, model::ProgramSettings& settings, chip::ChipDescriptor& chip,
-                 image::MemoryImages& images, image::ImageSums& sums, WindowModel& window,
+                 image::MemoryImages& images, image::ImageSums& sums, OperatorLog& log, ImageDisplay& display,
                  platform::Prompter& prompter);
 
   // Loading (image_loads.cpp).
@@ -70,10 +86,11 @@ class ImageWorkspace {
   void UpdateMainViewRows(std::uint32_t first, std::uint32_t last);
   void ShowDataView();
   void ShowExtView();
-  /// Whether the main verify sum is the CRC-32: the "Use CRC Sum" box as the main sums were last computed.
+  /// Whether the main verify sum is the CRC-32: the verify sum chosen as the main sums were last computed.
   bool MainSumIsCrc() const { return mainSumIsCrc_; }
-  /// Ticks or clears the "Use CRC Sum" box as the operator does: the sums computed from now on follow it,
-  /// and so do the settings read from the controls.
+  /// The verify sum chosen now ("Use CRC Sum"): the sums computed from now on follow it.
+  image::VerifySumKind VerifySumKind() const { return verifySum_; }
+  /// Chooses the verify sum as the operator does with the "Use CRC Sum" box, and shows the choice.
   void ChooseVerifySum(image::VerifySumKind kind);
 
   // The selected chip's areas in the images (image_workspace.cpp).
@@ -102,8 +119,6 @@ class ImageWorkspace {
  private:
   std::size_t DataAreaBytes() const;
   std::size_t ExtAreaBytes() const;
-  /// The verify sum the "Use CRC Sum" box asks for now.
-  image::VerifySumKind BoxedSumKind() const;
   /// Loads the file into the area, with the error boxes of its bad lines and of a file that cannot be read,
   /// and ticks the data and ext program flags by the areas its records met.
   image::ObjectLoadReport ReadObject(const std::string& path, const image::LoadTarget& target);
@@ -117,16 +132,18 @@ class ImageWorkspace {
   void ShowAreaChecksums(Area area, std::string_view name, AreaSumFields fields);
   /// Shows the area's rows in the view; true when some byte of them is not blank.
   bool ShowAreaView(HexViewId view, std::span<const std::uint8_t> image, std::size_t bytes, std::uint32_t areaStart);
-  void AppendInfo(std::string_view text) { window_.Info().AppendInfo(text); }
+  void AppendInfo(std::string_view text) { log_.AppendInfo(text); }
 
   SharedState& state_;
   model::ProgramSettings& settings_;
   chip::ChipDescriptor& chip_;
   image::MemoryImages& images_;
   image::ImageSums& sums_;
-  WindowModel& window_;
+  OperatorLog& log_;
+  ImageDisplay& display_;
   platform::Prompter& prompter_;
-  bool mainSumIsCrc_{true};  // the CRC box as the main sums were last computed
+  image::VerifySumKind verifySum_{image::VerifySumKind::Crc32};  // "Use CRC Sum" starts ticked
+  bool mainSumIsCrc_{true};  // the verify sum as the main sums were last computed
 };
 
 }  // namespace tamselgp::app

@@ -6,10 +6,10 @@
 
 namespace tamselgp::app {
 
-void Station::StartOffLineProgram1Click() {
+void Station::StartOffLine() {
   AppendInfo("Start Off-Line Programming......");
   const std::vector<std::string> list = PortList();
-  const int count = std::min<int>(State.ProgrammerCount, link::kChannelCount);
+  const int count = std::min<int>(state_.ProgrammerCount, link::kChannelCount);
   engine_.ClearPortRefusals();
   for (int i = 0; i < count; ++i) {
     engine_.ResetChannel(i, "the units were restarted for off-line programming");
@@ -22,12 +22,6 @@ void Station::StartOffLineProgram1Click() {
   for (int j = 0; j < restarts; ++j) {
     if (Channel(j).Port && Channel(j).Port->IsOpen()) engine_.SendRestart(j);
   }
-}
-
-void Station::FormKeyPress(char key) {
-  // The Auto button is never disabled, so Space and Enter always run it; the key still reaches the
-  // focused control.
-  if (key == ' ' || key == '\r') SpdBtnAutoClick();
 }
 
 }  // namespace tamselgp::app

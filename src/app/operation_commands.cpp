@@ -29,13 +29,18 @@ bool Station::ImagesFree() {
   return false;
 }
 
+void Station::BeginAreaLoad(Area area) {
+  if (area == Area::Data) state_.DataFileSum = 0;
+  if (area == Area::Ext) state_.ExtFileSum = 0;
+}
+
 bool Station::PassGuards(bool needObject) {
   if (needObject && !ImagesFree()) return false;
-  if (needObject && !State.ObjectLoaded) {
+  if (needObject && !state_.ObjectLoaded) {
     prompter_.ShowMessage(std::string(kLoadObjectFileText), platform::MessageKind::Information);
     return false;
   }
-  if (!State.ChipSelected) {
+  if (!state_.ChipSelected) {
     prompter_.ShowMessage(std::string(kSelectChipText), platform::MessageKind::Information);
     return false;
   }
@@ -44,7 +49,7 @@ bool Station::PassGuards(bool needObject) {
 
 std::vector<int> Station::BroadcastChannels() {
   std::vector<int> chosen;
-  const int found = std::min<int>(State.FoundCount, link::kChannelCount);
+  const int found = std::min<int>(state_.FoundCount, link::kChannelCount);
   for (int c = 0; c < found; ++c) {
     if (Channel(c).Identified == 1) chosen.push_back(c);
   }
@@ -59,32 +64,28 @@ void Station::StartChannelDownload(int channel) {
 
 void Station::FillDownloadFields(link::RequestSources& sources) const {
   sources.DownloadTag = downloadRandom_;
-  sources.FoundCount = State.FoundCount;
-  sources.ObjectFileName = State.ObjectFileName;
-  sources.MainFileSum = State.MainFileSum;
+  sources.FoundCount = state_.FoundCount;
+  sources.ObjectFileName = state_.ObjectFileName;
+  sources.MainFileSum = state_.MainFileSum;
 }
 
-void Station::SpdBtnDownLoadClick() {
+void Station::Download() {
   downloadRandom_ = static_cast<std::uint8_t>(ports_.random.Below(256));
-  if (!CollectSettings() || !PassGuards(true)) return;
+  if (!ReadSettings() || !PassGuards(true)) return;
   FillDownloadFields(sources_);
   for (int c : BroadcastChannels()) StartChannelDownload(c);
 }
 
-void Station::SpdBtnAutoClick() {
-  RunAutoProgram();
-}
-
 void Station::RunAutoProgram() {
-  if (!PassGuards(true) || !CollectSettings() || !StepSerialNumber()) return;
+  if (!PassGuards(true) || !ReadSettings() || !StepSerialNumber()) return;
   engine_.Start(BroadcastChannels(), ops::StartAutoProgram,
                 {.busy = Busy::Skip, .sequence = Sequence::Run, .clearReceive = true});
 }
 
 void Station::RunChipCommand(ChannelStarter start, ChipCommandRule rule) {
   if (rule.settingsFirst) {
-    if (!CollectSettings() || !PassGuards(rule.needObject)) return;
-  } else if (!PassGuards(rule.needObject) || !CollectSettings()) {
+    if (!ReadSettings() || !PassGuards(rule.needObject)) return;
+  } else if (!PassGuards(rule.needObject) || !ReadSettings()) {
     return;
   }
   if (rule.serialStep && !StepSerialNumber()) return;
@@ -103,79 +104,81 @@ void Station::RunReadCommand(ChannelStarter start) {
     prompter_.ShowMessage(std::string(kConnectDeviceText), platform::MessageKind::Warning);
     return;
   }
-  if (Channel(0).Busy || !CollectSettings()) return;
-  sources_.ObjectLoaded = State.ObjectLoaded;
+  if (Channel(0).Busy || !ReadSettings()) return;
+  sources_.ObjectLoaded = state_.ObjectLoaded;
   const int channels[] = {0};
   engine_.Start(channels, start, {.busy = Busy::Skip, .sequence = Sequence::Stop, .clearReceive = true});
 }
 
-void Station::SpdBtnBlankChkClick() {
-  RunChipCommand(ops::StartBlankCheck, {.needObject = false, .settingsFirst = true});
+void Station::Run(Operation operation) {
+  switch (operation) {
+    case Operation::Download:
+      return Download();
+    case Operation::AutoProgram:
+      return RunAutoProgram();
+    case Operation::BlankCheck:
+      return RunChipCommand(ops::StartBlankCheck, {.needObject = false, .settingsFirst = true});
+    case Operation::Erase:
+      return RunChipCommand(ops::StartErase, {.needObject = false, .settingsFirst = true});
+    case Operation::Program:
+      return RunChipCommand(ops::StartProgramMain, {.serialStep = true});
+    case Operation::Verify:
+      return RunChipCommand(ops::StartVerify, {});
+    case Operation::ProgramDataFlash:
+      return RunChipCommand(ops::StartProgramDataFlash, {});
+    case Operation::VerifyDataFlash:
+      return RunChipCommand(ops::StartDataVerify, {});
+    case Operation::ProgramExtFlash:
+      return RunChipCommand(ops::StartProgramExt, {});
+    case Operation::VerifyExtFlash:
+      return RunChipCommand(ops::StartExtVerify, {});
+    case Operation::WriteOptions:
+      return RunChipCommand(ops::StartOptionWrite, {.clearReceive = false});
+    case Operation::ReadOptions:
+      return RunChipCommand(ops::StartOptionRead, {.needObject = false, .clearReceive = false});
+    case Operation::ReadMainFlash:
+      return RunReadCommand(ops::StartReadMain);
+    case Operation::ReadDataFlash:
+      return RunReadCommand(ops::StartReadDataFlash);
+    case Operation::ReadExtFlash:
+      return RunReadCommand(ops::StartReadExt);
+    case Operation::ReadChecksums:
+      return RunReadCommand(ops::StartReadChecksum);
+    case Operation::OffLineStart:
+      return StartOffLine();
+    case Operation::FirmwareUpgrade:
+      return UpgradeFirmware();
+  }
 }
-void Station::SpdBtnEraseClick() {
-  RunChipCommand(ops::StartErase, {.needObject = false, .settingsFirst = true});
-}
-void Station::SpdBtnProgClick() {
-  RunChipCommand(ops::StartProgramMain, {.serialStep = true});
-}
-void Station::SpdBtnVerifyClick() {
-  RunChipCommand(ops::StartVerify, {});
-}
-void Station::WriteDataMem1Click() {
-  RunChipCommand(ops::StartProgramDataFlash, {});
-}
-void Station::DataFlashVerif1Click() {
-  RunChipCommand(ops::StartDataVerify, {});
-}
-void Station::ExtFlashProgram1Click() {
-  RunChipCommand(ops::StartProgramExt, {});
-}
-void Station::ExtFlashVerify1Click() {
-  RunChipCommand(ops::StartExtVerify, {});
-}
-void Station::WriteConfigOptionData1Click() {
-  RunChipCommand(ops::StartOptionWrite, {.clearReceive = false});
-}
-void Station::ReadConfigOptionData1Click() {
-  RunChipCommand(ops::StartOptionRead, {.needObject = false, .clearReceive = false});
-}
-void Station::ReadMainFlash1Click() {
-  RunReadCommand(ops::StartReadMain);
-}
-void Station::ReadE2xDataMemory1Click() {
-  RunReadCommand(ops::StartReadDataFlash);
-}
-void Station::ReadExtFlash1Click() {
-  RunReadCommand(ops::StartReadExt);
-}
-void Station::ReadChipCheckSum1Click() {
-  RunReadCommand(ops::StartReadChecksum);
+
+bool Station::ReadSettings() {
+  return settingsSource_ == nullptr || settingsSource_->ReadSettings(settings_);
 }
 
 bool Station::StepSerialNumber() {
-  if (!Settings.OnlineSerial) return true;
-  if (std::uint64_t{Settings.SerialAddress} + kSerialNumberBytes > Images.MainFlashImage.size()) {
+  if (!settings_.OnlineSerial) return true;
+  if (std::uint64_t{settings_.SerialAddress} + kSerialNumberBytes > images_.MainFlashImage.size()) {
     // A serial number cut short would program chips that all carry part of one number: refuse instead.
-    prompter_.ShowMessage("Serial number address 0x" + text::HexText(Settings.SerialAddress, 8) +
+    prompter_.ShowMessage("Serial number address 0x" + text::HexText(settings_.SerialAddress, 8) +
                               " is outside the main flash image: nothing was programmed.",
                           platform::MessageKind::Error);
     return false;
   }
-  Settings.SerialNumber += Settings.SerialStep;
-  Window.SetText(ControlId::SNEdit, "0x" + text::HexText(Settings.SerialNumber, 8));
+  settings_.SerialNumber += settings_.SerialStep;
+  Notify(&StationObserver::SerialNumberStepped);
   StampSerialNumber();
   return true;
 }
 
 void Station::StampSerialNumber() {
-  image::ImageBytes& image = Images.MainFlashImage;
+  image::ImageBytes& image = images_.MainFlashImage;
   for (std::uint32_t i = 0; i < kSerialNumberBytes; ++i) {
-    const std::uint64_t at = std::uint64_t{Settings.SerialAddress} + i;
-    if (at < image.size()) image[at] = static_cast<std::uint8_t>(Settings.SerialNumber >> (8 * i));
+    const std::uint64_t at = std::uint64_t{settings_.SerialAddress} + i;
+    if (at < image.size()) image[at] = static_cast<std::uint8_t>(settings_.SerialNumber >> (8 * i));
   }
-  const std::uint32_t row = Settings.SerialAddress & ~std::uint32_t{15};
+  const std::uint32_t row = settings_.SerialAddress & ~std::uint32_t{15};
   workspace_.UpdateMainViewRows(row, row + 16);
-  workspace_.ShowMainChecksums(Chip.MainFlashStart, Chip.MainFlashEnd);
+  workspace_.ShowMainChecksums(chip_.MainFlashStart, chip_.MainFlashEnd);
 }
 
 }  // namespace tamselgp::app

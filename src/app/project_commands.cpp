@@ -2,70 +2,41 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app/file_dialogs.h"
 #include "app/station.h"
 #include "chip/chip_size_rules.h"
 #include "fileio/utf8_path.h"
 #include "link/project_check.h"
 #include "link/project_config.h"
+#include "link/protocol.h"
 
 namespace tamselgp::app {
-namespace {
-
-constexpr std::string_view kNoChipText = "未选择并确认芯片型号！";
-constexpr std::string_view kNoObjectText = "未加载目标文件！";
-constexpr int kFileNamePanel = 2;
-
-}  // namespace
-
-void Station::LoadProjectFile1Click() {
-  if (!ImagesFree()) return;
-  if (const std::optional<platform::FileChoice> choice = prompter_.ChooseOpenFile(ProjectOpenDialog())) {
-    OpenProject(choice->path);
-  }
-}
-
-void Station::SavetoProject1Click() {
-  if (!State.ChipSelected) {
-    prompter_.ShowMessage(std::string(kNoChipText), platform::MessageKind::Information);
-    return;
-  }
-  if (!State.ObjectLoaded) {
-    prompter_.ShowMessage(std::string(kNoObjectText), platform::MessageKind::Information);
-    return;
-  }
-  const std::optional<platform::FileChoice> choice = prompter_.ChooseSaveFile(ProjectSaveDialog());
-  if (!choice || !CollectSettings()) return;
-  SaveProject(WithProjectExtension(choice->path));
-}
-
 image::ProjectHeader Station::ProjectHeaderOfState() const {
   image::ProjectHeader header;
   header.ModelCode = image::kStationModelCode;
-  header.ChipName = Chip.SelectedChipName;
-  header.ObjectFileName = State.ObjectFileName;
-  header.QuantityLimit = Settings.QuantityLimit;
-  header.SerialStep = Settings.SerialStep;
-  header.FamilyCode = Chip.FamilyCode;
-  header.SeriesCode = Chip.SeriesCode;
-  header.ChipIndex = Chip.ChipIndex;
-  header.MainBytes = std::uint32_t{Chip.MainFlashKB} * 1024;
-  header.DataFlashKB = Chip.DataFlashKB;
-  header.ExtFlashUnits = Chip.ExtFlashUnits;
-  header.MainFlashStart = Chip.MainFlashStart;
-  header.DataFlashStart = Chip.DataFlashStart;
-  header.ExtFlashStart = Chip.ExtFlashStart;
-  header.ProjectFlags = State.ProjectFlags;
-  header.Sums = Sums;
-  header.ConfigBinarySum = Config.ConfigBinarySum;
-  header.ConfigMakerSum = Config.ConfigMakerSum;
+  header.ChipName = chip_.SelectedChipName;
+  header.ObjectFileName = state_.ObjectFileName;
+  header.QuantityLimit = settings_.QuantityLimit;
+  header.SerialStep = settings_.SerialStep;
+  header.FamilyCode = chip_.FamilyCode;
+  header.SeriesCode = chip_.SeriesCode;
+  header.ChipIndex = chip_.ChipIndex;
+  header.MainBytes = std::uint32_t{chip_.MainFlashKB} * 1024;
+  header.DataFlashKB = chip_.DataFlashKB;
+  header.ExtFlashUnits = chip_.ExtFlashUnits;
+  header.MainFlashStart = chip_.MainFlashStart;
+  header.DataFlashStart = chip_.DataFlashStart;
+  header.ExtFlashStart = chip_.ExtFlashStart;
+  header.ProjectFlags = state_.ProjectFlags;
+  header.Sums = sums_;
+  header.ConfigBinarySum = config_.ConfigBinarySum;
+  header.ConfigMakerSum = config_.ConfigMakerSum;
   return header;
 }
 
 std::string Station::ProjectDataLeftOutText() const {
-  const image::ImageBytes& data = Images.DataFlashImage;
-  const std::size_t stored = std::min<std::size_t>(Chip.DataFlashKB, data.size());  // bytes, not KiB
-  const std::size_t area = std::min<std::size_t>(std::size_t{Chip.DataFlashKB} * 1024, data.size());
+  const image::ImageBytes& data = images_.DataFlashImage;
+  const std::size_t stored = std::min<std::size_t>(chip_.DataFlashKB, data.size());  // bytes, not KiB
+  const std::size_t area = std::min<std::size_t>(std::size_t{chip_.DataFlashKB} * 1024, data.size());
   const auto leftOut = std::count_if(data.begin() + static_cast<std::ptrdiff_t>(stored),
                                      data.begin() + static_cast<std::ptrdiff_t>(area),
                                      [](std::uint8_t b) { return b != image::kBlank; });
@@ -79,7 +50,7 @@ bool Station::SaveProject(const std::string& path) {
   link::RequestSources sources = sources_;
   FillDownloadFields(sources);  // the block a download to unit 0 would send now
   const std::string error = image::WriteProject(fileio::PathFromUtf8(path), ProjectHeaderOfState(),
-                                                link::ProjectConfigBlock(sources), Images, ports_.random);
+                                                link::ProjectConfigBlock(sources), images_, ports_.random);
   if (!error.empty()) {
     prompter_.ShowMessage(error, platform::MessageKind::Error);
     return false;
@@ -112,67 +83,69 @@ bool Station::OpenProject(const std::string& path) {
 }
 
 void Station::ProjectFileError(const std::string& text) {
-  prompter_.ShowMessage(text, platform::MessageKind::Error);  // in a command-line run also in the pane
+  prompter_.ShowMessage(text, platform::MessageKind::Error);  // in a command-line run also in the log
 }
 
 void Station::ReportProjectRead(const image::ProjectRead& read) {
   const std::string message(image::ProjectResultMessage(read.result));
   AppendInfo(message);
-  if (read.result != image::kProjectOk) Window.Info().AppendLine("   > " + read.detail + ".");
-  if (State.CommandLineMode) return;
+  if (read.result != image::kProjectOk) log_.AppendLine("   > " + read.detail + ".");
+  if (state_.CommandLineMode) return;
   const bool sound = read.result == image::kProjectOk;
   prompter_.ShowMessage(message, sound ? platform::MessageKind::Information : platform::MessageKind::Error);
 }
 
 void Station::TakeProject(const image::ProjectContent& content) {
   const image::ProjectHeader& h = content.Header;
-  State.ProjectModelName = h.ModelName;
-  Chip.SelectedChipName = h.ChipName;
-  State.ObjectFileName = h.ObjectFileName;
-  Settings.QuantityLimit = h.QuantityLimit;
-  Settings.SerialStep = h.SerialStep;
-  Chip.SeriesCode = h.SeriesCode;  // the family byte is not taken: it is the same for every chip
-  Chip.ChipIndex = h.ChipIndex;
-  Chip.MainFlashKB = static_cast<std::uint16_t>(h.MainBytes / 1024);
-  Chip.DataFlashKB = h.DataFlashKB;
-  Chip.ExtFlashUnits = h.ExtFlashUnits;
-  Chip.MainFlashStart = h.MainFlashStart;
-  Chip.MainFlashEnd = h.MainFlashStart + h.MainBytes - 1;
-  Chip.DataFlashStart = h.DataFlashStart;
-  Chip.DataFlashEnd = h.DataFlashStart + std::uint32_t{h.DataFlashKB} * 1024 - 1;
-  Chip.ExtFlashStart = h.ExtFlashStart;
-  Chip.ExtFlashEnd = h.ExtFlashStart + std::uint32_t{h.ExtFlashUnits} * 256 - 1;
-  State.ProjectFlags = h.ProjectFlags;
-  Sums = h.Sums;
-  Config.ConfigBinarySum = h.ConfigBinarySum;
-  Config.ConfigMakerSum = h.ConfigMakerSum;
-  ProjectConfigCopy = content.Config;
+  state_.ProjectModelName = h.ModelName;
+  chip_.SelectedChipName = h.ChipName;
+  state_.ObjectFileName = h.ObjectFileName;
+  settings_.QuantityLimit = h.QuantityLimit;
+  settings_.SerialStep = h.SerialStep;
+  chip_.SeriesCode = h.SeriesCode;  // the family byte is not taken: it is the same for every chip
+  chip_.ChipIndex = h.ChipIndex;
+  chip_.MainFlashKB = static_cast<std::uint16_t>(h.MainBytes / 1024);
+  chip_.DataFlashKB = h.DataFlashKB;
+  chip_.ExtFlashUnits = h.ExtFlashUnits;
+  chip_.MainFlashStart = h.MainFlashStart;
+  chip_.MainFlashEnd = h.MainFlashStart + h.MainBytes - 1;
+  chip_.DataFlashStart = h.DataFlashStart;
+  chip_.DataFlashEnd = h.DataFlashStart + std::uint32_t{h.DataFlashKB} * 1024 - 1;
+  chip_.ExtFlashStart = h.ExtFlashStart;
+  chip_.ExtFlashEnd = h.ExtFlashStart + std::uint32_t{h.ExtFlashUnits} * 256 - 1;
+  state_.ProjectFlags = h.ProjectFlags;
+  sums_ = h.Sums;
+  config_.ConfigBinarySum = h.ConfigBinarySum;
+  config_.ConfigMakerSum = h.ConfigMakerSum;
+  projectConfigCopy_ = content.Config;
   // A project is the whole object: nothing of an earlier file may ride along into the units (the project
   // holds no ext flash and only the first DataFlashKB bytes of the data flash).
-  image::ClearImages(Images);
+  image::ClearImages(images_);
   // The reader checked that both runs fit their images.
-  std::copy(content.Main.begin(), content.Main.end(), Images.MainFlashImage.begin() + content.MainIndex);
-  std::copy(content.Data.begin(), content.Data.end(), Images.DataFlashImage.begin());
+  std::copy(content.Main.begin(), content.Main.end(), images_.MainFlashImage.begin() + content.MainIndex);
+  std::copy(content.Data.begin(), content.Data.end(), images_.DataFlashImage.begin());
 }
 
 void Station::ApplyProjectConfig() {
-  link::ApplyProjectConfig(ProjectConfigCopy, {Chip, Config, Settings, Sums, sources_.ProjectOptionByte});
+  link::ApplyProjectConfig(projectConfigCopy_, {chip_, config_, settings_, sums_, sources_.ProjectOptionByte});
 }
 
 void Station::ApplyOpenedProject() {
-  Chip.SpareByte = 0;
-  chip::SizeChip(Chip, Chip.SelectedChipName);
-  ShowChipName(Chip.SelectedChipName);  // the chip change runs when the name differs from the one shown
+  chip_.SpareByte = 0;
+  chip::SizeChip(chip_, chip_.SelectedChipName);
+  ShowChipName(chip_.SelectedChipName);  // the chip change runs when the name differs from the one shown
   ApplyProjectConfig();                 // the project's values over the chip's defaults
-  Settings.OnlineSerial = (State.ProjectFlags & image::kProjectOnlineSerial) != 0;
-  State.FileStartAddress = Chip.MainFlashStart;
-  State.FileEndAddress = Chip.MainFlashEnd;
-  State.ObjectLoaded = true;
-  Window.SetText(ControlId::ProductEdit, State.ObjectFileName);
-  Window.SetStatusText(kFileNamePanel, State.ObjectFileName);
+  settings_.OnlineSerial = (state_.ProjectFlags & image::kProjectOnlineSerial) != 0;
+  state_.FileStartAddress = chip_.MainFlashStart;
+  state_.FileEndAddress = chip_.MainFlashEnd;
+  state_.ObjectLoaded = true;
+  Notify(&StationObserver::ObjectNamed);
   ApplyProjectConfig();
   workspace_.RefreshImageViews();
-  ApplySettings();
+  // The settings as restored: the verify sum the images' sums use is theirs, and the front-end shows them.
+  workspace_.ChooseVerifySum((settings_.InterfaceFlags & link::kInterfaceByteSums) != 0 ? image::VerifySumKind::Sum32
+                                                                                        : image::VerifySumKind::Crc32);
+  Notify(&StationObserver::SettingsRestored);
 }
 
 }  // namespace tamselgp::app

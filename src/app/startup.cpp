@@ -1,7 +1,6 @@
 // The start-up sequence of the main window, step by step in the order it runs.
 #include <system_error>
 
-#include "app/gauge_layout.h"
 #include "app/station.h"
 #include "fileio/utf8_path.h"
 #include "fileio/writable_folder.h"
@@ -25,49 +24,49 @@ std::string WithTrailingSeparator(std::string folder) {
   return folder;
 }
 
-void Station::FormShow(const StartupContext& context) {
+void Station::Start(const StartupContext& context) {
   if (shown_) return;
   shown_ = true;
   // The mode is known from the first step on, so that even the boxes of start-up reach the pane of an
   // unattended run, and a download-only run shows none; the command line itself is taken in its own step below.
-  State.CommandLineMode = !context.arguments.empty();
-  State.DownloadOnlyMode = IsDownloadOnly(context.arguments);
-  prompter_.SetUnattended(State.DownloadOnlyMode);
-  State.AppDir = WithTrailingSeparator(context.appDir);
-  State.DataDir = WithTrailingSeparator(context.dataDir.empty() ? context.appDir : context.dataDir);
-  recorder_.UseFile(log::ProductionRecordPath(State.DataDir));
+  state_.CommandLineMode = !context.arguments.empty();
+  state_.DownloadOnlyMode = IsDownloadOnly(context.arguments);
+  prompter_.SetUnattended(state_.DownloadOnlyMode);
+  state_.AppDir = WithTrailingSeparator(context.appDir);
+  state_.DataDir = WithTrailingSeparator(context.dataDir.empty() ? context.appDir : context.dataDir);
+  recorder_.UseFile(log::ProductionRecordPath(state_.DataDir));
   ports_.random.SeedFromClock();
-  PrepareWindow();
+  Notify(&StationObserver::StartupBegan);
   const std::string staleResult = DeleteStaleResultFile();
-  log::LoadLogConfig(LogConfigFile(), LogConfig);
+  LoadLogConfig();
   if (!ResultFileReady(staleResult)) return;
   InitLinkState();
-  State.MainFileSum = 0;
-  State.DataFileSum = 0;
+  state_.MainFileSum = 0;
+  state_.DataFileSum = 0;
   LoadPortList();
-  LayoutGauges();
+  Notify(&StationObserver::GaugesInUseChanged);
   Greet();
   const std::filesystem::path workingDir =
       context.workingDir.empty() ? std::filesystem::current_path() : context.workingDir;
-  if (!CheckFirmwareFile(workingDir) && State.DownloadOnlyMode) {
+  if (!CheckFirmwareFile(workingDir) && state_.DownloadOnlyMode) {
     return EndDownloadOnlyRun(DownloadOnlyExit::FirmwareMissing,
                               "the unit firmware file \"Kelvane.FWR\" is not in the current folder \"" +
                                   fileio::Utf8Text(workingDir) + "\"; no unit was touched");
   }
-  if (!HandleCommandLine(context.arguments) && State.DownloadOnlyMode) {
+  if (!HandleCommandLine(context.arguments) && state_.DownloadOnlyMode) {
     return EndDownloadOnlyRun(
         DownloadOnlyExit::ProjectError,
-        "the project \"" + State.CommandLineProject + "\" is missing or cannot be read; no unit was touched");
+        "the project \"" + state_.CommandLineProject + "\" is missing or cannot be read; no unit was touched");
   }
-  State.ScanPending = true;
-  Window.SetTimer2Enabled(true);
+  state_.ScanPending = true;
+  ArmSearchTimer(true);
 }
 
 bool Station::ResultFileReady(const std::string& staleResult) {
   if (!staleResult.empty()) {
     AppendInfo("The result file of an earlier run is still there: " + staleResult + ".");
     // A supervisor would take it for this run's: a download-only run stops before any unit is touched.
-    if (State.DownloadOnlyMode) {
+    if (state_.DownloadOnlyMode) {
       EndDownloadOnlyRun(DownloadOnlyExit::FileError,
                          "the result file of an earlier run cannot be deleted; no unit was touched");
       return false;
@@ -75,23 +74,17 @@ bool Station::ResultFileReady(const std::string& staleResult) {
   }
   // Where the result file cannot go (a folder the user may not write), no unit takes a download that
   // the run could never vouch for.
-  if (State.DownloadOnlyMode && !fileio::CanCreateFilesIn(fileio::PathFromUtf8(State.DataDir))) {
+  if (state_.DownloadOnlyMode && !fileio::CanCreateFilesIn(fileio::PathFromUtf8(state_.DataDir))) {
     EndDownloadOnlyRun(DownloadOnlyExit::FileError, "the result file could not be written: the folder \"" +
-                                                        State.DataDir + "\" takes no new file; no unit was touched");
+                                                        state_.DataDir + "\" takes no new file; no unit was touched");
     return false;
   }
   return true;
 }
 
-void Station::PrepareWindow() {
-  Window.SetVisible(ControlId::TabDataFlash, false);
-  Window.SetItemIndex(ControlId::PageControlPrg, 3);  // "信号输出控制"
-  Window.SetItemIndex(ControlId::ViewPage, 0);        // "Chip Setting"
-}
-
 std::string Station::DeleteStaleResultFile() {
   // A supervising process must never find the result of an earlier run.
-  const std::filesystem::path file = fileio::PathFromUtf8(State.DataDir) / kResultFileName;
+  const std::filesystem::path file = fileio::PathFromUtf8(state_.DataDir) / kResultFileName;
   std::error_code error;
   if (std::filesystem::remove(file, error) || !error) return {};
   // A file that was not there is no failure; one that stays (a folder the user may not write, a file
@@ -102,26 +95,21 @@ std::string Station::DeleteStaleResultFile() {
 }
 
 void Station::InitLinkState() {
-  Settings.ProgramDataFlash = false;
-  Settings.OnlineSerial = false;
-  Settings.InterfaceFlags = 0;
-  Settings.PowerFlags = 0;
-  Settings.AreaFlags = 0;
-  Settings.AreaSummary = 0;
-  Settings.ClockIndex = 2;
-  State.ObjectLoaded = false;
-  State.ChipSelected = false;
-  chip::SetChipStartValues(Chip);
-  chip::ClearChipConfig(Config);
-  image::ClearImages(Images);
-  Settings.ProgramExtFlash = false;
-  State.ProgrammerCount = 8;
+  settings_.ProgramDataFlash = false;
+  settings_.OnlineSerial = false;
+  settings_.InterfaceFlags = 0;
+  settings_.PowerFlags = 0;
+  settings_.AreaFlags = 0;
+  settings_.AreaSummary = 0;
+  settings_.ClockIndex = 2;
+  state_.ObjectLoaded = false;
+  state_.ChipSelected = false;
+  chip::SetChipStartValues(chip_);
+  chip::ClearChipConfig(config_);
+  image::ClearImages(images_);
+  settings_.ProgramExtFlash = false;
+  state_.ProgrammerCount = 8;
   engine_.ResetAllChannels();
-}
-
-void Station::LayoutGauges() {
-  const GaugeLayout layout = app::LayoutGauges(State.ProgrammerCount);
-  Window.SetGaugeLayout(layout.shown, layout.tops, layout.infoMemoHeight);
 }
 
 void Station::Greet() {
@@ -134,11 +122,11 @@ bool Station::CheckFirmwareFile(const std::filesystem::path& workingDir) {
   const std::filesystem::path file = workingDir / kFirmwareFileName;
   if (std::filesystem::exists(file, error)) {
     // A wrong tag or sum is not reported; a file outside the layout's bounds is, in one line.
-    const link::FirmwareCheck check = link::LoadFirmwareFile(file, Firmware());
+    const link::FirmwareCheck check = link::LoadFirmwareFile(file, *firmware_);
     if (!check.refusal.empty()) AppendInfo(check.refusal);
     return true;
   }
-  Firmware().Ready = false;
+  firmware_->Ready = false;
   AppendInfo("File of \"Kelvane.FWR\" is not Found!");
   prompter_.ShowMessage("文件\"Kelvane.FWR\"没有找到，请确认！", platform::MessageKind::Plain);
   return false;
@@ -146,19 +134,19 @@ bool Station::CheckFirmwareFile(const std::filesystem::path& workingDir) {
 
 bool Station::HandleCommandLine(const std::vector<std::string>& arguments) {
   if (arguments.empty()) {
-    State.CommandLineMode = false;
+    state_.CommandLineMode = false;
     return true;
   }
   engine_.ResetDownloadOkCount();
-  State.CommandLineMode = true;
-  State.DownloadOnlyMode = IsDownloadOnly(arguments);
-  State.CommandLineProject = arguments[0];
-  for (ControlId button : CommandLineHiddenButtons()) Window.SetVisible(button, false);
+  state_.CommandLineMode = true;
+  state_.DownloadOnlyMode = IsDownloadOnly(arguments);
+  state_.CommandLineProject = arguments[0];
+  Notify(&StationObserver::CommandLineRunBegan);
   std::error_code error;
-  if (std::filesystem::exists(fileio::PathFromUtf8(State.CommandLineProject), error)) {
-    return OpenProject(State.CommandLineProject);
+  if (std::filesystem::exists(fileio::PathFromUtf8(state_.CommandLineProject), error)) {
+    return OpenProject(state_.CommandLineProject);
   }
-  AppendInfo("File of \"" + State.CommandLineProject + "\" is not Found!");
+  AppendInfo("File of \"" + state_.CommandLineProject + "\" is not Found!");
   return false;
 }
 

@@ -5,35 +5,34 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "app/dialogs/bin_offset_dialog.h"
-#include "app/dialogs/chip_config_dialog.h"
-#include "app/dialogs/chip_select_dialog.h"
-#include "app/dialogs/log_config_dialog.h"
 #include "app/download_only_run.h"
 #include "app/echoing_prompter.h"
 #include "app/image_operations.h"
 #include "app/image_workspace.h"
 #include "app/latest_downloads.h"
+#include "app/operator_log.h"
 #include "app/production_recorder.h"
+#include "app/settings_source.h"
 #include "app/shared_state.h"
-#include "app/window_model.h"
-#include "app/window_reporter.h"
+#include "app/station_observer.h"
+#include "app/station_reporter.h"
 #include "chip/chip_config_block.h"
 #include "chip/chip_descriptor.h"
 #include "chip/chip_table.h"
-#include "image/image_areas.h"
 #include "image/image_sums.h"
 #include "image/memory_images.h"
 #include "image/project_file.h"
 #include "link/firmware_file.h"
 #include "link/programmer_channel.h"
 #include "link/request_sources.h"
+#include "log/log_config.h"
 #include "model/program_settings.h"
 #include "operations/operations_engine.h"
 #include "platform/clock.h"
@@ -78,228 +77,240 @@ inline constexpr std::string_view kResultFileName = "ResDW.Txt";
 std::string WithTrailingSeparator(std::string folder);
 inline constexpr std::string_view kFirmwareFileName = "Kelvane.FWR";
 
-/// The station core's composition root and the main window's controller. It holds the shared state, the
-/// settings, the chip, the images and the window model, and the parts that do the work: the operations
-/// engine (the sole owner of the ten channels), the image workspace, the production recorder and the dialog
-/// models. It keeps the guards of the commands, CollectSettings, the per-channel command loops (started
-/// through the engine), the timer ticks and the window's handlers, which forward to the parts. All of it
-/// runs on one thread, driven by the window view, a headless front-end or a test.
-class Station : private operations::EngineObserver {
-  // First of all members: the dialogs below speak through it.
-  EchoingPrompter prompter_;
+/// The commands that run on the units.
+enum class Operation {
+  Download,         // the images and settings into every found unit
+  AutoProgram,      // blank check, erase, program and verify in one sequence
+  BlankCheck,
+  Erase,
+  Program,          // the main flash
+  Verify,           // every area the settings name
+  ProgramDataFlash,
+  VerifyDataFlash,
+  ProgramExtFlash,
+  VerifyExtFlash,
+  WriteOptions,     // the chip configuration
+  ReadOptions,
+  ReadMainFlash,    // the reads run on unit 1 alone
+  ReadDataFlash,
+  ReadExtFlash,
+  ReadChecksums,
+  OffLineStart,     // every unit restarted to program on its own
+  FirmwareUpgrade,  // the units' firmware
+};
 
+/// The station core: it owns the settings, the chip, the images, the port list, the operator log, the
+/// operations engine (the sole owner of the ten channels), the image workspace, the production recorder
+/// and the timers' state. Front-ends (the window, the command-line tool, the benches) call its entry
+/// points, read its views and hear its events as StationObservers; none writes its state. All of it runs
+/// on one thread.
+class Station : private operations::EngineObserver, private ImageDisplay {
  public:
   explicit Station(StationPorts ports);
+  ~Station() override;
+  Station(const Station&) = delete;
+  Station& operator=(const Station&) = delete;
 
-  SharedState State;
-  model::ProgramSettings Settings;
-  chip::ChipDescriptor Chip;
-  chip::ChipConfigBlock Config;
-  image::MemoryImages Images;
-  WindowModel Window;
-  ChipSelectDialog ChipSelect;
-  ChipConfigDialog ChipConfig;
-  LogConfigDialog LogConfig;  // TLogCfgForm: its controls hold the log configuration
-  image::ImageSums Sums;
-  BinOffsetDialog OffsetDialog;  // TFormOfsAddr
-
-  /// The channel as the engine keeps it (read only: the engine owns the channels).
+  // Views.
+  const SharedState& State() const { return state_; }
+  const model::ProgramSettings& Settings() const { return settings_; }
+  const chip::ChipDescriptor& Chip() const { return chip_; }
+  const chip::ChipConfigBlock& Config() const { return config_; }
+  const image::MemoryImages& Images() const { return images_; }
+  const image::ImageSums& Sums() const { return sums_; }
+  /// The selected chip's areas in the images, their sums and where loads go.
+  const ImageWorkspace& Workspace() const { return workspace_; }
+  const OperatorLog& Log() const { return log_; }
+  /// The ports of the channels in use, in channel order, and the one the port list shows first.
+  const std::vector<std::string>& PortList() const { return portList_; }
+  const std::string& PortListText() const { return portListText_; }
+  /// The channel as the engine keeps it (the engine owns the channels).
   const operations::ChannelRecord& Channel(int index) const { return engine_.Channel(index); }
-  /// The programmer firmware read at start-up; its Ready flag is FirmwareReady.
-  link::FirmwareImage& Firmware() { return *firmware_; }
-  /// The per-channel protocol engine: it owns the ten channels, their ports, receive path and discovery.
-  operations::OperationsEngine& Engine() { return engine_; }
-  /// The production record of the unit operations.
-  ProductionRecorder& Recorder() { return recorder_; }
+  const operations::OperationsEngine& Engine() const { return engine_; }
+  /// The programmer firmware read at start-up; its Ready flag says whether there is one.
+  const link::FirmwareImage& Firmware() const { return *firmware_; }
+  /// How the log file is written (GenLogX.cfg beside the settings).
+  const log::LogConfig& LogConfig() const { return logConfig_; }
+  std::filesystem::path LogConfigFile() const;
+  /// The configuration block of the last opened project.
+  const image::ProjectConfigBytes& ProjectConfigCopy() const { return projectConfigCopy_; }
+  /// The byte drawn by the last Download command.
+  std::uint8_t DownloadRandom() const { return downloadRandom_; }
+  /// A project stores only the first DataFlashKB bytes of the data flash. When bytes of the chip's data
+  /// flash after them are not blank, the warning that they are left out of a project saved now; else empty.
+  std::string ProjectDataLeftOutText() const;
+  /// The 100 ms search timer runs while a search waits to be sent or for the units to answer; the 30 ms
+  /// supervision timer always runs.
+  bool SearchTimerEnabled() const { return searchTimerEnabled_; }
+  bool CloseRequested() const { return closeRequested_; }
+  /// The program's exit code: how a download-only run ended (DownloadOnlyExit), 0 for every other run
+  /// and for a download-only run that has not ended by itself (closed by the operator or a signal).
+  int ExitCode() const { return static_cast<int>(downloadOnlyEnd_.value_or(DownloadOnlyExit::Success)); }
+  /// The boxes and file choices as the station shows them: in command-line mode also in the log, in a
+  /// download-only run only there. A front-end's dialogs speak through it.
+  platform::Prompter& Prompter() { return prompter_; }
 
-  /// The start-up sequence, run when the window is first shown; later calls do nothing.
-  void FormShow(const StartupContext& context);
-  /// The start-up of a production run without a window (headless_start.cpp): AppDir, the random seed, the
-  /// reset of settings, chip, images and channels, the port list and the greeting, in command-line mode
-  /// (every box also goes to the pane). It leaves out what only the window's start-up needs: no result
-  /// file is deleted, no firmware file looked for, no log configuration read, no search armed; the caller
-  /// runs ScanProgrammers. Later calls, and calls after FormShow, do nothing.
+  // Listeners.
+  void AddObserver(StationObserver& observer);
+  void RemoveObserver(StationObserver& observer);
+  /// Engine observers hear of operations, reads and found units after the station and before the record.
+  void Subscribe(operations::EngineObserver& observer) { engine_.Subscribe(observer); }
+  void Unsubscribe(operations::EngineObserver& observer) { engine_.Unsubscribe(observer); }
+  void AddRecordListener(RecordListener& listener) { recorder_.AddListener(listener); }
+  void RemoveRecordListener(RecordListener& listener) { recorder_.RemoveListener(listener); }
+  /// Why operations still running at shutdown end ("interrupted by SIGTERM"); "interrupted" by default.
+  void SetCloseCause(std::string cause) { recorder_.SetCloseCause(std::move(cause)); }
+  /// Every log line is also written to `out` (none when nullptr): a run without a window shows its log
+  /// on a terminal.
+  void EchoLogTo(std::ostream* out) { log_.SetMirror(out); }
+  /// Where the operator's settings are read before each command; nullptr: as the station holds them.
+  void UseSettingsSource(SettingsSource* source) { settingsSource_ = source; }
+
+  // Start-up, ticks and shutdown (startup.cpp, headless_start.cpp, timer1_tick.cpp, station.cpp).
+  /// The start-up sequence of the window; later calls do nothing.
+  void Start(const StartupContext& context);
+  /// The start-up of a production run without a window: AppDir, the random seed, the reset of settings,
+  /// chip, images and channels, the port list and the greeting, in command-line mode (every box also goes
+  /// to the log). It leaves out what only the window's start-up needs: no result file is deleted, no
+  /// firmware file looked for, no search armed; the caller runs ScanProgrammers. Later calls, and calls
+  /// after Start, do nothing.
   void StartHeadless(const HeadlessStart& start);
-  /// The shutdown, run when the window closes whatever the cause; later calls do nothing. The ports are
+  /// The 30 ms supervision tick: gauges and reply watchdogs of the channels, and in download-only mode the
+  /// end of the run: the result file once every configured unit's latest download has passed and is in
+  /// the production record, an exit code that says why once it cannot be so.
+  void SupervisionTick();
+  /// The 100 ms search tick: the pending search is sent; once every unit in use is found the timer stops
+  /// (and a production run of the command line downloads); after upgrades, the units are searched again.
+  void SearchTick();
+  /// The exit command: the ports are closed and the front-end is asked to close.
+  void Exit();
+  /// The shutdown, run when the front-end closes whatever the cause; later calls do nothing. The ports are
   /// closed, then an operation still running ends as interrupted: "编程器 n : Operation <cause>!", a red
   /// gauge and an "interrupted" record line (the recorder's close cause), before the log is written.
-  void FormClose();
+  void Shutdown();
+  /// The program ends: every pass still waiting for its quiet moment is told now.
+  void ConfirmPendingPasses() { engine_.ConfirmPendingPasses(); }
 
-  void SpdBtnExitClick();
-  void About1Click();
-  void ConfigLogFile1Click();
-  void ClearInformation1Click();
-  void CheckBoxSNClick();
-  void CheckBoxCtrlClick();
+  // The operator log.
+  void AppendInfo(std::string_view text) { log_.AppendInfo(text); }
+  void ClearLog() { log_.Clear(); }
+  /// Takes a new log configuration and keeps it for the next run ("GenLogX.cfg").
+  void ConfigureLog(const log::LogConfig& config);
 
-  void DevButtonClick();
-  /// What the chip list button does after the chip dialog's OK: the chip the dialog model selected
-  /// becomes the station's.
-  void UseSelectedChip();
+  // The chip (chip_change.cpp).
   /// Selects the first chip table entry of that part number as the chip dialog's OK would, then makes it
-  /// the station's chip as the chip list button does; false, and nothing changed, when the table has no
-  /// such part. Front-ends without a window call this in place of the dialog.
+  /// the station's chip; false, and nothing changed, when the table has no such part.
   bool SelectChip(const std::string& part);
   /// The same for one chip table entry by its position; false when the table has no such entry.
   bool SelectChipEntry(chip::ChipEntryPosition entry);
-  /// Puts a chip name into the chip name field; the chip-change handler runs when the text changes.
-  void ShowChipName(const std::string& name);
-  void MCUNameEditChange();
-  void RadioGroupPIFClick();
-  void ButtonCfgClick();
+  /// The chip the chip dialog chose: its index in the series, part number and series code.
+  void UseChipSelection(std::uint8_t chipIndex, const std::string& partNumber, std::uint8_t seriesCode);
+  /// The chip configuration dialog's result: the configuration block, the chip's protection byte and the
+  /// settings' security and after-program bits.
+  void UseChipConfig(const chip::ChipConfigBlock& config, std::uint8_t protectionByte,
+                     const model::ProgramSettings& settings);
 
-  /// The images' loads, saves, checksums and views.
-  ImageWorkspace& Workspace() { return workspace_; }
+  // The images (image_commands.cpp): each load reports in the log and redraws sums and views.
+  /// False, with a box that says why, while a read from a chip writes into the images: a load, a project,
+  /// another chip or a command that sends the images would mix the file's bytes with the chip's.
+  bool ImagesFree();
+  /// A first load in three steps, for a front-end that asks for the file in between: blank images and
+  /// cleared data and ext program flags; the main file; then the program choices ticked by what was loaded.
+  void BeginFirstLoad() { workspace_.BeginFirstLoad(); }
+  void ReadMainFile(const std::string& path, std::optional<std::uint32_t> binOffset) {
+    workspace_.ReadMainFile(path, binOffset);
+  }
+  void EndFirstLoad() { workspace_.EndFirstLoad(); }
+  /// One main object file, as the first load or as one more; `binOffset` places a binary file.
+  void LoadMainFile(const std::string& path, LoadMode mode, std::optional<std::uint32_t> binOffset = std::nullopt) {
+    workspace_.LoadMainFile(path, mode, binOffset);
+  }
+  /// The data or ext area's file sum is forgotten: a load of that area begins.
+  void BeginAreaLoad(Area area);
+  void LoadAreaFile(Area area, const std::string& path) { workspace_.LoadAreaFile(area, path); }
+  /// Writes every byte of the area to `path`; false, after the error box, when it could not be written.
+  bool SaveArea(Area area, const std::string& path, SaveFormat format) { return workspace_.SaveArea(area, path, format); }
+  /// The verify sum the images' sums use from now on, as the "Use CRC Sum" box chooses it.
+  void ChooseVerifySum(image::VerifySumKind kind) { workspace_.ChooseVerifySum(kind); }
 
-  // Loading and saving the images. Each command asks the operator for a file (and, for a binary main
-  // file, the offset dialog), then runs the workspace's operation with the answer; front-ends without
-  // dialogs call the workspace directly.
-  void SpdBtnOpenClick();  // first load: blank images, then one main file
-  void SpdBtnLodMoreClick();
-  void LoadDataFlashFile1Click();
-  void LoadBootFlash1Click();  // despite its name: loads the extended flash
-  // Nothing happens before an object file or project is loaded.
-  void SaveFile1Click();  // the main flash
-  void SaveDataFlashtoFile1Click();
-  void SavBootFlash1Click();  // despite its name: saves the extended flash
-
-  /// The operator activated a button, menu item or check box. False when the control runs no
-  /// handler in this build.
-  bool Activate(ControlId id);
-
-  void AppendInfo(std::string_view text) { Window.Info().AppendInfo(text); }
-  /// Every line the information pane gets is also written to `out` (none when nullptr): a run without a
-  /// window shows its pane on a terminal.
-  void EchoPaneTo(std::ostream* out) { Window.Info().SetMirror(out); }
-
-  // Operation commands (operation_commands.cpp): guards, settings and the choice of channels; each
-  // identified idle channel among the found ones gets the operation's starter.
-  void SpdBtnDownLoadClick();
-  void SpdBtnAutoClick();
-  /// The automatic programming of the Auto command: guards, settings and serial step, then every found idle
-  /// unit starts its automatic sequence.
-  void RunAutoProgram();
-  void SpdBtnBlankChkClick();
-  void SpdBtnEraseClick();
-  void SpdBtnProgClick();
-  void SpdBtnVerifyClick();
-  void WriteDataMem1Click();
-  void DataFlashVerif1Click();
-  void ExtFlashProgram1Click();
-  void ExtFlashVerify1Click();
-  void WriteConfigOptionData1Click();
-  void ReadConfigOptionData1Click();
-  void ReadMainFlash1Click();
-  void ReadE2xDataMemory1Click();
-  void ReadExtFlash1Click();
-  void ReadChipCheckSum1Click();
-  /// Reopens every channel's port and tells its unit to start programming on its own (offline_start.cpp).
-  void StartOffLineProgram1Click();
-  /// Upgrades the firmware of the found units, or says that none is connected (firmware_commands.cpp).
-  void DoFirmwareUpgrade1Click();
-  /// A key the window previews: Space and Enter run the Auto command (the key is not consumed).
-  void FormKeyPress(char key);
-  /// Reads the settings controls into Settings (collect_settings.cpp); false, after the integer error
-  /// box, when a serial edit holds no number (the fields read before it keep their new values).
-  bool CollectSettings();
-  /// Empties the channel's receive buffer and starts the download sequence on it, busy or not.
-  void StartChannelDownload(int channel);
+  // The settings and serial numbers (operation_commands.cpp).
+  /// Reads the operator's settings from the settings source; false when they cannot be read.
+  bool ReadSettings();
   /// Writes the serial number into the main image at the serial address and refreshes its view and sums.
   void StampSerialNumber();
-  /// The byte drawn by the last Download command.
-  std::uint8_t DownloadRandom() const { return downloadRandom_; }
 
   // Projects (project_commands.cpp).
-  /// Asks for a project file and opens it.
-  void LoadProjectFile1Click();
-  /// The guards (chip chosen, object loaded), the save dialog, the settings, then SaveProject.
-  void SavetoProject1Click();
+  /// Opens a project and applies it to the chip, the images and the settings. A project that is missing,
+  /// unreadable or damaged changes nothing but the log (and its box); false then.
+  bool OpenProject(const std::string& path);
   /// Writes the current chip, settings, checksums and images as a project (model code 15) and reports it,
   /// with a warning line first when data flash bytes are left out (ProjectDataLeftOutText); false, after
   /// the error box, when the file could not be written (it then keeps its old content).
   bool SaveProject(const std::string& path);
-  /// A project stores only the first DataFlashKB bytes of the data flash. When bytes of the chip's data
-  /// flash after them are not blank, the warning that they are left out of a project saved now; else empty.
-  std::string ProjectDataLeftOutText() const;
-  /// Opens a project and applies it to the chip, the images, the settings and the window. A project that
-  /// is missing, unreadable or damaged changes nothing but the pane (and its box); false then.
-  bool OpenProject(const std::string& path);
-  /// Writes Settings back into the settings controls (collect_settings.cpp): CollectSettings' inverse.
-  void ApplySettings();
-  /// The configuration block of the last opened project.
-  image::ProjectConfigBytes ProjectConfigCopy{};
+  /// The download of a production run: the project at `path` is opened again and downloaded, with the
+  /// settings it restores, to the given channels. False, and nothing downloaded, when it is missing or
+  /// cannot be read.
+  bool DownloadProject(const std::string& path, std::span<const int> channels);
 
-  // Programmer link: port list, programmer search and discovery (discovery_handlers.cpp).
+  // The units (discovery_handlers.cpp).
   /// Fills the port list from "ConfigKvd.ini" beside the program, or from the system's serial ports.
   void LoadPortList();
   /// Puts the given ports in the port list, in that order, and makes their number the number of
   /// programmers (at most ten); a front-end's own list instead of LoadPortList.
   void UsePortList(std::vector<std::string> names);
-  const std::vector<std::string>& PortList() const { return Window.Control(ControlId::ComboBoxCOM).items; }
   /// Opens the ports of the channels in use and asks each for its identity. A port that does not open (an
-  /// invalid name, one another program holds, one listed for an earlier channel) is named in the pane at
+  /// invalid name, one another program holds, one listed for an earlier channel) is named in the log at
   /// once with the reason; an empty port list says so.
   void ScanProgrammers();
-  void BitBtnFindDevClick();
-  void Timer2Timer();
-  /// The production run of a command line, once every configured unit is found (command_line_run.cpp):
-  /// the project is read again and downloaded to every configured channel; nothing is downloaded when it
-  /// is missing or cannot be read.
-  void StartCommandLineDownload();
-  /// The download of a production run: the project at `path` is opened again and downloaded, with the
-  /// settings it restores, to the given channels. False, and nothing downloaded, when it is missing or
-  /// cannot be read.
-  bool DownloadProject(const std::string& path, std::span<const int> channels);
-  /// The 30 ms supervision tick (timer1_tick.cpp): gauges and reply watchdogs of the channels, and in
-  /// download-only mode the end of the run: the result file once every configured unit's latest download
-  /// has passed and is in the production record, an exit code that says why once it cannot be so.
-  void Timer1Timer();
-  /// The program's exit code: how a download-only run ended (DownloadOnlyExit), 0 for every other run
-  /// and for a download-only run that has not ended by itself (closed by the operator or a signal).
-  int ExitCode() const { return static_cast<int>(downloadOnlyEnd_.value_or(DownloadOnlyExit::Success)); }
+  /// The channels in use are reset, the port list read again and the units searched.
+  void Rescan();
+
+  // Operations (operation_commands.cpp).
+  /// Runs the command on the units: its guards (with their boxes), the settings, the serial step, then
+  /// the found idle units each get the operation.
+  void Run(Operation operation);
+  /// Empties the channel's receive buffer and starts the download sequence on it, busy or not.
+  void StartChannelDownload(int channel);
 
  private:
-  void PrepareWindow();
-  /// Deletes a "ResDW.Txt" left by an earlier run; why it is still there ("cannot delete 'PATH': reason"),
-  /// empty when there is none now.
+  // Start-up (startup.cpp).
   std::string DeleteStaleResultFile();
-  /// The pane's word on a result file of an earlier run that is still there (`staleResult`, why); in a
-  /// download-only run, the end of the run when that file stays or the data folder takes no new file.
-  /// False when the run has ended.
   bool ResultFileReady(const std::string& staleResult);
   void InitLinkState();
-  void LayoutGauges();
   void Greet();
-  /// False when the firmware file is not in the working folder.
   bool CheckFirmwareFile(const std::filesystem::path& workingDir);
-  /// Timer2's watch over the upgrades: once every channel in use has finished one, the units are searched
-  /// again after 500 ms.
   void RescanAfterUpgrades();
-  /// False when a command-line project is missing or cannot be read.
   bool HandleCommandLine(const std::vector<std::string>& arguments);
-  std::filesystem::path LogConfigFile() const;
-  /// The shutdown's log file; a failure is shown in a box, or in the pane in command-line mode.
+  void LoadLogConfig();
   void WriteLog();
-  /// The download-only run's watch over its units, on every supervision tick until the run has ended.
   void SuperviseDownloadOnlyRun();
-  /// Writes "Download Success" into the result file and ends the run; a file that cannot be written
-  /// ends it with FileError.
   void WriteResultFile();
-  /// Ends a download-only run that cannot succeed: the reason and the code in the pane, the ports closed
-  /// and the window closed, so that the program exits with the code. Only the first end counts.
   void EndDownloadOnlyRun(DownloadOnlyExit code, const std::string& reason);
-  void ApplyChip();
+  void StartCommandLineDownload();
+  void ArmSearchTimer(bool enabled);
+
+  // The chip change (chip_change.cpp).
+  /// The chip of that name becomes the station's: the chip change runs when it differs from the last.
+  void ShowChipName(const std::string& name);
+  void ChangeChip();
+
   // What the engine tells the station of the search and of reads (EngineObserver).
-  /// A read from a chip has filled the area's image: the workspace redraws it.
   void AreaRead(link::TransferArea area) override { workspace_.OnAreaRead(area); }
   void UnitFound(int channel) override;
   void UnitNotFound(int channel) override;
   void UpgradeStarted(int channel) override;
 
-  std::optional<std::string> ChooseObjectFile();
-  /// The offset dialog's value for a binary file; nothing, and no dialog, for a record file.
-  std::optional<std::uint32_t> AskBinOffset(const std::string& path);
-  void ChooseFileAndSave(Area area);
+  // What the workspace shows (ImageDisplay): passed on to the observers.
+  void ShowHexView(HexViewId id, const image::HexViewWindow& window) override;
+  void RedrawHexViewRows(HexViewId id, std::size_t first, std::size_t last) override;
+  void ShowStatusText(StatusField field, const std::string& text) override;
+  void ShowObjectFile(const std::string& path) override;
+  void TickAreas(const AreaTicks& ticks) override;
+  void ShowVerifySum(bool crc) override;
+
+  /// Tells every observer `event`.
+  template <typename... Params, typename... Args>
+  void Notify(void (StationObserver::*event)(Params...), const Args&... args);
 
   using ChannelStarter = operations::OperationsEngine::ChannelStarter;
   /// How a broadcast chip command runs: its guards, when it reads the settings, the serial step and
@@ -310,43 +321,49 @@ class Station : private operations::EngineObserver {
     bool serialStep{false};
     bool clearReceive{true};
   };
-  /// The object-file guard (when asked) and the chip guard, with their boxes; true when both pass. A command
-  /// that needs the object also waits for a running read to end (`ImagesFree`).
+  void Download();
+  void RunAutoProgram();
+  void StartOffLine();
+  void UpgradeFirmware();
+  /// The object-file guard (when asked) and the chip guard, with their boxes; true when both pass.
   bool PassGuards(bool needObject);
-  /// False, with a box that says why, while a read from a chip writes into the images: a load, a project,
-  /// another chip or a command that sends the images would mix the file's bytes with the chip's.
-  bool ImagesFree();
-  /// The identified channels among the first FoundCount, in index order.
   std::vector<int> BroadcastChannels();
   void RunChipCommand(ChannelStarter start, ChipCommandRule rule);
-  /// A read on channel 0 alone.
   void RunReadCommand(ChannelStarter start);
-  /// With on-line serial numbers: the next serial number, shown and stamped into the image. False, after
-  /// an error box naming the address, when its four bytes do not all lie inside the main image.
   bool StepSerialNumber();
-  /// What a download configuration carries besides chip, settings and images: the tag byte of the last
-  /// Download command, the units found, the object file name and the main file sum.
   void FillDownloadFields(link::RequestSources& sources) const;
 
   image::ProjectHeader ProjectHeaderOfState() const;
-  /// A read's message in the pane, with its reason for a failure, and in a box unless in command-line mode.
   void ReportProjectRead(const image::ProjectRead& read);
-  /// A file error box; in command-line mode the text goes to the pane as well.
   void ProjectFileError(const std::string& text);
-  /// Takes over a sound project's header, configuration block and image bytes at once.
   void TakeProject(const image::ProjectContent& content);
-  /// The open flow after a sound read: size step, chip change, the stored configuration, the views, the controls.
   void ApplyOpenedProject();
   void ApplyProjectConfig();
 
   StationPorts ports_;
+  OperatorLog log_;
+  std::vector<StationObserver*> observers_;
+  EchoingPrompter prompter_;
+  SharedState state_;
+  model::ProgramSettings settings_;
+  chip::ChipDescriptor chip_;
+  chip::ChipConfigBlock config_;
+  image::MemoryImages images_;
+  image::ImageSums sums_;
+  log::LogConfig logConfig_;
+  image::ProjectConfigBytes projectConfigCopy_{};
+  std::vector<std::string> portList_;
+  std::string portListText_;
+  std::optional<std::string> chipShown_;  // the chip the last chip change was for
+  SettingsSource* settingsSource_{nullptr};
   std::unique_ptr<link::FirmwareImage> firmware_;
-  WindowReporter reporter_;
+  StationReporter reporter_;
   link::RequestSources sources_;  // what the engine builds requests from: the station's own state
   operations::OperationsEngine engine_;
   bool shown_{false};
   bool closed_{false};
-  int saveFilterIndex_{1};
+  bool searchTimerEnabled_{false};
+  bool closeRequested_{false};
   std::optional<DownloadOnlyExit> downloadOnlyEnd_;  // how the download-only run ended, once it has
   int patienceTicks_{0};             // supervision ticks the download-only run has waited with no unit at work
   std::uint8_t downloadRandom_{0};   // the tag byte the last Download command drew

@@ -48,13 +48,13 @@ RunAccount AccountOf(const LatestDownloads& downloads, int channelsInUse) {
 
 }  // namespace
 
-void Station::Timer1Timer() {
+void Station::SupervisionTick() {
   engine_.SupervisionTick();
-  if (State.DownloadOnlyMode && !downloadOnlyEnd_) SuperviseDownloadOnlyRun();
+  if (state_.DownloadOnlyMode && !downloadOnlyEnd_) SuperviseDownloadOnlyRun();
 }
 
 void Station::SuperviseDownloadOnlyRun() {
-  const int inUse = std::min<int>(State.ProgrammerCount, link::kChannelCount);
+  const int inUse = std::min<int>(state_.ProgrammerCount, link::kChannelCount);
   const RunAccount account = AccountOf(latestDownloads_, inUse);
   if (inUse > 0 && account.missing.empty() && account.pending.empty()) {
     // Every configured unit was found and its latest download has ended. Not DownloadOkCount ==
@@ -80,7 +80,7 @@ void Station::SuperviseDownloadOnlyRun() {
       return;
     }
   }
-  if (State.ScanPending) return;  // the first search has not been sent yet
+  if (state_.ScanPending) return;  // the first search has not been sent yet
   if (PortList().empty()) {
     return EndDownloadOnlyRun(DownloadOnlyExit::UnitsNotFound, "no port to search for programmers on");
   }
@@ -105,19 +105,19 @@ void Station::SuperviseDownloadOnlyRun() {
 
 void Station::WriteResultFile() {
   std::string error;
-  if (!fileio::WriteFileAtomically(fileio::PathFromUtf8(State.DataDir) / kResultFileName, kResultFileText, &error)) {
+  if (!fileio::WriteFileAtomically(fileio::PathFromUtf8(state_.DataDir) / kResultFileName, kResultFileText, &error)) {
     // The supervising process waits for this file: say why, and end with the truth.
     return EndDownloadOnlyRun(DownloadOnlyExit::FileError, "every unit took the download, but " + error);
   }
   downloadOnlyEnd_ = DownloadOnlyExit::Success;
-  SpdBtnExitClick();
+  Exit();
 }
 
 void Station::EndDownloadOnlyRun(DownloadOnlyExit code, const std::string& reason) {
   if (downloadOnlyEnd_) return;
   downloadOnlyEnd_ = code;
   AppendInfo(DownloadOnlyEndText(code, reason));
-  SpdBtnExitClick();
+  Exit();
 }
 
 }  // namespace tamselgp::app

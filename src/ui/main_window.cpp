@@ -271,7 +271,7 @@ void MainWindow::BuildRightColumn(QWidget* page) {
     menu.exec(infoMemo_->mapToGlobal(at));
   });
   // As bounded as the pane it shows: the oldest lines leave the widget as the model lets them go.
-  infoMemo_->setMaximumBlockCount(static_cast<int>(app::InfoPane::kShownLines + app::InfoPane::kSpillBatch));
+  infoMemo_->setMaximumBlockCount(static_cast<int>(app::OperatorLog::kShownLines + app::OperatorLog::kSpillBatch));
   for (const std::string& line : model_.Info().Lines()) infoMemo_->appendPlainText(QString::fromStdString(line));
 
   for (int gauge = 0; gauge < app::kGaugeCount; ++gauge) {

@@ -6,7 +6,9 @@
 #include "app/image_operations.h"
 #include "platform/prompter.h"
 
-namespace tamselgp::app {
+namespace tamselgp::window {
+
+using app::SaveFormat;
 
 /// OpenDialog1: the object file choice of every loading command, which shows entry 4 first.
 inline constexpr int kObjectFilterEntry = 4;
@@ -26,7 +28,4 @@ platform::FileDialogRequest ProjectSaveDialog();
 /// The name a saved project gets: as typed, or with ".PQX" when the operator typed no extension.
 std::string WithProjectExtension(const std::string& path);
 
-/// The file name without its folder.
-std::string FileNameOf(const std::string& path);
-
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window

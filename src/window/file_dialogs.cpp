@@ -1,11 +1,11 @@
-#include "app/file_dialogs.h"
+#include "window/file_dialogs.h"
 
 #include <filesystem>
 
 #include "fileio/utf8_path.h"
 #include "image/object_format.h"
 
-namespace tamselgp::app {
+namespace tamselgp::window {
 
 platform::FileDialogRequest ObjectFileDialog() {
   return {.filters = {{"All Files (*.*)", "*.*"},
@@ -73,8 +73,4 @@ std::string WithProjectExtension(const std::string& path) {
   return image::ExtensionOf(path).empty() ? path + ".PQX" : path;
 }
 
-std::string FileNameOf(const std::string& path) {
-  return fileio::Utf8Text(fileio::PathFromUtf8(path).filename());
-}
-
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window

@@ -1,9 +1,9 @@
-#include "app/dialogs/bin_offset_dialog.h"
+#include "window/dialogs/bin_offset_dialog.h"
 
 #include "text/hex_text.h"
 #include "text/number_text.h"
 
-namespace tamselgp::app {
+namespace tamselgp::window {
 
 void BinOffsetDialog::FormShow() {
   descriptor_.BinLoadOffset = descriptor_.MainFlashStart;
@@ -19,4 +19,4 @@ void BinOffsetDialog::BitBtn1Click() {
   descriptor_.BinLoadOffset = *offset;
 }
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window

@@ -1,8 +1,8 @@
-#include "app/window_controls.h"
+#include "window/window_controls.h"
 
 #include <cstdio>
 
-namespace tamselgp::app {
+namespace tamselgp::window {
 namespace {
 
 using K = ControlKind;
@@ -295,4 +295,4 @@ std::array<std::string, 18> HexGridHeader() {
   return header;
 }
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window

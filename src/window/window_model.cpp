@@ -1,12 +1,13 @@
-#include "app/window_model.h"
+#include "window/window_model.h"
 
 #include <algorithm>
 
 #include "text/utf8_text.h"
 
-namespace tamselgp::app {
+namespace tamselgp::window {
 
-WindowModel::WindowModel(platform::Clock& clock) : info_(clock) {
+WindowModel::WindowModel() {
+  gaugeVisible_.fill(true);
   for (const ControlDef& desc : AllControlDefs()) {
     ControlState& state = controls_[Index(desc.id)];
     state.text = desc.text;
@@ -90,28 +91,15 @@ void WindowModel::SetItems(ControlId id, std::vector<std::string> items) {
   Notify(&WindowModelListener::OnControlChanged, id);
 }
 
-void WindowModel::SetGaugeProgress(int gauge, int position) {
-  GaugeState& state = gauges_.at(gauge);
-  state.position = std::clamp(position, 0, state.maximum);
-  Notify(&WindowModelListener::OnGaugeChanged, gauge);
-}
-
-void WindowModel::SetGaugeMaximum(int gauge, int maximum) {
-  GaugeState& state = gauges_.at(gauge);
-  state.maximum = std::max(maximum, 0);
-  state.position = std::min(state.position, state.maximum);
-  Notify(&WindowModelListener::OnGaugeChanged, gauge);
-}
-
-void WindowModel::SetGaugeColour(int gauge, GaugeColour colour) {
-  gauges_.at(gauge).colour = colour;
+void WindowModel::ShowGauge(int gauge, const GaugeState& state) {
+  gauges_.at(gauge) = state;
   Notify(&WindowModelListener::OnGaugeChanged, gauge);
 }
 
 void WindowModel::SetGaugeLayout(int shown, const std::array<int, kGaugeCount>& tops, int infoMemoHeight) {
   for (int gauge = 0; gauge < kGaugeCount; ++gauge) {
-    gauges_[gauge].visible = gauge < shown;
-    gauges_[gauge].top = gauge < shown ? tops[gauge] : 0;
+    gaugeVisible_[gauge] = gauge < shown;
+    gaugeTops_[gauge] = gauge < shown ? tops[gauge] : 0;
   }
   infoMemoHeight_ = infoMemoHeight;
   Notify(&WindowModelListener::OnLayoutChanged);
@@ -133,10 +121,8 @@ void WindowModel::RedrawHexViewRows(HexViewId id, std::size_t first, std::size_t
   Notify(&WindowModelListener::OnHexViewRowsChanged, id, first, std::min(last, rows - 1));
 }
 
-void WindowModel::SetTimer2Enabled(bool enabled) {
-  if (timer2Enabled_ == enabled) return;
-  timer2Enabled_ = enabled;
-  Notify(&WindowModelListener::OnTimersChanged);
+void WindowModel::ShowLogChange(const std::string* line) {
+  Notify(&WindowModelListener::OnLogChanged, line);
 }
 
 void WindowModel::RequestClose() {
@@ -144,4 +130,4 @@ void WindowModel::RequestClose() {
   Notify(&WindowModelListener::OnCloseRequested);
 }
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window

@@ -12,7 +12,7 @@
 #include "model/program_settings.h"
 #include "platform/prompter.h"
 
-namespace tamselgp::app {
+namespace tamselgp::window {
 
 /// Model of the chip configuration dialog (TRH85xCfgFrm, caption "Chip Config Dialog"): security,
 /// option words and ID codes of RH850 chips. It edits the configuration block and the bits it owns:
@@ -119,4 +119,4 @@ class ChipConfigDialog {
   std::string editOption_{"FFFFFFFF"};
 };
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window

@@ -11,16 +11,16 @@
 
 namespace tamselgp::app {
 
-/// The information pane: the operator's running account of everything the station does, and the
-/// source of the log file. Lines are only ever added at the end. The pane keeps the newest lines: when
+/// The operator log: the station's running account of everything it does, as the window's information
+/// pane shows it, and the source of the log file. Lines are only ever added at the end. The pane keeps the newest lines: when
 /// it holds kShownLines + kSpillBatch of them, the oldest kSpillBatch go to the log's spill, so days of
 /// production (or a babbling unit) cost a bounded memory and the log still gets every line.
-class InfoPane {
+class OperatorLog {
  public:
   static constexpr std::size_t kShownLines = 5000;
   static constexpr std::size_t kSpillBatch = 1000;
 
-  explicit InfoPane(platform::Clock& clock) : clock_(clock) {}
+  explicit OperatorLog(platform::Clock& clock) : clock_(clock) {}
 
   /// "> " + short date + " " + long time + " " + text.
   void AppendInfo(std::string_view text);
@@ -38,7 +38,7 @@ class InfoPane {
 
   /// Every added line is also written here as it is added (UTF-8, one line each, flushed).
   void SetMirror(std::ostream* mirror) { mirror_ = mirror; }
-  /// Told of every added line and of clearing (the window view).
+  /// Told of every added line and of clearing (the station passes it on to its observers).
   void SetObserver(std::function<void(const std::string* addedOrNullForCleared)> observer) {
     observer_ = std::move(observer);
   }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tamselgp::app {
+namespace tamselgp::window {
 
 /// Every control of the main window whose state the station reads or writes, plus the toolbar
 /// buttons and menu items (their visibility is state, and activating them runs a handler).
@@ -175,4 +175,4 @@ std::span<const ControlId> CommandLineHiddenButtons();
 /// Header row of the three hex grids: "" then "  0" .. "  f", then "Strings".
 std::array<std::string, 18> HexGridHeader();
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/info_pane.h"
-#include "app/window_controls.h"
+#include "app/station_observer.h"
+#include "window/window_controls.h"
 #include "image/hex_view_rows.h"
-#include "operations/channel_reporter.h"
+#include "operations/channel_record.h"
 
-namespace tamselgp::app {
+namespace tamselgp::window {
 
 /// The state of one control that logic reads or writes.
 struct ControlState {
@@ -23,23 +23,16 @@ struct ControlState {
 };
 
 using operations::GaugeColour;
-
-struct GaugeState {
-  int position{0};
-  int maximum{100};
-  GaugeColour colour{GaugeColour::Blue};
-  bool visible{true};
-  int top{0};
-};
+using operations::GaugeState;
 
 /// The three hex grids: "Program Flash" (HexViewer), "Data Flash" (DataView), "Ext. Data" (ExDFView).
-enum class HexViewId { Main, Data, Ext };
-inline constexpr int kHexViewCount = 3;
+using app::HexViewId;
+using app::kHexViewCount;
 
 inline constexpr int kGaugeCount = 10;
 inline constexpr int kStatusPanelCount = 3;
 
-/// What the model's listeners (the window view, the timers) are told; each call names what changed.
+/// What the model's listeners (the window view) are told; each call names what changed.
 /// Default bodies ignore it.
 class WindowModelListener {
  public:
@@ -48,7 +41,8 @@ class WindowModelListener {
   virtual void OnGaugeChanged(int /*gauge*/) {}
   virtual void OnLayoutChanged() {}
   virtual void OnStatusChanged(int /*panel*/) {}
-  virtual void OnTimersChanged() {}
+  /// A line was added to the station's log (`line`), or the log was cleared (nullptr).
+  virtual void OnLogChanged(const std::string* /*line*/) {}
   virtual void OnCloseRequested() {}
   /// The view shows a new window over its image: every row is drawn anew.
   virtual void OnHexViewReset(HexViewId) {}
@@ -56,11 +50,11 @@ class WindowModelListener {
   virtual void OnHexViewRowsChanged(HexViewId, std::size_t /*first*/, std::size_t /*last*/) {}
 };
 
-/// The main window as the station core sees it: every control's state, the gauges, the status bar,
-/// the information pane and the two timers. The Qt window shows it and feeds operator input back.
+/// The main window's state: every control's state, the gauges, the status bar and the hex views. The
+/// station window keeps it in step with the station core; the Qt window shows it and feeds operator input back.
 class WindowModel {
  public:
-  explicit WindowModel(platform::Clock& clock);
+  WindowModel();
 
   const ControlState& Control(ControlId id) const { return controls_[Index(id)]; }
   const std::string& Text(ControlId id) const { return Control(id).text; }
@@ -82,10 +76,11 @@ class WindowModel {
   bool SetVisible(ControlId id, bool visible);
   void SetItems(ControlId id, std::vector<std::string> items);
 
+  /// The gauge as its channel's operation last set it.
   const GaugeState& Gauge(int gauge) const { return gauges_.at(gauge); }
-  void SetGaugeProgress(int gauge, int position);
-  void SetGaugeMaximum(int gauge, int maximum);
-  void SetGaugeColour(int gauge, GaugeColour colour);
+  bool GaugeVisible(int gauge) const { return gaugeVisible_.at(gauge); }
+  int GaugeTop(int gauge) const { return gaugeTops_.at(gauge); }
+  void ShowGauge(int gauge, const GaugeState& state);
   /// Shows the first `shown` gauges at the given tops and sizes the information pane.
   void SetGaugeLayout(int shown, const std::array<int, kGaugeCount>& tops, int infoMemoHeight);
   int InfoMemoHeight() const { return infoMemoHeight_; }
@@ -98,12 +93,8 @@ class WindowModel {
   /// Rows first..last (clamped to the view) are drawn again from the image; nothing when last < first.
   void RedrawHexViewRows(HexViewId id, std::size_t first, std::size_t last);
 
-  InfoPane& Info() { return info_; }
-  const InfoPane& Info() const { return info_; }
-
-  bool Timer1Enabled() const { return timer1Enabled_; }
-  bool Timer2Enabled() const { return timer2Enabled_; }
-  void SetTimer2Enabled(bool enabled);
+  /// Tells the listeners of a line added to the station's log, or of the log cleared (nullptr).
+  void ShowLogChange(const std::string* line);
 
   /// Asks the window to close as its close box would; the view then runs the shutdown.
   void RequestClose();
@@ -125,16 +116,15 @@ class WindowModel {
 
   std::array<ControlState, kControlCount> controls_;
   std::array<GaugeState, kGaugeCount> gauges_;
+  std::array<bool, kGaugeCount> gaugeVisible_;
+  std::array<int, kGaugeCount> gaugeTops_{};
   int infoMemoHeight_{289};
   std::array<std::string, kStatusPanelCount> status_{"文件校验和：", "芯片校验和：", ""};
   std::array<image::HexViewWindow, kHexViewCount> hexViews_{};
-  InfoPane info_;
-  bool timer1Enabled_{true};
-  bool timer2Enabled_{false};
   bool closeRequested_{false};
   /// A listener removed while the list is being walked leaves a null until the walk ends.
   std::vector<WindowModelListener*> listeners_;
   int notifying_{0};
 };
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window

@@ -1,15 +1,15 @@
-// The window's settings controls and the programming settings: read before every command, written back
-// when a project is opened.
+// The window's settings controls and the programming settings: read for the core before every command,
+// written back when the core restores a project's settings.
 #include <algorithm>
 #include <limits>
 #include <optional>
 
-#include "app/station.h"
+#include "window/station_window.h"
 #include "link/protocol.h"
 #include "text/hex_text.h"
 #include "text/number_text.h"
 
-namespace tamselgp::app {
+namespace tamselgp::window {
 namespace {
 
 constexpr std::uint8_t Flag(bool on, std::uint8_t bit) {
@@ -35,9 +35,8 @@ int ListEntry(ControlId id, int index) {
 
 }  // namespace
 
-bool Station::CollectSettings() {
-  const WindowModel& w = Window;
-  model::ProgramSettings& s = Settings;
+bool StationWindow::CollectSettings(model::ProgramSettings& s) {
+  const WindowModel& w = window_;
   s.PowerFlags = static_cast<std::uint8_t>((w.ItemIndex(ControlId::RadioGroupRST) & model::kPowerResetItem) |
                                            model::kPowerAlwaysSet |
                                            Flag(w.ItemIndex(ControlId::RadioGroupVol) == 1, model::kPowerFiveVolts) |
@@ -71,7 +70,7 @@ bool Station::CollectSettings() {
   // The edits last: one that holds no number stops the command, and what was read before it stays.
   const auto number = [&](ControlId id) -> std::optional<std::uint32_t> {
     const std::optional<std::uint32_t> value = text::ParseNumberText(w.Text(id));
-    if (!value) prompter_.ShowMessage(text::InvalidIntegerText(w.Text(id)), platform::MessageKind::Error);
+    if (!value) core_.Prompter().ShowMessage(text::InvalidIntegerText(w.Text(id)), platform::MessageKind::Error);
     return value;
   };
   const std::optional<std::uint32_t> step = number(ControlId::GainEdit);
@@ -86,9 +85,9 @@ bool Station::CollectSettings() {
   return true;
 }
 
-void Station::ApplySettings() {
-  WindowModel& w = Window;
-  const model::ProgramSettings& s = Settings;
+void StationWindow::ApplySettings() {
+  WindowModel& w = window_;
+  const model::ProgramSettings& s = core_.Settings();
   w.SetItemIndex(ControlId::RadioGroupRST, RadioItem(ControlId::RadioGroupRST, s.PowerFlags & model::kPowerResetItem));
   w.SetChecked(ControlId::CheckBoxPwrOff, !AnySet(s.PowerFlags, model::kPowerStaysOn));
   w.SetItemIndex(ControlId::RadioGroupVol, AnySet(s.PowerFlags, model::kPowerFiveVolts) ? 1 : 0);
@@ -116,4 +115,4 @@ void Station::ApplySettings() {
   if (w.SetChecked(ControlId::CheckBoxCtrl, AnySet(s.SerialFlags, model::kSerialLimitQuantity))) CheckBoxCtrlClick();
 }
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window

@@ -1,6 +1,6 @@
-#include "app/dialogs/log_config_dialog.h"
+#include "window/dialogs/log_config_dialog.h"
 
-namespace tamselgp::app {
+namespace tamselgp::window {
 
 void LogConfigDialog::CheckBoxLogClick(bool checked) {
   config_.enabled = checked;
@@ -35,4 +35,4 @@ bool LogConfigDialog::FormClose(const std::filesystem::path& file) {
   return log::SaveLogConfig(file, config_);
 }
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window

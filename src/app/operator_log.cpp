@@ -1,8 +1,8 @@
-#include "app/info_pane.h"
+#include "app/operator_log.h"
 
 namespace tamselgp::app {
 
-std::string InfoPane::TimeStampPrefix() const {
+std::string OperatorLog::TimeStampPrefix() const {
   std::string prefix = "> ";
   prefix += clock_.ShortDate();
   prefix += ' ';
@@ -11,13 +11,13 @@ std::string InfoPane::TimeStampPrefix() const {
   return prefix;
 }
 
-void InfoPane::AppendInfo(std::string_view text) {
+void OperatorLog::AppendInfo(std::string_view text) {
   std::string line = TimeStampPrefix();
   line += text;
   AppendLine(line);
 }
 
-void InfoPane::AppendLine(std::string_view line) {
+void OperatorLog::AppendLine(std::string_view line) {
   lines_.emplace_back(line);
   if (mirror_) {
     *mirror_ << lines_.back() << '\n';
@@ -31,7 +31,7 @@ void InfoPane::AppendLine(std::string_view line) {
   }
 }
 
-void InfoPane::Clear() {
+void OperatorLog::Clear() {
   lines_.clear();
   spill_.Clear();
   if (observer_) observer_(nullptr);

@@ -1,4 +1,4 @@
-#include "app/dialogs/chip_select_dialog.h"
+#include "window/dialogs/chip_select_dialog.h"
 
 #include <cstddef>
 #include <span>
@@ -6,7 +6,7 @@
 #include "chip/chip_selection.h"
 #include "chip/chip_table.h"
 
-namespace tamselgp::app {
+namespace tamselgp::window {
 
 namespace {
 
@@ -49,8 +49,8 @@ void ChipSelectDialog::ListBoxChipsClick(int index) {
   editSelChip_ = chipItems_[static_cast<std::size_t>(index)];
 }
 
-void ChipSelectDialog::BitBtnOKClick(chip::ChipDescriptor& descriptor) const {
-  chip::RecordChipSelection(descriptor, static_cast<std::uint8_t>(chipIndex_), editSelChip_, pendingSeriesCode_);
+void ChipSelectDialog::BitBtnOKClick() {
+  chosen_ = {static_cast<std::uint8_t>(chipIndex_), editSelChip_, pendingSeriesCode_};
 }
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window

@@ -6,7 +6,7 @@
 #include "chip/chip_descriptor.h"
 #include "platform/prompter.h"
 
-namespace tamselgp::app {
+namespace tamselgp::window {
 
 /// Model of the offset dialog (TFormOfsAddr) shown before a raw binary main file is read: it sets
 /// where in the main image the file lands.
@@ -31,4 +31,4 @@ class BinOffsetDialog {
   platform::Prompter& prompter_;
 };
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window

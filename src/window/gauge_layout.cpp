@@ -1,6 +1,6 @@
-#include "app/gauge_layout.h"
+#include "window/gauge_layout.h"
 
-namespace tamselgp::app {
+namespace tamselgp::window {
 
 GaugeLayout LayoutGauges(int programmerCount) {
   if (programmerCount <= 4) return {4, {406, 426, 446, 466}, 369};
@@ -8,4 +8,4 @@ GaugeLayout LayoutGauges(int programmerCount) {
   return {10, {301, 320, 339, 359, 378, 397, 417, 436, 455, 475}, 262};
 }
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window

@@ -7,7 +7,7 @@
 
 #include "chip/chip_descriptor.h"
 
-namespace tamselgp::app {
+namespace tamselgp::window {
 
 /// Model of the chip selection dialog (TCHipSelectForm, caption "Chip Selection Dialog"): a series
 /// list, the part list of the clicked series and the "Chip Selected: " field. A view shows the state
@@ -32,10 +32,17 @@ class ChipSelectDialog {
   /// below the last item) changes nothing.
   void ListBoxChipsClick(int index);
 
-  /// OK: ChipIndex := selected part position, SelectedChipName := EditSelChip text (at most 16
-  /// characters), SeriesCode := pending series code; then the size step of the family. The dialog
-  /// always has a part selected once FormShow has run.
-  void BitBtnOKClick(chip::ChipDescriptor& descriptor) const;
+  /// What OK chose: the selected part's position, its part number and the pending series code.
+  struct Choice {
+    std::uint8_t chipIndex{0};
+    std::string partNumber;
+    std::uint8_t seriesCode{0};
+  };
+  /// OK: the choice is kept for the station, which records it in its chip (ChipIndex, SelectedChipName at
+  /// most 16 characters, SeriesCode, then the size step of the family). The dialog always has a part
+  /// selected once FormShow has run.
+  void BitBtnOKClick();
+  const Choice& Chosen() const { return chosen_; }
 
   const std::vector<std::string>& SeriesItems() const { return seriesItems_; }
   const std::vector<std::string>& ChipItems() const { return chipItems_; }
@@ -51,6 +58,7 @@ class ChipSelectDialog {
   int chipIndex_{-1};
   std::string editSelChip_;
   std::uint8_t pendingSeriesCode_{0};
+  Choice chosen_;
 };
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window

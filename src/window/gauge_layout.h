@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace tamselgp::app {
+namespace tamselgp::window {
 
 /// Where the progress gauges stand: the first `shown` gauges are visible at the given tops (pixels
 /// in the right column); the information pane keeps its top and takes `infoMemoHeight` pixels.
@@ -16,4 +16,4 @@ inline constexpr int kGaugeHeight = 18;
 
 GaugeLayout LayoutGauges(int programmerCount);
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window

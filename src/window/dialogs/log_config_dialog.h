@@ -7,7 +7,7 @@
 #include "log/log_config_file.h"
 #include "platform/prompter.h"
 
-namespace tamselgp::app {
+namespace tamselgp::window {
 
 /// Model of the log configuration dialog (TLogCfgForm). Its controls hold the configuration while the
 /// program runs; the Qt view shows them and calls the handlers.
@@ -59,4 +59,4 @@ class LogConfigDialog final : public log::LogConfigControls {
   bool focusNameEdit_{false};
 };
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window

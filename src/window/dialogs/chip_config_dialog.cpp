@@ -1,4 +1,4 @@
-#include "app/dialogs/chip_config_dialog.h"
+#include "window/dialogs/chip_config_dialog.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "text/number_text.h"
 #include "text/utf8_text.h"
 
-namespace tamselgp::app {
+namespace tamselgp::window {
 
 namespace {
 
@@ -249,4 +249,4 @@ void ChipConfigDialog::SelectOption(int index) {
   ComBoxOptBChange();
 }
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::window
