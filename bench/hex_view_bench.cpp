@@ -8,43 +8,24 @@
 #include <QTableView>
 #include <cstdlib>
 
-#include "app/window_model.h"
 #include "image/memory_images.h"
 #include "ui/hex_view_model.h"
 
 namespace {
 
-class FixedClock final : public tamselgp::platform::Clock {
- public:
-  std::string ShortDate() override { return "2026/12/13"; }
-  std::string LongTime() override { return "12:00:00"; }
-};
-
-// Forwards the model's hex-view news to the Qt model, as the main window does.
-class Forwarder final : public tamselgp::app::WindowModelListener {
- public:
-  explicit Forwarder(tamselgp::ui::HexViewModel& model) : model_(model) {}
-  void OnHexViewReset(tamselgp::app::HexViewId) override { model_.Reset(); }
-
- private:
-  tamselgp::ui::HexViewModel& model_;
-};
-
 void BM_MainViewRefresh(benchmark::State& state) {
   const auto areaBytes = static_cast<std::uint32_t>(state.range(0) * 1024);
   tamselgp::image::MemoryImages images;
-  FixedClock clock;
-  tamselgp::app::WindowModel window(clock);
+  tamselgp::image::HexViewWindow window;  // where the main window keeps the view's window
   QTableView view;
-  tamselgp::ui::HexViewModel model(images.MainFlashImage, window, tamselgp::app::HexViewId::Main, &view);
+  tamselgp::ui::HexViewModel model(images.MainFlashImage, window, &view);
   view.setModel(&model);
   view.resize(900, 400);
   view.show();
-  Forwarder forwarder(model);
-  window.AddListener(&forwarder);
   for (auto _ : state) {
-    window.ShowHexView(tamselgp::app::HexViewId::Main,
-                       tamselgp::image::MakeHexViewWindow(images.MainFlashImage.size(), 0, 0, 0, areaBytes - 1));
+    // A new window over the image, told to the Qt model as the main window tells it.
+    window = tamselgp::image::MakeHexViewWindow(images.MainFlashImage.size(), 0, 0, 0, areaBytes - 1);
+    model.Reset();
     QApplication::processEvents();
     benchmark::DoNotOptimize(view.viewport()->grab());  // paints the visible rows
   }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/station.h"
+#include "app/untouched_controls.h"
 #include "counting_port.h"
 #include "platform/mt_random.h"
 #include "qtports/qt_clock.h"
@@ -128,6 +129,7 @@ struct Rig {
       ports.serialPorts[i] = counted[i].get();
     }
     station = std::make_unique<app::Station>(ports);
+    controls = std::make_unique<app::UntouchedControls>(*station);
     timers = std::make_unique<qtports::StationTimers>(*station);
   }
 
@@ -139,6 +141,7 @@ struct Rig {
   std::array<qtports::QtSerialPort, link::kChannelCount> serial;
   std::array<std::unique_ptr<bench::CountingPort>, link::kChannelCount> counted;
   std::unique_ptr<app::Station> station;
+  std::unique_ptr<app::UntouchedControls> controls;  // the settings of a window nobody touched
   std::unique_ptr<qtports::StationTimers> timers;
 };
 
@@ -146,49 +149,62 @@ struct Rig {
 /// every unit, selects the chip and loads random bytes over its whole main flash.
 bool PrepareStation(Rig& rig, const QString& dir, const Options& options) {
   app::Station& station = *rig.station;
-  station.FormShow({dir.toStdString(), {}, dir.toStdString()});
-  if (!WaitFor([&] { return station.State.FoundCount == options.units; }, kFindDeadlineMs)) {
-    std::fprintf(stderr, "only %d of %d units found\n", station.State.FoundCount, options.units);
+  station.Start({dir.toStdString(), {}, dir.toStdString()});
+  if (!WaitFor([&] { return station.State().FoundCount == options.units; }, kFindDeadlineMs)) {
+    std::fprintf(stderr, "only %d of %d units found\n", station.State().FoundCount, options.units);
     return false;
   }
   if (!station.SelectChip(options.part)) {
     std::fprintf(stderr, "no part %s in the chip table\n", options.part.c_str());
     return false;
   }
-  const std::size_t mainBytes = std::size_t{station.Chip.MainFlashKB} * 1024;
-  station.Workspace().LoadMainFile(WriteObjectFile(dir, mainBytes), app::LoadMode::First, station.Chip.MainFlashStart);
-  return station.State.ObjectLoaded && rig.prompter.messages == 0;
+  const std::size_t mainBytes = std::size_t{station.Chip().MainFlashKB} * 1024;
+  station.LoadMainFile(WriteObjectFile(dir, mainBytes), app::LoadMode::First, station.Chip().MainFlashStart);
+  return station.State().ObjectLoaded && rig.prompter.messages == 0;
 }
 
-/// One Auto command, from the click to the last unit's "Chip Verify Success!". The pane's observer stops
+/// Counts the units whose verification passed, from the station's log lines, and stops the event loop
+/// once all have.
+class VerifiedUnits final : public app::StationObserver {
+ public:
+  VerifiedUnits(QEventLoop& loop, int units) : loop_(loop), units_(units) {}
+  void LogLineAdded(const std::string& line) override {
+    if (line.find("Chip Verify Success!") != std::string::npos && ++verified == units_) loop_.quit();
+  }
+  int verified{0};
+
+ private:
+  QEventLoop& loop_;
+  int units_;
+};
+
+/// One Auto command, from the click to the last unit's "Chip Verify Success!". The log's observer stops
 /// the event loop then, so nothing polls while the units work.
 RunResult MeasureAuto(Rig& rig, const bench::SimChild& sim, const Options& options) {
   app::Station& station = *rig.station;
   RunResult result;
-  int verified = 0;
   QEventLoop loop;
-  station.Window.Info().SetObserver([&](const std::string* line) {
-    if (line == nullptr || line->find("Chip Verify Success!") == std::string::npos) return;
-    if (++verified == options.units) loop.quit();
-  });
+  VerifiedUnits units(loop, options.units);
+  station.AddObserver(units);
+  const int& verified = units.verified;
   QTimer::singleShot(kRunDeadlineMs, &loop, &QEventLoop::quit);
   for (auto& port : rig.counted) port->ResetCounts();
   const double simCpu0 = sim.CpuSecondsSoFar();
   const CpuTimes cpu0 = CpuNow();
   const auto t0 = std::chrono::steady_clock::now();
-  station.SpdBtnAutoClick();
+  station.Run(app::Operation::AutoProgram);
   loop.exec();
   const auto t1 = std::chrono::steady_clock::now();
   const CpuTimes cpu1 = CpuNow();
   result.simCpu = sim.CpuSecondsSoFar() - simCpu0;
-  station.Window.Info().SetObserver(nullptr);
+  station.RemoveObserver(units);
 
   result.ok = verified == options.units && rig.prompter.messages == 0;
   if (!result.ok) std::fprintf(stderr, "%d of %d units verified\n", verified, options.units);
   result.wall = Seconds(t1 - t0).count();
   result.cpu = {cpu1.thread - cpu0.thread, cpu1.process - cpu0.process};
-  result.mainBytes = std::uint64_t{station.Chip.MainFlashKB} * 1024;
-  result.blocks = std::uint64_t(options.units) * station.Chip.MainFlashParam / link::kBlocksPerRequest;
+  result.mainBytes = std::uint64_t{station.Chip().MainFlashKB} * 1024;
+  result.blocks = std::uint64_t(options.units) * station.Chip().MainFlashParam / link::kBlocksPerRequest;
   for (int i = 0; i < options.units; ++i) result.ports.push_back(rig.counted[i]->Counts());
   return result;
 }

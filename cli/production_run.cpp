@@ -22,17 +22,17 @@ ProductionRun::ProductionRun(RunOptions options, std::string appDir, std::ostrea
     ports.serialPorts[i] = serialPorts_[i].get();
   }
   station_ = std::make_unique<app::Station>(ports);
-  station_->EchoPaneTo(&out);
+  station_->EchoLogTo(&out);
   // Subscribed after the station's recorder: a unit's outcome reaches the run once its record line is written.
-  station_->Engine().Subscribe(*this);
-  station_->Recorder().AddListener(*this);
+  station_->Subscribe(*this);
+  station_->AddRecordListener(*this);
   poll_.setInterval(kPollMs);
   QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] { Step(); });
 }
 
 ProductionRun::~ProductionRun() {
-  station_->Recorder().RemoveListener(*this);
-  station_->Engine().Unsubscribe(*this);
+  station_->RemoveRecordListener(*this);
+  station_->Unsubscribe(*this);
 }
 
 RunEnd ProductionRun::Run() {
@@ -40,7 +40,7 @@ RunEnd ProductionRun::Run() {
   station_->StartHeadless({folders.settings, options_.ports, folders.data});
   // The supervision timers follow the window model: Timer1's watchdog ends units that fall silent.
   timers_ = std::make_unique<qtports::StationTimers>(*station_);
-  configured_ = std::min<int>(station_->State.ProgrammerCount, link::kChannelCount);
+  configured_ = std::min<int>(station_->State().ProgrammerCount, link::kChannelCount);
   if (station_->PortList().empty()) {
     station_->ScanProgrammers();  // as in the window, the search says in the pane that it has no port
     return RunEnd::NoPorts;
@@ -94,7 +94,7 @@ void ProductionRun::StartOperation() {
       return Finish(RunEnd::ProjectLost);
     }
   } else {
-    station_->RunAutoProgram();
+    station_->Run(app::Operation::AutoProgram);
   }
   // A command that refused to start (its box is in the pane) leaves its units without an operation.
   for (int c : found) {
@@ -131,7 +131,7 @@ void ProductionRun::EndUnit(int channel, std::string outcome, std::string failur
 }
 
 bool ProductionRun::SearchSettled() const {
-  if (station_->State.FoundCount >= configured_) return true;
+  if (station_->State().FoundCount >= configured_) return true;
   // A unit behind a port that did not open can never answer this search: waiting for it serves nothing.
   for (int c = 0; c < configured_; ++c) {
     if (station_->Channel(c).Identified != 1 && station_->Channel(c).PortRefusal.empty()) return false;
@@ -153,9 +153,9 @@ void ProductionRun::Interrupt(int signal) {
   signal_ = signal;
   const std::string cause = "interrupted by " + qtports::SignalName(signal);
   // The station's shutdown records the operations still running as interrupted, for the same cause.
-  station_->Recorder().SetCloseCause(cause);
+  station_->SetCloseCause(cause);
   // A unit whose pass only waits for it to keep quiet a moment longer has passed: it is told so first.
-  station_->Engine().ConfirmPendingPasses();
+  station_->ConfirmPendingPasses();
   for (int c = 0; c < configured_; ++c) {
     if (!units_[c].ended) EndUnit(c, "interrupted", cause);
   }
@@ -168,7 +168,7 @@ void ProductionRun::Finish(RunEnd end) {
   end_ = end;
   poll_.stop();
   // The station's shutdown: ports closed, the pane's log written as the log configuration says.
-  station_->FormClose();
+  station_->Shutdown();
   loop_.quit();
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/station.h"
+#include "window/station_window.h"
 #include "fileio/atomic_file.h"
 #include "link/firmware_packer.h"
 #include "operations/step_budget.h"
@@ -32,7 +33,7 @@ constexpr int kHoldBound = link::kWatchdogSettledHold + 2;
 /// after the last word is the invariant).
 constexpr int kStepCapFactor = 40;
 constexpr long kClearEvery = 400;  // steps between the operator's "Clear Information"
-constexpr std::size_t kPaneBound = app::InfoPane::kShownLines + app::InfoPane::kSpillBatch;
+constexpr std::size_t kPaneBound = app::OperatorLog::kShownLines + app::OperatorLog::kSpillBatch;
 constexpr std::size_t kViolationTexts = 20;
 constexpr std::size_t kFirmwareBytes = 5000;  // three firmware blocks
 // The erase boxes in the settings' area flags.
@@ -62,30 +63,30 @@ enum class Command {
 struct CommandEntry {
   Command command;
   const char* name;
-  app::ControlId control;  // what the operator clicks (LoadImage and Rescan are handled apart)
+  window::ControlId control;  // what the operator clicks (LoadImage and Rescan are handled apart)
   double weight;
 };
 
 constexpr std::array<CommandEntry, 19> kCommands{{
-    {Command::Auto, "auto", app::ControlId::SpdBtnAuto, 6},
-    {Command::Program, "program", app::ControlId::SpdBtnProg, 3},
-    {Command::ProgramExt, "program-ext", app::ControlId::ExtFlashProgram1, 1},
-    {Command::ProgramData, "program-data", app::ControlId::WriteDataMem1, 1},
-    {Command::Verify, "verify", app::ControlId::SpdBtnVerify, 3},
-    {Command::VerifyExt, "verify-ext", app::ControlId::ExtFlashVerify1, 1},
-    {Command::VerifyData, "verify-data", app::ControlId::DataFlashVerif1, 1},
-    {Command::BlankCheck, "blank-check", app::ControlId::SpdBtnBlankChk, 2},
-    {Command::Erase, "erase", app::ControlId::SpdBtnErase, 2},
-    {Command::Download, "download", app::ControlId::SpdBtnDownLoad, 2},
-    {Command::ReadMain, "read-main", app::ControlId::ReadMainFlash1, 0.5},
-    {Command::ReadData, "read-data", app::ControlId::ReadE2xDataMemory1, 0.5},
-    {Command::ReadExt, "read-ext", app::ControlId::ReadExtFlash1, 0.5},
-    {Command::Checksum, "checksum", app::ControlId::ReadChipCheckSum1, 1},
-    {Command::OptionWrite, "option-write", app::ControlId::WriteConfigOptionData1, 1},
-    {Command::OptionRead, "option-read", app::ControlId::ReadConfigOptionData1, 1},
-    {Command::LoadImage, "load-image", app::ControlId::SpdBtnOpen, 0.5},
-    {Command::Rescan, "rescan", app::ControlId::BitBtnFindDev, 0.5},
-    {Command::Firmware, "firmware", app::ControlId::DoFirmwareUpgrade1, 0.3},
+    {Command::Auto, "auto", window::ControlId::SpdBtnAuto, 6},
+    {Command::Program, "program", window::ControlId::SpdBtnProg, 3},
+    {Command::ProgramExt, "program-ext", window::ControlId::ExtFlashProgram1, 1},
+    {Command::ProgramData, "program-data", window::ControlId::WriteDataMem1, 1},
+    {Command::Verify, "verify", window::ControlId::SpdBtnVerify, 3},
+    {Command::VerifyExt, "verify-ext", window::ControlId::ExtFlashVerify1, 1},
+    {Command::VerifyData, "verify-data", window::ControlId::DataFlashVerif1, 1},
+    {Command::BlankCheck, "blank-check", window::ControlId::SpdBtnBlankChk, 2},
+    {Command::Erase, "erase", window::ControlId::SpdBtnErase, 2},
+    {Command::Download, "download", window::ControlId::SpdBtnDownLoad, 2},
+    {Command::ReadMain, "read-main", window::ControlId::ReadMainFlash1, 0.5},
+    {Command::ReadData, "read-data", window::ControlId::ReadE2xDataMemory1, 0.5},
+    {Command::ReadExt, "read-ext", window::ControlId::ReadExtFlash1, 0.5},
+    {Command::Checksum, "checksum", window::ControlId::ReadChipCheckSum1, 1},
+    {Command::OptionWrite, "option-write", window::ControlId::WriteConfigOptionData1, 1},
+    {Command::OptionRead, "option-read", window::ControlId::ReadConfigOptionData1, 1},
+    {Command::LoadImage, "load-image", window::ControlId::SpdBtnOpen, 0.5},
+    {Command::Rescan, "rescan", window::ControlId::BitBtnFindDev, 0.5},
+    {Command::Firmware, "firmware", window::ControlId::DoFirmwareUpgrade1, 0.3},
 }};
 
 /// What a unit had spoilt so far; an operation is spoilt when any of it grew while it ran.
@@ -133,18 +134,20 @@ struct FaultSoak::Rig final : operations::EngineObserver {
     WriteFile(folder / "ConfigKvd.ini", settings);
     WriteFile(folder / std::string(app::kFirmwareFileName), PackedFirmware());
     station = std::make_unique<app::Station>(ports);
-    station->Engine().Subscribe(*this);
-    station->FormShow({folder.string(), {}, folder});
-    station->Timer2Timer();  // the programmer search of the first Timer2 tick
+    window = std::make_unique<window::StationWindow>(*station);
+    station->Subscribe(*this);
+    station->Start({folder.string(), {}, folder});
+    station->SearchTick();  // the programmer search of the first Timer2 tick
     rack.DeliverAll();
     SelectChip();
     // No operation may outlast the longest step budget of the chip after its unit's last word.
-    endBound = operations::LongestStepBudget(station->Chip) + 2;
+    endBound = operations::LongestStepBudget(station->Chip()) + 2;
     LoadImage();
   }
 
   ~Rig() override {
-    station->Engine().Unsubscribe(*this);
+    station->Unsubscribe(*this);
+    window.reset();
     station.reset();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -206,26 +209,26 @@ struct FaultSoak::Rig final : operations::EngineObserver {
 
   // --- setting up ---
   void SelectChip() {
-    if (!station->SelectChip(options.part)) return Violation("no part " + options.part + " in the chip table");
+    if (!window->SelectChip(options.part)) return Violation("no part " + options.part + " in the chip table");
   }
 
   /// A new object: random bytes over part of the main flash, and now and then data and extended flash
   /// files, with their program boxes ticked as the operator chooses.
   void LoadImage() {
-    const chip::ChipDescriptor& chip = station->Chip;
+    const chip::ChipDescriptor& chip = station->Chip();
     const std::size_t mainBytes = std::size_t{chip.MainFlashKB} * 1024;
     const std::string mainFile = WriteRandomFile("main.bin", 1 + draws() % mainBytes);
-    station->Workspace().LoadMainFile(mainFile, app::LoadMode::First, chip.MainFlashStart);
+    station->LoadMainFile(mainFile, app::LoadMode::First, chip.MainFlashStart);
     const bool data = chip.DataFlashKB > 0 && draws() % 2 == 0;
     const bool ext = chip.ExtFlashUnits > 0 && draws() % 2 == 0;
     if (data)
-      station->Workspace().LoadAreaFile(app::Area::Data,
+      station->LoadAreaFile(app::Area::Data,
                                         WriteRandomFile("data.bin", 1 + draws() % (chip.DataFlashKB * 1024u)));
     if (ext)
-      station->Workspace().LoadAreaFile(app::Area::Ext,
+      station->LoadAreaFile(app::Area::Ext,
                                         WriteRandomFile("ext.bin", 1 + draws() % (chip.ExtFlashUnits * 256u)));
-    station->Window.SetChecked(app::ControlId::ChkBoxEePg, data);
-    station->Window.SetChecked(app::ControlId::ChkBoxPrgExF, ext);
+    window->Window().SetChecked(window::ControlId::ChkBoxEePg, data);
+    window->Window().SetChecked(window::ControlId::ChkBoxPrgExF, ext);
   }
 
   std::string WriteRandomFile(const std::string& name, std::size_t size) {
@@ -239,7 +242,7 @@ struct FaultSoak::Rig final : operations::EngineObserver {
   // --- one step ---
   void Step() {
     ++figures.steps;
-    if (figures.steps % kClearEvery == 0) station->Activate(app::ControlId::ClearInformation1);
+    if (figures.steps % kClearEvery == 0) window->Activate(window::ControlId::ClearInformation1);
     ReconnectLostUnits();
     DrawUnitFaults();
     const CommandEntry& entry = DrawCommand();
@@ -265,7 +268,7 @@ struct FaultSoak::Rig final : operations::EngineObserver {
       rack.Unit(u).Replug();
     }
     ++figures.rescans;
-    station->Activate(app::ControlId::BitBtnFindDev);
+    window->Activate(window::ControlId::BitBtnFindDev);
     rack.DeliverAll();
     for (int c = 0; c < kUnits; ++c) {
       if (station->Channel(c).Identified != 1)
@@ -293,7 +296,7 @@ struct FaultSoak::Rig final : operations::EngineObserver {
 
   void RunCommand(const CommandEntry& entry) {
     if (entry.command == Command::LoadImage) return LoadImage();
-    station->Activate(entry.control);
+    window->Activate(entry.control);
     rack.DeliverAll();
   }
 
@@ -305,7 +308,7 @@ struct FaultSoak::Rig final : operations::EngineObserver {
   /// quiet ticks count from its unit's last receive event (or its operation's beginning or end).
   void Tick() {
     for (int& quiet : quietTicks) ++quiet;
-    station->Timer1Timer();
+    station->SupervisionTick();
     rack.Elapse(kTickTime);
     std::array<long, kUnits> eventsBefore{};
     for (int c = 0; c < kUnits; ++c) eventsBefore.at(c) = rack.Port(c + 1).EventsDelivered();
@@ -353,13 +356,13 @@ struct FaultSoak::Rig final : operations::EngineObserver {
     before = {};
     imageBefore.clear();
     if (command == Command::ReadMain || command == Command::ReadData || command == Command::ReadExt) {
-      imageBefore = StationArea(station->Images, station->Chip, AreasOf(command).front());
+      imageBefore = StationArea(station->Images(), station->Chip(), AreasOf(command).front());
     }
     if (command != Command::Program && command != Command::ProgramExt && command != Command::ProgramData) return;
     for (int u = 1; u <= kUnits; ++u) {
       for (TransferArea area : {TransferArea::Main, TransferArea::Data, TransferArea::Ext}) {
         const auto bytes = rack.Unit(u).Operations().Chip().Area(ChipAreaOf(area));
-        before.at(u - 1).at(static_cast<std::size_t>(area)) = Copy(bytes, AreaKiB(station->Chip, area) * 1024);
+        before.at(u - 1).at(static_cast<std::size_t>(area)) = Copy(bytes, AreaKiB(station->Chip(), area) * 1024);
       }
     }
   }
@@ -383,10 +386,10 @@ struct FaultSoak::Rig final : operations::EngineObserver {
     std::vector<TransferArea> areas{TransferArea::Main};
     // An erase covers the areas whose erase boxes are ticked, every other command those whose program
     // boxes are.
-    const std::uint8_t flags = station->Settings.AreaFlags;
-    const bool ext = command == Command::Erase ? (flags & link::kAreaEraseExt) != 0 : station->Settings.ProgramExtFlash;
+    const std::uint8_t flags = station->Settings().AreaFlags;
+    const bool ext = command == Command::Erase ? (flags & link::kAreaEraseExt) != 0 : station->Settings().ProgramExtFlash;
     const bool data =
-        command == Command::Erase ? (flags & link::kAreaEraseData) != 0 : station->Settings.ProgramDataFlash;
+        command == Command::Erase ? (flags & link::kAreaEraseData) != 0 : station->Settings().ProgramDataFlash;
     if (ext) areas.push_back(TransferArea::Ext);
     if (data) areas.push_back(TransferArea::Data);
     return areas;
@@ -406,7 +409,7 @@ struct FaultSoak::Rig final : operations::EngineObserver {
         CheckPassedContent(command, e.channel, where);
       }
       if (!passed && !imageBefore.empty() &&
-          StationArea(station->Images, station->Chip, AreasOf(command).front()) != imageBefore) {
+          StationArea(station->Images(), station->Chip(), AreasOf(command).front()) != imageBefore) {
         Violation(where + " failed but changed the station's image");
       }
       // Damaged frames (garbage, or noise with a stray delimiter) end an operation as failed by design.
@@ -417,12 +420,12 @@ struct FaultSoak::Rig final : operations::EngineObserver {
       // Only a rescan, the operator's own doing, ends an operation without turning its gauge red.
       const bool quietByDesign = e.outcome.failure.find("rescan") != std::string::npos;
       if (!passed && IsLastOf(e) && !quietByDesign &&
-          station->Window.Gauge(station->Channel(e.channel).Gauge).colour != app::GaugeColour::Red) {
+          window->Window().Gauge(station->Channel(e.channel).Gauge).colour != window::GaugeColour::Red) {
         ++figures.failuresNotRed;
         Violation(where + " failed but its gauge is not red");
       }
     }
-    const std::size_t lines = station->Window.Info().Lines().size();
+    const std::size_t lines = station->Log().Lines().size();
     figures.mostPaneLines = std::max(figures.mostPaneLines, lines);
     if (lines > kPaneBound) Violation("the information pane holds " + std::to_string(lines) + " lines");
   }
@@ -439,9 +442,9 @@ struct FaultSoak::Rig final : operations::EngineObserver {
   void CheckPassedContent(Command command, int channel, const std::string& where) {
     const sim::UnitOperations& unit = rack.Unit(channel + 1).Operations();
     for (TransferArea area : AreasOf(command)) {
-      const std::size_t size = AreaKiB(station->Chip, area) * 1024;
+      const std::size_t size = AreaKiB(station->Chip(), area) * 1024;
       if (size == 0) continue;
-      const std::vector<std::uint8_t> image = StationArea(station->Images, station->Chip, area);
+      const std::vector<std::uint8_t> image = StationArea(station->Images(), station->Chip(), area);
       const auto chip = unit.Chip().Area(ChipAreaOf(area));
       std::vector<std::uint8_t> expected;
       std::span<const std::uint8_t> actual = chip;
@@ -513,6 +516,7 @@ struct FaultSoak::Rig final : operations::EngineObserver {
   sim::UnitRack rack;
   std::filesystem::path folder;
   std::unique_ptr<app::Station> station;
+  std::unique_ptr<window::StationWindow> window;  // the operator's clicks and boxes
   SoakFigures figures;
   std::array<std::optional<Running>, kUnits> running{};
   std::vector<Ended> ended;

@@ -127,6 +127,8 @@ class Station : private operations::EngineObserver, private ImageDisplay {
   /// The channel as the engine keeps it (the engine owns the channels).
   const operations::ChannelRecord& Channel(int index) const { return engine_.Channel(index); }
   const operations::OperationsEngine& Engine() const { return engine_; }
+  /// The production record of the unit operations.
+  const ProductionRecorder& Recorder() const { return recorder_; }
   /// The programmer firmware read at start-up; its Ready flag says whether there is one.
   const link::FirmwareImage& Firmware() const { return *firmware_; }
   /// How the log file is written (GenLogX.cfg beside the settings).
@@ -142,6 +144,7 @@ class Station : private operations::EngineObserver, private ImageDisplay {
   /// The 100 ms search timer runs while a search waits to be sent or for the units to answer; the 30 ms
   /// supervision timer always runs.
   bool SearchTimerEnabled() const { return searchTimerEnabled_; }
+  bool SupervisionTimerEnabled() const { return true; }
   bool CloseRequested() const { return closeRequested_; }
   /// The program's exit code: how a download-only run ended (DownloadOnlyExit), 0 for every other run
   /// and for a download-only run that has not ended by itself (closed by the operator or a signal).
@@ -273,6 +276,9 @@ class Station : private operations::EngineObserver, private ImageDisplay {
   void StartChannelDownload(int channel);
 
  private:
+  // Tests set up states that would take a long way through the entry points (tests/support).
+  friend class StationTestAccess;
+
   // Start-up (startup.cpp).
   std::string DeleteStaleResultFile();
   bool ResultFileReady(const std::string& staleResult);

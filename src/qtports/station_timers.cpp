@@ -12,12 +12,12 @@ StationTimers::StationTimers(app::Station& station) : station_(station) {
     QObject::connect(&timers_[i], &QTimer::timeout, &timers_[i],
                      [this, tick = timer.tick] { std::invoke(tick, station_); });
   }
-  station_.Window.AddListener(this);
-  OnTimersChanged();
+  station_.AddObserver(*this);
+  TimersChanged();
 }
 
 StationTimers::~StationTimers() {
-  station_.Window.RemoveListener(this);
+  station_.RemoveObserver(*this);
 }
 
 bool StationTimers::Running(void (app::Station::*tick)()) const {
@@ -27,9 +27,9 @@ bool StationTimers::Running(void (app::Station::*tick)()) const {
   return false;
 }
 
-void StationTimers::OnTimersChanged() {
+void StationTimers::TimersChanged() {
   for (std::size_t i = 0; i < kStationTimers.size(); ++i) {
-    const bool enabled = (station_.Window.*kStationTimers[i].enabled)();
+    const bool enabled = std::invoke(kStationTimers[i].enabled, station_);
     if (enabled && !timers_[i].isActive()) timers_[i].start();
     if (!enabled && timers_[i].isActive()) timers_[i].stop();
   }

@@ -7,25 +7,25 @@
 
 namespace tamselgp::qtports {
 
-/// One of the main window's periodic timers: its period, the window model's switch for it and the
-/// station's tick it calls.
+/// One of the station's periodic timers: its period, the station's switch for it and the station's tick
+/// it calls.
 struct StationTimer {
   int periodMs;
-  bool (app::WindowModel::*enabled)() const;
+  bool (app::Station::*enabled)() const;
   void (app::Station::*tick)();
 };
 
-/// The timers that run on QTimer.
+/// The timers that run on QTimer: the 30 ms supervision and the 100 ms search.
 inline constexpr std::array kStationTimers{
-    StationTimer{30, &app::WindowModel::Timer1Enabled, &app::Station::Timer1Timer},
-    StationTimer{100, &app::WindowModel::Timer2Enabled, &app::Station::Timer2Timer},
+    StationTimer{30, &app::Station::SupervisionTimerEnabled, &app::Station::SupervisionTick},
+    StationTimer{100, &app::Station::SearchTimerEnabled, &app::Station::SearchTick},
 };
 
-/// The main window's timers on QTimer. Each follows the station's window model on its own: it runs while
-/// the model says it is enabled, from creation on and after every change the model reports.
-class StationTimers final : private app::WindowModelListener {
+/// The station's timers on QTimer. Each follows the station core on its own: it runs while the station
+/// says it is enabled, from creation on and after every change the station reports.
+class StationTimers final : private app::StationObserver {
  public:
-  /// Subscribes to the station's window model until destroyed; `station` must outlive this.
+  /// Observes the station until destroyed; `station` must outlive this.
   explicit StationTimers(app::Station& station);
   StationTimers(const StationTimers&) = delete;
   StationTimers& operator=(const StationTimers&) = delete;
@@ -33,12 +33,12 @@ class StationTimers final : private app::WindowModelListener {
 
   /// Whether the QTimer of the timer that calls `tick` is running.
   bool Running(void (app::Station::*tick)()) const;
-  bool Timer1Active() const { return Running(&app::Station::Timer1Timer); }
-  bool Timer2Active() const { return Running(&app::Station::Timer2Timer); }
+  bool Timer1Active() const { return Running(&app::Station::SupervisionTick); }
+  bool Timer2Active() const { return Running(&app::Station::SearchTick); }
 
  private:
-  /// Starts or stops each QTimer as the window model says.
-  void OnTimersChanged() override;
+  /// Starts or stops each QTimer as the station says.
+  void TimersChanged() override;
 
   app::Station& station_;
   std::array<QTimer, kStationTimers.size()> timers_;

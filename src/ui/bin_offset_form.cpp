@@ -8,10 +8,10 @@
 
 namespace tamselgp::ui {
 
-BinOffsetForm::BinOffsetForm(QWidget* parent, app::BinOffsetDialog& model) : StationDialog(parent), model_(model) {
-  setWindowTitle(Q(app::BinOffsetDialog::kCaption));
+BinOffsetForm::BinOffsetForm(QWidget* parent, window::BinOffsetDialog& model) : StationDialog(parent), model_(model) {
+  setWindowTitle(Q(window::BinOffsetDialog::kCaption));
   setFixedSize(360, 110);
-  auto* label = new QLabel(Q(app::BinOffsetDialog::kLabel), this);
+  auto* label = new QLabel(Q(window::BinOffsetDialog::kLabel), this);
   label->setObjectName("Label1");
   label->setGeometry(12, 14, 200, 22);
   edit_ = new QLineEdit(Q(model_.EditOfsAddr), this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogs/bin_offset_dialog.h"
+#include "window/dialogs/bin_offset_dialog.h"
 #include "ui/station_dialog.h"
 
 class QLineEdit;
@@ -11,11 +11,11 @@ namespace tamselgp::ui {
 class BinOffsetForm final : public StationDialog {
   Q_OBJECT
  public:
-  BinOffsetForm(QWidget* parent, app::BinOffsetDialog& model);
+  BinOffsetForm(QWidget* parent, window::BinOffsetDialog& model);
   platform::DialogResult Show();
 
  private:
-  app::BinOffsetDialog& model_;
+  window::BinOffsetDialog& model_;
   QLineEdit* edit_{nullptr};
 };
 

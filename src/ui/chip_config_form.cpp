@@ -20,7 +20,7 @@
 namespace tamselgp::ui {
 namespace {
 
-using Model = app::ChipConfigDialog;
+using Model = window::ChipConfigDialog;
 
 void SetChecked(QCheckBox* box, bool checked) {
   const QSignalBlocker blocker(box);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogs/chip_config_dialog.h"
+#include "window/dialogs/chip_config_dialog.h"
 #include "ui/station_dialog.h"
 
 class QButtonGroup;
@@ -15,13 +15,13 @@ namespace tamselgp::ui {
 class ChipConfigForm final : public StationDialog {
   Q_OBJECT
  public:
-  ChipConfigForm(QWidget* parent, app::ChipConfigDialog& model);
+  ChipConfigForm(QWidget* parent, window::ChipConfigDialog& model);
 
   /// Fills the controls from the block and the bits (the dialog's FormShow), then runs modally.
   platform::DialogResult Show();
 
  private:
-  QCheckBox* AddCheck(const char* name, std::string_view caption, void (app::ChipConfigDialog::*set)(bool), int x,
+  QCheckBox* AddCheck(const char* name, std::string_view caption, void (window::ChipConfigDialog::*set)(bool), int x,
                       int y, int width);
   /// Every handler of the model runs through here: the view then shows the whole model again, so no
   /// control can lag behind what a handler changed.
@@ -30,7 +30,7 @@ class ChipConfigForm final : public StationDialog {
   void ShowModel();
   void Store(bool ok);
 
-  app::ChipConfigDialog& model_;
+  window::ChipConfigDialog& model_;
   QCheckBox* wtSecEN_{nullptr};
   QCheckBox* dnERS_{nullptr};
   QCheckBox* dnPRG_{nullptr};

@@ -19,19 +19,19 @@ void Fill(QListWidget* list, const std::vector<std::string>& items, int current)
 
 }  // namespace
 
-ChipSelectForm::ChipSelectForm(QWidget* parent, app::ChipSelectDialog& model, chip::ChipDescriptor& descriptor)
-    : StationDialog(parent), model_(model), descriptor_(descriptor) {
-  setWindowTitle(Q(app::ChipSelectDialog::kCaption));
+ChipSelectForm::ChipSelectForm(QWidget* parent, window::ChipSelectDialog& model)
+    : StationDialog(parent), model_(model) {
+  setWindowTitle(Q(window::ChipSelectDialog::kCaption));
   setFixedSize(460, 400);
-  (new QLabel(Q(app::ChipSelectDialog::kSeriesLabel), this))->setGeometry(12, 10, 200, 20);
-  (new QLabel(Q(app::ChipSelectDialog::kChipsLabel), this))->setGeometry(236, 10, 200, 20);
+  (new QLabel(Q(window::ChipSelectDialog::kSeriesLabel), this))->setGeometry(12, 10, 200, 20);
+  (new QLabel(Q(window::ChipSelectDialog::kChipsLabel), this))->setGeometry(236, 10, 200, 20);
   series_ = new QListWidget(this);
   series_->setObjectName("ListBoxSeries");
   series_->setGeometry(12, 32, 210, 270);
   chips_ = new QListWidget(this);
   chips_->setObjectName("ListBoxChips");
   chips_->setGeometry(236, 32, 210, 270);
-  (new QLabel(Q(app::ChipSelectDialog::kSelectedLabel), this))->setGeometry(12, 316, 110, 22);
+  (new QLabel(Q(window::ChipSelectDialog::kSelectedLabel), this))->setGeometry(12, 316, 110, 22);
   selected_ = new QLineEdit(this);
   selected_->setObjectName("EditSelChip");
   selected_->setReadOnly(true);
@@ -66,7 +66,7 @@ platform::DialogResult ChipSelectForm::Show() {
 }
 
 void ChipSelectForm::ConfirmOk() {
-  model_.BitBtnOKClick(descriptor_);
+  model_.BitBtnOKClick();
   accept();
 }
 

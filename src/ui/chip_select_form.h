@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogs/chip_select_dialog.h"
+#include "window/dialogs/chip_select_dialog.h"
 #include "chip/chip_descriptor.h"
 #include "ui/station_dialog.h"
 
@@ -13,7 +13,7 @@ namespace tamselgp::ui {
 class ChipSelectForm final : public StationDialog {
   Q_OBJECT
  public:
-  ChipSelectForm(QWidget* parent, app::ChipSelectDialog& model, chip::ChipDescriptor& descriptor);
+  ChipSelectForm(QWidget* parent, window::ChipSelectDialog& model);
 
   /// Rebuilds the lists from the chip table (the dialog's FormShow), then runs modally.
   platform::DialogResult Show();
@@ -26,8 +26,7 @@ class ChipSelectForm final : public StationDialog {
  private:
   void ShowModel();
 
-  app::ChipSelectDialog& model_;
-  chip::ChipDescriptor& descriptor_;
+  window::ChipSelectDialog& model_;
   QListWidget* series_{nullptr};
   QListWidget* chips_{nullptr};
   QLineEdit* selected_{nullptr};

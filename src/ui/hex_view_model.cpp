@@ -1,11 +1,10 @@
 #include "ui/hex_view_model.h"
 
-#include "app/window_controls.h"
+#include "window/window_controls.h"
 
 namespace tamselgp::ui {
-HexViewModel::HexViewModel(std::span<const std::uint8_t> image, const app::WindowModel& window, app::HexViewId view,
-                           QObject* parent)
-    : QAbstractTableModel(parent), image_(image), window_(window), view_(view), shown_(window.HexView(view)) {}
+HexViewModel::HexViewModel(std::span<const std::uint8_t> image, const image::HexViewWindow& window, QObject* parent)
+    : QAbstractTableModel(parent), image_(image), window_(window), shown_(window) {}
 
 int HexViewModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(shown_.rows);
@@ -25,13 +24,13 @@ QVariant HexViewModel::data(const QModelIndex& index, int role) const {
 QVariant HexViewModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= image::kHexColumnCount)
     return {};
-  static const auto header = app::HexGridHeader();
+  static const auto header = window::HexGridHeader();
   return QString::fromStdString(header[static_cast<std::size_t>(section)]);
 }
 
 void HexViewModel::Reset() {
   beginResetModel();
-  shown_ = window_.HexView(view_);
+  shown_ = window_;
   endResetModel();
 }
 

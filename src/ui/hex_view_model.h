@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/window_model.h"
+#include "image/hex_view_rows.h"
 
 namespace tamselgp::ui {
 
@@ -13,8 +13,8 @@ namespace tamselgp::ui {
 class HexViewModel final : public QAbstractTableModel {
   Q_OBJECT
  public:
-  HexViewModel(std::span<const std::uint8_t> image, const app::WindowModel& window, app::HexViewId view,
-               QObject* parent);
+  /// `window` is where its owner keeps the view's window over the image; Reset reads it again.
+  HexViewModel(std::span<const std::uint8_t> image, const image::HexViewWindow& window, QObject* parent);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -28,8 +28,7 @@ class HexViewModel final : public QAbstractTableModel {
 
  private:
   std::span<const std::uint8_t> image_;
-  const app::WindowModel& window_;
-  app::HexViewId view_;
+  const image::HexViewWindow& window_;
   image::HexViewWindow shown_;
 };
 

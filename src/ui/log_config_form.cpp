@@ -13,7 +13,7 @@
 namespace tamselgp::ui {
 namespace {
 
-using Model = app::LogConfigDialog;
+using Model = window::LogConfigDialog;
 
 template <std::size_t N>
 QButtonGroup* AddRadioItems(QGroupBox* box, const std::string_view (&items)[N], int width) {

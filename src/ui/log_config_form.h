@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/dialogs/log_config_dialog.h"
+#include "window/dialogs/log_config_dialog.h"
 #include "ui/station_dialog.h"
 
 class QButtonGroup;
@@ -18,7 +18,7 @@ namespace tamselgp::ui {
 class LogConfigForm final : public StationDialog {
   Q_OBJECT
  public:
-  LogConfigForm(QWidget* parent, app::LogConfigDialog& model);
+  LogConfigForm(QWidget* parent, window::LogConfigDialog& model);
   platform::DialogResult Show();
 
  private:
@@ -26,7 +26,7 @@ class LogConfigForm final : public StationDialog {
   void Run(Handler handler);
   void ShowModel();
 
-  app::LogConfigDialog& model_;
+  window::LogConfigDialog& model_;
   QCheckBox* switch_{nullptr};
   QGroupBox* creationBox_{nullptr};
   QButtonGroup* creation_{nullptr};

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/station.h"
+#include "window/station_window.h"
 #include "app/station_folders.h"
 #include "platform/mt_random.h"
 #include "qtports/qt_clock.h"
@@ -114,8 +115,9 @@ int main(int argc, char* argv[]) {
     serialPorts[i] = std::make_unique<simunits::StationSerialPort>(bench);
     ports.serialPorts[i] = serialPorts[i].get();
   }
-  app::Station station(ports);
-  if (EnvIs("TAMSELGP_INFO_STDOUT", "1")) station.Window.Info().SetMirror(&std::cout);
+  app::Station core(ports);
+  window::StationWindow station(core);
+  if (EnvIs("TAMSELGP_INFO_STDOUT", "1")) core.EchoLogTo(&std::cout);
 
   app::StartupContext context;
   const app::StationFolders folders =
@@ -126,15 +128,15 @@ int main(int argc, char* argv[]) {
   // holds them in the ANSI code page there, and serves only the ASCII --help and --version above).
   for (const QString& argument : QApplication::arguments().mid(1)) context.arguments.push_back(argument.toStdString());
 
-  // The supervision timers follow the window model: start-up arms Timer2, its ticks switch it off.
-  qtports::StationTimers timers(station);
+  // The timers follow the station core: start-up arms the search timer, its ticks switch it off.
+  qtports::StationTimers timers(core);
   ui::MainWindow window(station, [&station, &context] { station.FormShow(context); });
   prompter.SetParent(&window);
   ui::AboutForm about(&window);
-  ui::ChipConfigForm chipConfig(&window, station.ChipConfig);
-  ui::BinOffsetForm binOffset(&window, station.OffsetDialog);
-  ui::LogConfigForm logConfig(&window, station.LogConfig);
-  ui::ChipSelectForm chipSelect(&window, station.ChipSelect, station.Chip);
+  ui::ChipConfigForm chipConfig(&window, station.ChipConfig());
+  ui::BinOffsetForm binOffset(&window, station.OffsetDialog());
+  ui::LogConfigForm logConfig(&window, station.LogConfig());
+  ui::ChipSelectForm chipSelect(&window, station.ChipSelect());
   prompter.SetDialog(platform::DialogId::About, [&about] { return about.RunModal(); });
   prompter.SetDialog(platform::DialogId::BinOffset, [&binOffset] { return binOffset.Show(); });
   prompter.SetDialog(platform::DialogId::LogConfig, [&logConfig] { return logConfig.Show(); });
@@ -143,13 +145,13 @@ int main(int argc, char* argv[]) {
 
   // SIGHUP, SIGINT and SIGTERM close the window as its close box does; an operation still running is
   // recorded as interrupted by the signal.
-  qtports::OnTerminationSignal(&window, [&window, &station](int signal) {
-    station.Recorder().SetCloseCause("interrupted by " + qtports::SignalName(signal));
+  qtports::OnTerminationSignal(&window, [&window, &core](int signal) {
+    core.SetCloseCause("interrupted by " + qtports::SignalName(signal));
     ui::CloseLikeCloseBox(&window);
   });
   ScheduleScreenshot(window);
   window.show();
   const int status = application.exec();
   // A download-only run's end says how it went (docs/station.md, "How a download-only run ends").
-  return status != EXIT_SUCCESS ? status : station.ExitCode();
+  return status != EXIT_SUCCESS ? status : core.ExitCode();
 }

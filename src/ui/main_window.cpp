@@ -28,14 +28,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/gauge_layout.h"
+#include "window/gauge_layout.h"
 
 namespace tamselgp::ui {
 namespace {
 
-using app::ControlDefOf;
-using app::ControlId;
-using app::ControlKind;
+using window::ControlDefOf;
+using window::ControlId;
+using window::ControlKind;
 
 constexpr int kClientWidth = 910;
 constexpr int kClientHeight = 590;
@@ -57,8 +57,8 @@ QLabel* Caption(std::string_view text, QWidget* parent, int x, int y, int width)
 
 }  // namespace
 
-MainWindow::MainWindow(app::Station& station, std::function<void()> onFirstShow)
-    : station_(station), model_(station.Window), onFirstShow_(std::move(onFirstShow)) {
+MainWindow::MainWindow(window::StationWindow& station, std::function<void()> onFirstShow)
+    : station_(station), model_(station.Window()), onFirstShow_(std::move(onFirstShow)) {
   setWindowTitle("TamselStudio Programmer Wizard - For Renesas RH850xx Flash  MCU");
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -85,10 +85,10 @@ MainWindow::MainWindow(app::Station& station, std::function<void()> onFirstShow)
           [this](int index) { model_.SetItemIndex(ControlId::ViewPage, index); });
   setCentralWidget(client);
 
-  const int widths[app::kStatusPanelCount] = {150, 150, 120};
+  const int widths[window::kStatusPanelCount] = {150, 150, 120};
   statusBar()->setFixedHeight(kStatusBarHeight);
   statusBar()->setSizeGripEnabled(false);
-  for (int panel = 0; panel < app::kStatusPanelCount; ++panel) {
+  for (int panel = 0; panel < window::kStatusPanelCount; ++panel) {
     statusPanels_[panel] = new QLabel(statusBar());
     statusPanels_[panel]->setFixedWidth(widths[panel]);
     statusPanels_[panel]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -96,16 +96,9 @@ MainWindow::MainWindow(app::Station& station, std::function<void()> onFirstShow)
     OnStatusChanged(panel);
   }
 
-  for (const app::ControlDef& desc : app::AllControlDefs()) ShowControl(desc.id);
+  for (const window::ControlDef& desc : window::AllControlDefs()) ShowControl(desc.id);
   ShowLayout();
   model_.AddListener(this);
-  model_.Info().SetObserver([this](const std::string* line) {
-    if (line) {
-      infoMemo_->appendPlainText(QString::fromStdString(*line));
-    } else {
-      infoMemo_->clear();
-    }
-  });
 
   adjustSize();
   setFixedSize(size());
@@ -114,36 +107,35 @@ MainWindow::MainWindow(app::Station& station, std::function<void()> onFirstShow)
 
 MainWindow::~MainWindow() {
   model_.RemoveListener(this);
-  model_.Info().SetObserver(nullptr);
 }
 
 void MainWindow::BuildMenus() {
-  std::map<app::MenuId, QMenu*> menus;
-  for (app::MenuId id : {app::MenuId::File, app::MenuId::Command, app::MenuId::Read}) {
-    menus[id] = menuBar()->addMenu(Q(app::MenuTitle(id)));
+  std::map<window::MenuId, QMenu*> menus;
+  for (window::MenuId id : {window::MenuId::File, window::MenuId::Command, window::MenuId::Read}) {
+    menus[id] = menuBar()->addMenu(Q(window::MenuTitle(id)));
   }
-  for (app::MenuId id : {app::MenuId::InfoPopup, app::MenuId::DataGridPopup, app::MenuId::ExtGridPopup}) {
+  for (window::MenuId id : {window::MenuId::InfoPopup, window::MenuId::DataGridPopup, window::MenuId::ExtGridPopup}) {
     menus[id] = new QMenu(this);
   }
-  for (const app::MenuRow& row : app::MenuLayout()) {
+  for (const window::MenuRow& row : window::MenuLayout()) {
     if (row.id == ControlId::Count) {
       menus[row.menu]->addSeparator();
       continue;
     }
-    const app::ControlDef& desc = ControlDefOf(row.id);
+    const window::ControlDef& desc = ControlDefOf(row.id);
     auto* action = new QAction(Q(desc.caption), this);
     if (!desc.shortcut.empty()) action->setShortcut(QKeySequence(Q(desc.shortcut)));
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, [this, id = row.id] { Operate(id); });
     actions_[Index(row.id)] = action;
-    if (row.menu == app::MenuId::OffLine || row.menu == app::MenuId::Help) continue;
+    if (row.menu == window::MenuId::OffLine || row.menu == window::MenuId::Help) continue;
     menus[row.menu]->addAction(action);
   }
   // A top-level item that runs a command, then the Help menu.
   menuBar()->addAction(actions_[Index(ControlId::StartOffLineProgram1)]);
-  menuBar()->addMenu(Q(app::MenuTitle(app::MenuId::Help)))->addAction(actions_[Index(ControlId::About1)]);
+  menuBar()->addMenu(Q(window::MenuTitle(window::MenuId::Help)))->addAction(actions_[Index(ControlId::About1)]);
   addAction(actions_[Index(ControlId::About1)]);
-  for (app::MenuId id : {app::MenuId::InfoPopup, app::MenuId::DataGridPopup, app::MenuId::ExtGridPopup}) {
+  for (window::MenuId id : {window::MenuId::InfoPopup, window::MenuId::DataGridPopup, window::MenuId::ExtGridPopup}) {
     menus[id]->setObjectName(QString("popup%1").arg(static_cast<int>(id)));
   }
 }
@@ -153,7 +145,7 @@ QWidget* MainWindow::BuildToolbar(QWidget* parent) {
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Place(panel, 0, 0, kClientWidth, kToolbarHeight);
   int x = 3;
-  for (ControlId id : app::ToolbarButtons()) {
+  for (ControlId id : window::ToolbarButtons()) {
     auto* button = new QToolButton(panel);
     button->setText(Q(ControlDefOf(id).caption));
     button->setToolTip(Q(ControlDefOf(id).hint));
@@ -272,9 +264,9 @@ void MainWindow::BuildRightColumn(QWidget* page) {
   });
   // As bounded as the pane it shows: the oldest lines leave the widget as the model lets them go.
   infoMemo_->setMaximumBlockCount(static_cast<int>(app::OperatorLog::kShownLines + app::OperatorLog::kSpillBatch));
-  for (const std::string& line : model_.Info().Lines()) infoMemo_->appendPlainText(QString::fromStdString(line));
+  for (const std::string& line : station_.Core().Log().Lines()) infoMemo_->appendPlainText(QString::fromStdString(line));
 
-  for (int gauge = 0; gauge < app::kGaugeCount; ++gauge) {
+  for (int gauge = 0; gauge < window::kGaugeCount; ++gauge) {
     gauges_[gauge] = new QProgressBar(page);
     gauges_[gauge]->setObjectName(QString("ProgBarX%1").arg(gauge + 1));
     gauges_[gauge]->setTextVisible(true);
@@ -287,11 +279,12 @@ void MainWindow::BuildRightColumn(QWidget* page) {
 QTableView* MainWindow::BuildHexGrid(app::HexViewId view, ControlId loadItem, ControlId saveItem) {
   static const char* const kNames[] = {"HexViewer", "DataView", "ExDFView"};
   const auto slot = static_cast<std::size_t>(view);
-  const image::ImageBytes* images[] = {&station_.Images.MainFlashImage, &station_.Images.DataFlashImage,
-                                       &station_.Images.ExtFlashImage};
+  const image::ImageBytes* images[] = {&station_.Core().Images().MainFlashImage,
+                                       &station_.Core().Images().DataFlashImage,
+                                       &station_.Core().Images().ExtFlashImage};
   auto* grid = new QTableView;
   grid->setObjectName(kNames[slot]);
-  hexModels_[slot] = new HexViewModel(*images[slot], model_, view, grid);
+  hexModels_[slot] = new HexViewModel(*images[slot], model_.HexView(view), grid);
   grid->setModel(hexModels_[slot]);
   hexGrids_[slot] = grid;
   for (int column = 0; column < hexModels_[slot]->columnCount(); ++column) {
@@ -323,7 +316,7 @@ void MainWindow::AddLabelled(ControlId id, QWidget* parent, int x, int y, int la
 }
 
 QWidget* MainWindow::MakeControl(ControlId id, QWidget* parent) {
-  const app::ControlDef& desc = ControlDefOf(id);
+  const window::ControlDef& desc = ControlDefOf(id);
   QWidget* widget = nullptr;
   switch (desc.kind) {
     case ControlKind::Button: {
@@ -418,8 +411,8 @@ void MainWindow::Operate(ControlId id) {
 }
 
 void MainWindow::ShowControl(ControlId id) {
-  const app::ControlState& state = model_.Control(id);
-  const app::ControlDef& desc = ControlDefOf(id);
+  const window::ControlState& state = model_.Control(id);
+  const window::ControlDef& desc = ControlDefOf(id);
   if (QAction* action = actions_[Index(id)]) {
     action->setVisible(state.visible);
     action->setEnabled(state.enabled);
@@ -465,11 +458,11 @@ void MainWindow::ShowControl(ControlId id) {
 }
 
 void MainWindow::ShowGauge(int gauge) {
-  const app::GaugeState& state = model_.Gauge(gauge);
+  const window::GaugeState& state = model_.Gauge(gauge);
   QProgressBar* bar = gauges_[gauge];
   bar->setMaximum(std::max(state.maximum, 1));
   bar->setValue(state.maximum > 0 ? state.position : 0);
-  const char* colour = state.colour == app::GaugeColour::Red ? "#d01818" : "#1e50c8";
+  const char* colour = state.colour == window::GaugeColour::Red ? "#d01818" : "#1e50c8";
   bar->setStyleSheet(QString("QProgressBar { border: 1px solid #808080; background: white; }"
                              "QProgressBar::chunk { background: %1; }")
                          .arg(colour));
@@ -477,15 +470,22 @@ void MainWindow::ShowGauge(int gauge) {
 
 void MainWindow::ShowLayout() {
   infoMemo_->setGeometry(kRightColumnX, kInfoMemoTop, kRightColumnWidth, model_.InfoMemoHeight());
-  for (int gauge = 0; gauge < app::kGaugeCount; ++gauge) {
-    const app::GaugeState& state = model_.Gauge(gauge);
-    gauges_[gauge]->setGeometry(kRightColumnX, state.top, kRightColumnWidth, app::kGaugeHeight);
-    gauges_[gauge]->setVisible(state.visible);
+  for (int gauge = 0; gauge < window::kGaugeCount; ++gauge) {
+    gauges_[gauge]->setGeometry(kRightColumnX, model_.GaugeTop(gauge), kRightColumnWidth, window::kGaugeHeight);
+    gauges_[gauge]->setVisible(model_.GaugeVisible(gauge));
   }
 }
 
 void MainWindow::OnStatusChanged(int panel) {
   statusPanels_[panel]->setText(QString::fromStdString(model_.StatusText(panel)));
+}
+
+void MainWindow::OnLogChanged(const std::string* line) {
+  if (line) {
+    infoMemo_->appendPlainText(QString::fromStdString(*line));
+  } else {
+    infoMemo_->clear();
+  }
 }
 
 void MainWindow::OnHexViewReset(app::HexViewId view) {

@@ -5,6 +5,7 @@
 #include "link_fixture.h"
 
 namespace tamselgp::app {
+using window::ControlId;
 namespace {
 
 using testing::Bytes;
@@ -17,18 +18,18 @@ class PortListTest : public LinkFixture {};
 
 TEST_F(PortListTest, SettingsFileBesideTheProgramFillsTheList) {
   StartWithUnits(3);
-  EXPECT_EQ(station->PortList(), (std::vector<std::string>{"COM3", "COM4", "COM5"}));
-  EXPECT_EQ(station->Window.Text(ControlId::ComboBoxCOM), "COM3");
-  EXPECT_EQ(station->State.ProgrammerCount, 3);
+  EXPECT_EQ(station->Core().PortList(), (std::vector<std::string>{"COM3", "COM4", "COM5"}));
+  EXPECT_EQ(station->Window().Text(ControlId::ComboBoxCOM), "COM3");
+  EXPECT_EQ(station->Core().State().ProgrammerCount, 3);
 }
 
 TEST_F(PortListTest, WithoutTheFileTheSystemPortsAreListed) {
   catalog.ports = {"ttyUSB0", "ttyUSB1"};
   workDir.Write("Kelvane.FWR", "");
   Start();
-  EXPECT_EQ(station->PortList(), catalog.ports);
-  EXPECT_EQ(station->Window.Text(ControlId::ComboBoxCOM), "ttyUSB1");
-  EXPECT_EQ(station->State.ProgrammerCount, 2);
+  EXPECT_EQ(station->Core().PortList(), catalog.ports);
+  EXPECT_EQ(station->Window().Text(ControlId::ComboBoxCOM), "ttyUSB1");
+  EXPECT_EQ(station->Core().State().ProgrammerCount, 2);
 }
 
 TEST_F(PortListTest, SystemPortsThatDoNotOpenAreNamedInThePane) {
@@ -36,7 +37,7 @@ TEST_F(PortListTest, SystemPortsThatDoNotOpenAreNamedInThePane) {
   catalog.refused = {{"ttyUSB0", "Permission error while locking the device"}};
   workDir.Write("Kelvane.FWR", "");
   Start();
-  EXPECT_EQ(station->PortList(), catalog.ports);
+  EXPECT_EQ(station->Core().PortList(), catalog.ports);
   const auto texts = TextsSince(0);
   EXPECT_NE(std::find(texts.begin(), texts.end(),
                       "Port \"ttyUSB0\" is left out of the port list: Permission error while locking the device"),
@@ -46,12 +47,12 @@ TEST_F(PortListTest, SystemPortsThatDoNotOpenAreNamedInThePane) {
 TEST_F(PortListTest, NoPortAtAllKeepsTheCountAndTheScanStops) {
   workDir.Write("Kelvane.FWR", "");
   Start();
-  EXPECT_EQ(station->Window.Text(ControlId::ComboBoxCOM), "无可用的串口");
-  EXPECT_EQ(station->State.ProgrammerCount, 8);
+  EXPECT_EQ(station->Window().Text(ControlId::ComboBoxCOM), "无可用的串口");
+  EXPECT_EQ(station->Core().State().ProgrammerCount, 8);
   const std::size_t before = Lines().size();
-  station->Timer2Timer();
+  station->Core().SearchTick();
   EXPECT_EQ(ports[0].opens, 0);
-  EXPECT_TRUE(station->Window.Timer2Enabled());
+  EXPECT_TRUE(station->Core().SearchTimerEnabled());
   EXPECT_EQ(TextsSince(before),
             std::vector<std::string>{"No port to search for programmers on: the port list is empty!"})
       << "the search says why it found nobody";
@@ -62,59 +63,59 @@ class ScanTest : public LinkFixture {};
 TEST_F(ScanTest, FirstTickOpensThePortsWaitsAndSendsTheIdentifyRequest) {
   StartWithUnits(2);
   ports[1].failOpen = true;
-  station->Timer2Timer();
-  EXPECT_FALSE(station->State.ScanPending);
+  station->Core().SearchTick();
+  EXPECT_FALSE(station->Core().State().ScanPending);
   EXPECT_EQ(ports[0].name, "COM3");
   EXPECT_EQ(ports[1].name, "COM4");
-  EXPECT_EQ(station->Channel(1).PortName, "COM4");
+  EXPECT_EQ(station->Core().Channel(1).PortName, "COM4");
   EXPECT_EQ(sleeper.waits, std::vector<int>{100});
   const Bytes identify(link::kIdentifyRequest.begin(), link::kIdentifyRequest.end());
   ASSERT_EQ(ports[0].writes.size(), 1u);
   EXPECT_EQ(ports[0].writes[0], identify);
   EXPECT_TRUE(ports[1].writes.empty()) << "a port that did not open is not asked";
   EXPECT_EQ(ports[2].opens, 0) << "only the channels in use";
-  EXPECT_EQ(station->Channel(0).ReplyWatchdog, 300);
-  EXPECT_EQ(station->Window.Text(ControlId::InfoPanel), "Searching Devices............");
+  EXPECT_EQ(station->Core().Channel(0).ReplyWatchdog, 300);
+  EXPECT_EQ(station->Window().Text(ControlId::InfoPanel), "Searching Devices............");
   const auto texts = TextsSince(0);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Checking Device 1 In COM3............"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Checking Device 2 In COM4............"), texts.end());
-  EXPECT_TRUE(station->Window.Timer2Enabled()) << "nobody has answered yet";
+  EXPECT_TRUE(station->Core().SearchTimerEnabled()) << "nobody has answered yet";
 }
 
 TEST_F(ScanTest, TotdevZeroSearchesOneUnit) {
   appDir.Write("ConfigKvd.ini", "x\n[Connection]\nTOTDEV=0\nDEV1=COM3\nDEV2=COM4\n");
   workDir.Write("Kelvane.FWR", "");
   Start();
-  station->Timer2Timer();
-  EXPECT_EQ(station->State.ProgrammerCount, 1);
+  station->Core().SearchTick();
+  EXPECT_EQ(station->Core().State().ProgrammerCount, 1);
   EXPECT_EQ(ports[0].writes.size(), 1u);
   EXPECT_EQ(ports[1].opens, 0);
 }
 
 TEST_F(ScanTest, Timer2SwitchesOffOnceAllConfiguredUnitsAreFound) {
   StartWithUnits(2);
-  station->Timer2Timer();
+  station->Core().SearchTick();
   Feed(0, Frame(IdentifyReply("TamselGP8800")));
-  station->Timer2Timer();
-  EXPECT_TRUE(station->Window.Timer2Enabled());
+  station->Core().SearchTick();
+  EXPECT_TRUE(station->Core().SearchTimerEnabled());
   Feed(1, Frame(IdentifyReply("TamselGP8800 V2")));
-  EXPECT_EQ(station->State.FoundCount, 2);
-  station->Timer2Timer();
-  EXPECT_FALSE(station->Window.Timer2Enabled());
+  EXPECT_EQ(station->Core().State().FoundCount, 2);
+  station->Core().SearchTick();
+  EXPECT_FALSE(station->Core().SearchTimerEnabled());
   EXPECT_EQ(ports[0].writes.size(), 1u) << "the later ticks do not search again";
 }
 
 TEST_F(ScanTest, RescanClosesReloadsAndSearchesAgain) {
   StartIdentified(2);
-  station->Engine().Channel(1).Busy = 1;
+  station->Core().Engine().Channel(1).Busy = 1;
   appDir.Write("ConfigKvd.ini", "x\n[Connection]\nTOTDEV=1\nDEV1=COM9\n");
   EXPECT_TRUE(station->Activate(ControlId::BitBtnFindDev));
   EXPECT_EQ(ports[0].closes, 1);
   EXPECT_EQ(ports[1].closes, 1);
-  EXPECT_EQ(station->Channel(1).Busy, 0);
-  EXPECT_EQ(station->Channel(0).Identified, 0);
-  EXPECT_EQ(station->State.FoundCount, 0);
-  EXPECT_EQ(station->State.ProgrammerCount, 1);
+  EXPECT_EQ(station->Core().Channel(1).Busy, 0);
+  EXPECT_EQ(station->Core().Channel(0).Identified, 0);
+  EXPECT_EQ(station->Core().State().FoundCount, 0);
+  EXPECT_EQ(station->Core().State().ProgrammerCount, 1);
   EXPECT_EQ(ports[0].name, "COM9");
   EXPECT_TRUE(ports[0].open);
   EXPECT_EQ(ports[0].writes.size(), 2u);
@@ -138,21 +139,21 @@ class DiscoveryTest : public LinkFixture, public ::testing::WithParamInterface<D
 TEST_P(DiscoveryTest, ReplyOnAnUnidentifiedChannel) {
   const DiscoveryCase& c = GetParam();
   StartWithUnits(1);
-  station->Timer2Timer();
+  station->Core().SearchTick();
   const std::size_t before = Lines().size();
   Feed(0, Frame(c.reply));
-  EXPECT_EQ(station->Channel(0).Identified, c.found ? 1 : 0);
-  EXPECT_EQ(station->State.FoundCount, c.found ? 1 : 0);
+  EXPECT_EQ(station->Core().Channel(0).Identified, c.found ? 1 : 0);
+  EXPECT_EQ(station->Core().State().FoundCount, c.found ? 1 : 0);
   const auto texts = TextsSince(before);
   if (c.line.empty()) {
     EXPECT_TRUE(texts.empty());
   } else {
     EXPECT_EQ(texts, std::vector<std::string>{"编程器 1 : " + c.line});
   }
-  EXPECT_EQ(station->Window.Text(ControlId::InfoPanel), c.panel);
+  EXPECT_EQ(station->Window().Text(ControlId::InfoPanel), c.panel);
   if (c.found) {
-    EXPECT_EQ(station->Channel(0).PendingCommand, link::PendingCode::Idle);
-    EXPECT_EQ(station->Channel(0).ReplyWatchdog, 500);
+    EXPECT_EQ(station->Core().Channel(0).PendingCommand, link::PendingCode::Idle);
+    EXPECT_EQ(station->Core().Channel(0).ReplyWatchdog, 500);
   }
 }
 
@@ -195,11 +196,11 @@ TEST_P(PortRefusalTest, APortThatIsNotOpenedIsNamedAtOnceWithTheReason) {
   const PortRefusalCase& c = GetParam();
   workDir.Write("Kelvane.FWR", "");
   Start();
-  station->UsePortList(c.ports);
+  station->Core().UsePortList(c.ports);
   for (int channel : c.failing) ports[channel].failOpen = true;
   for (testing::FakeSerialPort& port : ports) port.devices = c.devices;
   const std::size_t before = Lines().size();
-  station->Timer2Timer();
+  station->Core().SearchTick();
 
   std::vector<std::string> lines;
   for (const std::string& text : TextsSince(before)) {
@@ -208,7 +209,7 @@ TEST_P(PortRefusalTest, APortThatIsNotOpenedIsNamedAtOnceWithTheReason) {
   EXPECT_EQ(lines, c.lines);
   for (std::size_t channel = 0; channel < c.ports.size(); ++channel) {
     SCOPED_TRACE(channel + 1);
-    const std::string& refusal = station->Channel(static_cast<int>(channel)).PortRefusal;
+    const std::string& refusal = station->Core().Channel(static_cast<int>(channel)).PortRefusal;
     const std::string line = "编程器 " + std::to_string(channel + 1) + " : " + refusal;
     const bool refused = std::find(c.lines.begin(), c.lines.end(), line) != c.lines.end();
     EXPECT_EQ(refused, !refusal.empty()) << "the refusal the pane showed is the channel's";
@@ -292,12 +293,12 @@ class OpenErrorHintTest : public LinkFixture, public ::testing::WithParamInterfa
 TEST_P(OpenErrorHintTest, OnlyARefusedPermissionNamesTheDialoutGroup) {
   workDir.Write("Kelvane.FWR", "");
   Start();
-  station->UsePortList({"ttyUSB0"});
+  station->Core().UsePortList({"ttyUSB0"});
   ports[0].failOpen = true;
   ports[0].openError = GetParam().reason;
   const std::size_t before = Lines().size();
-  station->Timer2Timer();
-  EXPECT_EQ(station->Channel(0).PortRefusal, GetParam().refusal);
+  station->Core().SearchTick();
+  EXPECT_EQ(station->Core().Channel(0).PortRefusal, GetParam().refusal);
   const auto texts = TextsSince(before);
   EXPECT_NE(std::find(texts.begin(), texts.end(), std::string("编程器 1 : ") + GetParam().refusal), texts.end());
 }
@@ -320,8 +321,8 @@ TEST_F(DiscoveryFlowTest, ANewSearchOrTheOffLineStartForgetsTheLastRefusals) {
   StartWithUnits(2);
   ports[1].failOpen = true;
   ports[1].openError = "Permission denied";
-  station->Timer2Timer();
-  EXPECT_EQ(station->Channel(1).PortRefusal,
+  station->Core().SearchTick();
+  EXPECT_EQ(station->Core().Channel(1).PortRefusal,
             "Port \"COM4\" cannot be opened: Permission denied (add the user to the dialout group)");
 
   // The off-line start opens the ports too, and says the same.
@@ -333,39 +334,39 @@ TEST_F(DiscoveryFlowTest, ANewSearchOrTheOffLineStartForgetsTheLastRefusals) {
                                       "to the dialout group)"}));
   ports[1].failOpen = false;
   station->Activate(ControlId::BitBtnFindDev);
-  EXPECT_EQ(station->Channel(1).PortRefusal, "");
+  EXPECT_EQ(station->Core().Channel(1).PortRefusal, "");
   EXPECT_TRUE(ports[1].open);
 }
 
 TEST_F(DiscoveryFlowTest, SecondAcceptedReplyNeverReachesDiscovery) {
   StartIdentified(2);
-  EXPECT_EQ(station->State.FoundCount, 2);
+  EXPECT_EQ(station->Core().State().FoundCount, 2);
   const std::size_t before = Lines().size();
   Feed(0, Frame(IdentifyReply("TamselGP8800")));
-  EXPECT_EQ(station->State.FoundCount, 2);
+  EXPECT_EQ(station->Core().State().FoundCount, 2);
   EXPECT_TRUE(TextsSince(before).empty());
 }
 
 TEST_F(DiscoveryFlowTest, NotFoundReplyLeavesTheChannelOpenForALaterOne) {
   StartWithUnits(1);
-  station->Timer2Timer();
+  station->Core().SearchTick();
   Feed(0, Frame(IdentifyReply("Garbage")));
   Feed(0, Frame(IdentifyReply("TamselGP8800")));
-  EXPECT_EQ(station->Channel(0).Identified, 1);
-  EXPECT_EQ(station->State.FoundCount, 1);
+  EXPECT_EQ(station->Core().Channel(0).Identified, 1);
+  EXPECT_EQ(station->Core().State().FoundCount, 1);
 }
 
 TEST_F(DiscoveryFlowTest, NoiseAndAStrayDelimiterBeforeTheReplyDoNotHideTheUnit) {
   StartWithUnits(3);
-  station->Timer2Timer();
+  station->Core().SearchTick();
   const Bytes reply = Frame(IdentifyReply("TamselGP8800"));
   Feed(0, Concat({{0x05, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, reply}));
   Feed(1, Concat({Bytes(16'800, 0x42), reply}));  // more noise than RxBuffer holds, in one read
   Bytes oversized(9'000, 0x66);
   oversized.front() = oversized.back() = 0xC0;
   Feed(2, Concat({oversized, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, reply}));
-  for (int c = 0; c < 3; ++c) EXPECT_EQ(station->Channel(c).Identified, 1) << "channel " << c;
-  EXPECT_EQ(station->State.FoundCount, 3);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(station->Core().Channel(c).Identified, 1) << "channel " << c;
+  EXPECT_EQ(station->Core().State().FoundCount, 3);
 }
 
 }  // namespace

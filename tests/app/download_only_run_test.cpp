@@ -18,6 +18,7 @@
 #endif
 
 namespace tamselgp::app {
+using window::ControlId;
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,15 +31,15 @@ class DownloadOnlyRunTest : public StationFixture {
   /// A sound project for an RH850/F1L part, saved by a station of its own.
   fs::path MakeProject() {
     testing::TempDir ownDir;
-    Station maker({clock, prompter, random, sleeper, catalog});
+    Station makerCore({clock, prompter, random, sleeper, catalog});
+    window::StationWindow maker(makerCore);
     maker.FormShow({ownDir.path().string(), {}, workDir.path()});
     testing::SelectPart(maker, "R7F701401xxxx");
     workDir.Write("object.bin", std::string(3000, '\x5A'));
-    maker.Workspace().LoadMainFile((workDir.path() / "object.bin").string(), LoadMode::First,
-                                   maker.Chip.MainFlashStart);
+    makerCore.LoadMainFile((workDir.path() / "object.bin").string(), LoadMode::First, makerCore.Chip().MainFlashStart);
     EXPECT_TRUE(maker.CollectSettings());
     const fs::path project = workDir.path() / "line 7.PQX";
-    EXPECT_TRUE(maker.SaveProject(project.string()));
+    EXPECT_TRUE(makerCore.SaveProject(project.string()));
     prompter.messages.clear();
     return project;
   }
@@ -50,17 +51,11 @@ class DownloadOnlyRunTest : public StationFixture {
     return MakeProject();
   }
 
-  /// A fresh station on the same doubles, for the next case.
-  void NewStation() {
-    station.reset();  // first: it lets go of the ports
-    station = std::make_unique<Station>(StationPorts{clock, prompter, random, sleeper, catalog, serialPorts});
-  }
-
   bool AnyPortOpened() const {
     return std::any_of(ports.begin(), ports.end(), [](const testing::FakeSerialPort& port) { return port.opens > 0; });
   }
   int LinesContaining(const std::string& text) const {
-    const auto& lines = station->Window.Info().Lines();
+    const auto& lines = station->Core().Log().Lines();
     return static_cast<int>(std::count_if(
         lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
   }
@@ -68,13 +63,13 @@ class DownloadOnlyRunTest : public StationFixture {
   /// The run has ended with `code` and `endLine` as the pane's last line, by itself: no box was shown,
   /// the window is closing, and the supervision ticks that follow add nothing.
   void ExpectEnded(int code, const std::string& endLine) {
-    EXPECT_EQ(station->ExitCode(), code);
-    EXPECT_TRUE(station->Window.CloseRequested());
-    EXPECT_EQ(station->Window.Info().Lines().back(), kStamp + endLine);
+    EXPECT_EQ(station->Core().ExitCode(), code);
+    EXPECT_TRUE(station->Window().CloseRequested());
+    EXPECT_EQ(station->Core().Log().Lines().back(), kStamp + endLine);
     EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
-    const std::size_t lines = station->Window.Info().Lines().size();
-    for (int tick = 0; tick < 3; ++tick) station->Timer1Timer();
-    EXPECT_EQ(station->Window.Info().Lines().size(), lines);
+    const std::size_t lines = station->Core().Log().Lines().size();
+    for (int tick = 0; tick < 3; ++tick) station->Core().SupervisionTick();
+    EXPECT_EQ(station->Core().Log().Lines().size(), lines);
   }
 };
 
@@ -148,7 +143,7 @@ TEST_F(DownloadOnlyRunTest, WhatStartUpFindsWrongEndsTheRunBeforeAnyUnitIsTouche
     const StartupContext context = c.prepare(project);
     station->FormShow(context);
     ExpectEnded(c.code, c.endLine(context));
-    EXPECT_FALSE(station->Window.Timer2Enabled()) << "no search is armed";
+    EXPECT_FALSE(station->Core().SearchTimerEnabled()) << "no search is armed";
     EXPECT_FALSE(AnyPortOpened());
     EXPECT_FALSE(fs::is_regular_file(appDir.path() / "ResDW.Txt"));
     fs::remove_all(appDir.path() / "ResDW.Txt");
@@ -168,9 +163,9 @@ TEST_F(DownloadOnlyRunTest, NoBoxIsShownAndEveryBoxTextGoesToThePane) {
   workDir.Write("Kelvane.FWR", "");
   NewStation();
   Start({project.string(), "OFF"});
-  ASSERT_FALSE(station->Window.CloseRequested());
+  ASSERT_FALSE(station->Window().CloseRequested());
   station->Activate(ControlId::DoFirmwareUpgrade1);
-  EXPECT_EQ(station->Window.Info().Lines().back(), kStamp + "No Device is Connected!");
+  EXPECT_EQ(station->Core().Log().Lines().back(), kStamp + "No Device is Connected!");
   EXPECT_TRUE(prompter.messages.empty());
 }
 
@@ -182,9 +177,9 @@ TEST_F(DownloadOnlyRunTest, TheLogOfARunThatEndedHoldsTheReason) {
   appDir.Write("GenLogX.cfg", "[ConfigLog]\nEnLog\nCustomer\nCusDef1\nSpcFile=" + log.string() + "\n[EndCfg]\n");
   fs::remove(workDir.path() / "Kelvane.FWR");
   Start({project.string(), "OFF"});
-  ASSERT_EQ(station->ExitCode(), 6);
+  ASSERT_EQ(station->Core().ExitCode(), 6);
   station->FormClose();  // the window closes, as the run asked
-  EXPECT_NE(testing::ReadFile(log).find(station->Window.Info().Lines().back() + "\r\n"), std::string::npos);
+  EXPECT_NE(testing::ReadFile(log).find(station->Core().Log().Lines().back() + "\r\n"), std::string::npos);
 }
 
 // No unit can answer the search: no port at all, or ports that do not open. The pane has said why; the run
@@ -206,10 +201,10 @@ TEST_F(DownloadOnlyRunTest, ASearchNoUnitCanAnswerEndsTheRunWith5AtOnce) {
     if (!c.namePorts) fs::remove(appDir.path() / "ConfigKvd.ini");
     for (auto& port : ports) port.failOpen = true;
     Start({project.string(), "OFF"});
-    station->Timer1Timer();
-    EXPECT_FALSE(station->Window.CloseRequested()) << "the search is not sent yet";
-    station->Timer2Timer();
-    station->Timer1Timer();
+    station->Core().SupervisionTick();
+    EXPECT_FALSE(station->Window().CloseRequested()) << "the search is not sent yet";
+    station->Core().SearchTick();
+    station->Core().SupervisionTick();
     ExpectEnded(5, c.endLine);
   }
 }
@@ -242,10 +237,10 @@ TEST_F(DownloadOnlyRunTest, AReadOnlyDataFolderEndsTheRunWith1BeforeAnyUnitIsTou
     const std::optional<std::string> ended =
         testing::RunInChild({.fileSizeLimit = std::nullopt, .asNobody = true}, [&] {
           Start({project.string(), "OFF"});
-          const auto& lines = station->Window.Info().Lines();
+          const auto& lines = station->Core().Log().Lines();
           std::string said;
           for (std::size_t i = lines.size() >= 2 ? lines.size() - 2 : 0; i < lines.size(); ++i) said += lines[i] + "\n";
-          return std::to_string(station->ExitCode()) + (AnyPortOpened() ? " opened\n" : " untouched\n") + said;
+          return std::to_string(station->Core().ExitCode()) + (AnyPortOpened() ? " opened\n" : " untouched\n") + said;
         });
     fs::permissions(appDir.path(), fs::perms(0755));
     ASSERT_TRUE(ended);

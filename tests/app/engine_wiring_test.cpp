@@ -4,6 +4,7 @@
 #include "operations/operation_handlers.h"
 
 namespace tamselgp::app {
+using window::GaugeColour;
 namespace {
 
 using testing::Bytes;
@@ -33,15 +34,15 @@ class EngineWiringTest : public testing::LinkFixture {
 TEST_F(EngineWiringTest, DownloadOfTheSelectedChipThroughTheStation) {
   StartIdentified(1);
   SelectPart("R7F701401xxxx");  // 256 KiB main, 32 KiB ext
-  station->Settings.ProgramExtFlash = true;
-  station->Settings.ProgramDataFlash = false;
+  Writable().Settings().ProgramExtFlash = true;
+  Writable().Settings().ProgramDataFlash = false;
   const std::size_t writesBefore = ports[0].writes.size();
   const std::size_t linesBefore = Lines().size();
 
-  operations::StartDownload(station->Engine(), 0);
+  operations::StartDownload(station->Core().Engine(), 0);
   for (int i = 0; i < 1 + 64 + 8; ++i) Feed(0, Frame(Reply({0x00})));
   // The download passes once the unit has kept quiet for a moment; then the unit is restarted.
-  for (int tick = 0; tick < operations::kConfirmTicksMax; ++tick) station->Timer1Timer();
+  for (int tick = 0; tick < operations::kConfirmTicksMax; ++tick) station->Core().SupervisionTick();
 
   const std::vector<Bytes> sent = SentSince(0, writesBefore);
   ASSERT_EQ(sent.size(), 1u + 64u + 8u + 1u);
@@ -50,11 +51,11 @@ TEST_F(EngineWiringTest, DownloadOfTheSelectedChipThroughTheStation) {
   for (std::size_t i = 65; i < 73; ++i) ASSERT_EQ(sent[i][0], link::kCmdExtDataBlock) << i;
   EXPECT_EQ(sent.back()[0], link::kCmdRestart);
   // The target bytes of a block request are the selected chip's.
-  EXPECT_EQ(sent[1][3], station->Chip.FamilyCode);
-  EXPECT_EQ(sent[1][4], station->Chip.SeriesCode);
-  EXPECT_EQ(sent[1][5], station->Chip.ChipIndex);
+  EXPECT_EQ(sent[1][3], station->Core().Chip().FamilyCode);
+  EXPECT_EQ(sent[1][4], station->Core().Chip().SeriesCode);
+  EXPECT_EQ(sent[1][5], station->Core().Chip().ChipIndex);
   EXPECT_EQ(TextsSince(linesBefore).back(), "编程器 1 : Download Success!");
-  EXPECT_EQ(station->Engine().DownloadOkCount(), 1);
+  EXPECT_EQ(station->Core().Engine().DownloadOkCount(), 1);
   EXPECT_EQ(Gauge(0).colour, GaugeColour::Blue);
 }
 

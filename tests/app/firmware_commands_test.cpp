@@ -11,6 +11,8 @@
 #include "support/log_folder.h"
 
 namespace tamselgp::app {
+using window::ControlId;
+using window::GaugeColour;
 namespace {
 
 using testing::Bytes;
@@ -57,7 +59,7 @@ class FirmwareCommandsTest : public testing::LinkFixture {
   std::uint8_t LastCode(int channel) const { return Codes(channel).back(); }
   std::size_t Writes(int channel) const { return ports[channel].writes.size(); }
   void Ticks(int count) {
-    for (int tick = 0; tick < count; ++tick) station->Timer1Timer();
+    for (int tick = 0; tick < count; ++tick) station->Core().SupervisionTick();
   }
   /// The Timer1 ticks in which a unit may refuse the finishing request; a unit that restarts says nothing.
   void FinishWait() { Ticks(operations::kFirmwareFinishWait); }
@@ -75,7 +77,7 @@ class FirmwareCommandsTest : public testing::LinkFixture {
     const std::vector<std::uint8_t> codes = Codes(channel);
     return std::count(codes.begin(), codes.end(), 0xB7);
   }
-  std::string RecordText() const { return testing::ReadFile(station->Recorder().File()); }
+  std::string RecordText() const { return testing::ReadFile(station->Core().Recorder().File()); }
 };
 
 TEST_F(FirmwareCommandsTest, StartUpReadsTheFileAndReportsOnlyARefusal) {
@@ -93,12 +95,11 @@ TEST_F(FirmwareCommandsTest, StartUpReadsTheFileAndReportsOnlyARefusal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    station.reset();
-    station = std::make_unique<Station>(StationPorts{clock, prompter, random, sleeper, catalog, serialPorts});
+    NewStation();
     workDir.Write("Kelvane.FWR", c.file);
     prompter.messages.clear();
     Start();
-    EXPECT_EQ(station->Firmware().Ready, c.ready);
+    EXPECT_EQ(station->Core().Firmware().Ready, c.ready);
     EXPECT_TRUE(prompter.messages.empty());
     const std::vector<std::string> texts = TextsSince(0);
     ASSERT_FALSE(texts.empty());
@@ -109,22 +110,22 @@ TEST_F(FirmwareCommandsTest, StartUpReadsTheFileAndReportsOnlyARefusal) {
 
 TEST_F(FirmwareCommandsTest, TheCommandUpgradesEveryFoundChannelIdentifiedOrNotBusyOrNot) {
   StartWithUnits(3, PackedFirmware(3000));
-  station->Timer2Timer();
+  station->Core().SearchTick();
   for (int c = 0; c < 3; ++c) Feed(c, Frame(IdentifyReply("TamselGP8800")));
-  station->Engine().Channel(1).Identified = 0;
-  station->Engine().Channel(1).Busy = 1;
-  station->State.FoundCount = 2;
-  station->Engine().Channel(0).RxCount = 3;
+  station->Core().Engine().Channel(1).Identified = 0;
+  station->Core().Engine().Channel(1).Busy = 1;
+  Writable().State().FoundCount = 2;
+  station->Core().Engine().Channel(0).RxCount = 3;
   const std::size_t before = Lines().size();
   station->Activate(ControlId::DoFirmwareUpgrade1);
   EXPECT_TRUE(prompter.messages.empty());
-  EXPECT_TRUE(station->State.FirmwareUpgrading);
+  EXPECT_TRUE(station->Core().State().FirmwareUpgrading);
   for (int c : {0, 1}) {
     EXPECT_EQ(LastCode(c), 0xB7) << c;
-    EXPECT_EQ(station->Channel(c).Identified, 1) << c;
-    EXPECT_EQ(station->Channel(c).PendingCommand, link::PendingCode::FirmwareUpgrade) << c;
+    EXPECT_EQ(station->Core().Channel(c).Identified, 1) << c;
+    EXPECT_EQ(station->Core().Channel(c).PendingCommand, link::PendingCode::FirmwareUpgrade) << c;
   }
-  EXPECT_EQ(station->Channel(0).RxCount, 0);
+  EXPECT_EQ(station->Core().Channel(0).RxCount, 0);
   EXPECT_EQ(Writes(2), 1u) << "channel 2 lies beyond FoundCount: only its identify request";
   EXPECT_EQ(TextsSince(before),
             (std::vector<std::string>{"编程器 1 : 开始升级编程器固件......", "编程器 2 : 开始升级编程器固件......"}));
@@ -132,29 +133,29 @@ TEST_F(FirmwareCommandsTest, TheCommandUpgradesEveryFoundChannelIdentifiedOrNotB
 
 TEST_F(FirmwareCommandsTest, BootUnitsAreUpgradedAndSearchedAgainOnceEveryChannelInUseIsDone) {
   StartWithUnits(2, PackedFirmware(5000));  // three blocks
-  station->Timer2Timer();
+  station->Core().SearchTick();
   Feed(0, BootReply());
   Feed(1, BootReply());
-  EXPECT_EQ(station->State.FoundCount, 0);
-  EXPECT_TRUE(station->State.FirmwareUpgrading);
+  EXPECT_EQ(station->Core().State().FoundCount, 0);
+  EXPECT_TRUE(station->Core().State().FirmwareUpgrading);
   for (int block = 0; block < 3; ++block) Feed(0, BlockReply());
   EXPECT_EQ(LastCode(0), 0xBD);
-  EXPECT_EQ(station->Channel(0).Upgrading, 1) << "a refusal of the finishing request may still come";
+  EXPECT_EQ(station->Core().Channel(0).Upgrading, 1) << "a refusal of the finishing request may still come";
   FinishWait();
-  EXPECT_EQ(station->Channel(0).Upgrading, 1) << "complete only when the new firmware answers";
+  EXPECT_EQ(station->Core().Channel(0).Upgrading, 1) << "complete only when the new firmware answers";
   Feed(0, UpgradedReply());
-  EXPECT_EQ(station->Channel(0).Upgrading, 0);
+  EXPECT_EQ(station->Core().Channel(0).Upgrading, 0);
   Ticks(operations::kConfirmTicksMax);
 
-  station->Timer2Timer();  // channel 1 is still upgrading
+  station->Core().SearchTick();  // channel 1 is still upgrading
   EXPECT_TRUE(sleeper.waits == std::vector<int>{100});
   for (int block = 0; block < 3; ++block) Feed(1, BlockReply());
   RestartAnswering(1, UpgradedReply());
   EXPECT_EQ(TextsSince(Lines().size() - 1), std::vector<std::string>{"编程器 2 : Firmware 1 Upgrade Completed!"});
   const std::size_t identifyBefore = ports[0].opens;
-  station->Timer2Timer();
+  station->Core().SearchTick();
   EXPECT_EQ(sleeper.waits, (std::vector<int>{100, 500, 100}));  // the pause, then the search's own
-  EXPECT_FALSE(station->State.FirmwareUpgrading);
+  EXPECT_FALSE(station->Core().State().FirmwareUpgrading);
   EXPECT_EQ(ports[0].opens, identifyBefore + 1);
   EXPECT_EQ(ports[0].writes.back(), Bytes(link::kIdentifyRequest.begin(), link::kIdentifyRequest.end()));
   EXPECT_EQ(ports[1].writes.back(), Bytes(link::kIdentifyRequest.begin(), link::kIdentifyRequest.end()));
@@ -162,22 +163,22 @@ TEST_F(FirmwareCommandsTest, BootUnitsAreUpgradedAndSearchedAgainOnceEveryChanne
   // Upgraded, the units answer as programmers; the search completes and Timer2 stops.
   Feed(0, Frame(IdentifyReply("TamselGP8800 V2.08")));
   Feed(1, Frame(IdentifyReply("TamselGP8800 V2.08")));
-  station->Timer2Timer();
-  EXPECT_EQ(station->State.FoundCount, 2);
-  EXPECT_FALSE(station->Window.Timer2Enabled());
+  station->Core().SearchTick();
+  EXPECT_EQ(station->Core().State().FoundCount, 2);
+  EXPECT_FALSE(station->Core().SearchTimerEnabled());
   EXPECT_EQ(sleeper.waits.size(), 3u);
 }
 
 TEST_F(FirmwareCommandsTest, AChannelInUseThatNeverUpgradedHoldsTheSearchBack) {
   StartWithUnits(3, PackedFirmware(100));  // one block
-  station->Timer2Timer();
+  station->Core().SearchTick();
   Feed(0, BootReply());
   Feed(0, BlockReply());
   Feed(2, BootReply());
   Feed(2, BlockReply());
-  for (int tick = 0; tick < 3; ++tick) station->Timer2Timer();
+  for (int tick = 0; tick < 3; ++tick) station->Core().SearchTick();
   EXPECT_EQ(sleeper.waits, std::vector<int>{100});
-  EXPECT_TRUE(station->State.FirmwareUpgrading);
+  EXPECT_TRUE(station->Core().State().FirmwareUpgrading);
 }
 
 TEST_F(FirmwareCommandsTest, AnUpgradeThatDidNotTakeIsReportedAndNotRepeatedUntilTheOperatorAsks) {
@@ -186,7 +187,7 @@ TEST_F(FirmwareCommandsTest, AnUpgradeThatDidNotTakeIsReportedAndNotRepeatedUnti
   // back waiting for firmware.
   // Neither may be upgraded again and again by the searches that follow.
   StartWithUnits(2, PackedFirmware(100));  // one block
-  station->Timer2Timer();
+  station->Core().SearchTick();
   Feed(0, BootReply());
   Feed(1, BootReply());
   Feed(0, BlockReply());
@@ -197,7 +198,7 @@ TEST_F(FirmwareCommandsTest, AnUpgradeThatDidNotTakeIsReportedAndNotRepeatedUnti
   EXPECT_EQ(std::count(texts.begin(), texts.end(),
                        "编程器 1 : Firmware Upgrade Failed: the unit refused the finishing request!"),
             1);
-  EXPECT_EQ(station->Window.Gauge(station->Channel(0).Gauge).colour, GaugeColour::Red);
+  EXPECT_EQ(station->Window().Gauge(station->Core().Channel(0).Gauge).colour, GaugeColour::Red);
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "编程器 2 : Firmware 1 Upgrade Completed!"), 0);
   EXPECT_EQ(std::count(texts.begin(), texts.end(),
                        "编程器 2 : Firmware Upgrade Failed: the unit restarted in boot mode: the new firmware did not "
@@ -208,7 +209,7 @@ TEST_F(FirmwareCommandsTest, AnUpgradeThatDidNotTakeIsReportedAndNotRepeatedUnti
   station->Activate(ControlId::BitBtnFindDev);
   Feed(0, BootReply());
   Feed(1, BootReply());
-  for (int tick = 0; tick < 5; ++tick) station->Timer2Timer();
+  for (int tick = 0; tick < 5; ++tick) station->Core().SearchTick();
   EXPECT_EQ(BlocksSent(0), 1);
   EXPECT_EQ(BlocksSent(1), 1);
   const std::string held =
@@ -216,7 +217,7 @@ TEST_F(FirmwareCommandsTest, AnUpgradeThatDidNotTakeIsReportedAndNotRepeatedUnti
   const std::vector<std::string> after = TextsSince(0);
   EXPECT_EQ(std::count(after.begin(), after.end(), "编程器 1 : " + held), 1);
   EXPECT_EQ(std::count(after.begin(), after.end(), "编程器 2 : " + held), 1);
-  EXPECT_EQ(station->Window.Gauge(station->Channel(1).Gauge).colour, GaugeColour::Red);
+  EXPECT_EQ(station->Window().Gauge(station->Core().Channel(1).Gauge).colour, GaugeColour::Red);
 
   // The record holds one firmware line per upgrade, with the identity the unit gave in boot mode.
   const std::string record = RecordText();
@@ -233,7 +234,7 @@ TEST_F(FirmwareCommandsTest, AnUpgradeThatDidNotTakeIsReportedAndNotRepeatedUnti
 
 TEST_F(FirmwareCommandsTest, AUnitThatRefusesEveryBlockFailsItsUpgrade) {
   StartWithUnits(1, PackedFirmware(5000));  // three blocks
-  station->Timer2Timer();
+  station->Core().SearchTick();
   Feed(0, BootReply());
   Feed(0, Frame(testing::Reply({0xC1})));
   FinishWait();

@@ -13,6 +13,8 @@
 #include "support/station_fixture.h"
 
 namespace tamselgp::app {
+using window::ControlId;
+using window::WindowModelListener;
 namespace {
 
 using tamselgp::testing::Hex8Text;
@@ -59,26 +61,26 @@ class ImageCommandsTest : public testing::StationFixture {
     station->Activate(command);
   }
   std::vector<std::string> NewLines(std::size_t from) const {
-    const auto& lines = station->Window.Info().Lines();
+    const auto& lines = station->Core().Log().Lines();
     return {lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end()};
   }
-  std::size_t LineCount() const { return station->Window.Info().Lines().size(); }
-  bool Checked(ControlId id) const { return station->Window.Checked(id); }
+  std::size_t LineCount() const { return station->Core().Log().Lines().size(); }
+  bool Checked(ControlId id) const { return station->Window().Checked(id); }
 };
 
 TEST_F(ImageCommandsTest, CancellingTheFirstLoadLeavesBlankImagesAndUncheckedBoxes) {
   SelectPart(kRH850);
-  station->Images.MainFlashImage[5] = 0;
-  station->Images.DataFlashImage[5] = 0;
-  station->Images.ExtFlashImage[5] = 0;
-  station->Window.SetChecked(ControlId::ChkBoxEePg, true);
-  station->Window.SetChecked(ControlId::ChkBoxPrgExF, true);
+  Writable().Images().MainFlashImage[5] = 0;
+  Writable().Images().DataFlashImage[5] = 0;
+  Writable().Images().ExtFlashImage[5] = 0;
+  station->Window().SetChecked(ControlId::ChkBoxEePg, true);
+  station->Window().SetChecked(ControlId::ChkBoxPrgExF, true);
 
   station->Activate(ControlId::Execute1);  // no file chosen
 
-  EXPECT_TRUE(AllBlank(station->Images.MainFlashImage));
-  EXPECT_TRUE(AllBlank(station->Images.DataFlashImage));
-  EXPECT_TRUE(AllBlank(station->Images.ExtFlashImage));
+  EXPECT_TRUE(AllBlank(station->Core().Images().MainFlashImage));
+  EXPECT_TRUE(AllBlank(station->Core().Images().DataFlashImage));
+  EXPECT_TRUE(AllBlank(station->Core().Images().ExtFlashImage));
   EXPECT_FALSE(Checked(ControlId::ChkBoxEePg));
   EXPECT_FALSE(Checked(ControlId::ChkBoxPrgExF));
   ASSERT_EQ(prompter.fileRequests.size(), 1u);
@@ -95,15 +97,15 @@ TEST_F(ImageCommandsTest, LoadMoreAddsToTheImageAndTheLinesDescribeTheLastFile) 
   const std::size_t before = LineCount();
   Run(ControlId::SpdBtnLodMore, mot);
 
-  const auto& main = station->Images.MainFlashImage;
+  const auto& main = station->Core().Images().MainFlashImage;
   EXPECT_EQ(main[0x100], 1);
   EXPECT_EQ(main[0x103], 4);
   EXPECT_EQ(main[0x200], 0x10);
   EXPECT_EQ(main[0x201], 0x20);
-  EXPECT_TRUE(station->State.ObjectLoaded);
-  EXPECT_EQ(station->State.ObjectFileName, "second.mot");
-  EXPECT_EQ(station->Window.Text(ControlId::FileInfoEdit), mot);
-  EXPECT_EQ(station->Window.Text(ControlId::ProductEdit), "second.mot");
+  EXPECT_TRUE(station->Core().State().ObjectLoaded);
+  EXPECT_EQ(station->Core().State().ObjectFileName, "second.mot");
+  EXPECT_EQ(station->Window().Text(ControlId::FileInfoEdit), mot);
+  EXPECT_EQ(station->Window().Text(ControlId::ProductEdit), "second.mot");
   const std::vector<std::string> lines = NewLines(before);
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[0], std::string(kStamp) + "Load Object File of \"" + mot + "\"!");
@@ -111,7 +113,7 @@ TEST_F(ImageCommandsTest, LoadMoreAddsToTheImageAndTheLinesDescribeTheLastFile) 
   EXPECT_EQ(lines[2], "   > 目标文件尾地址 = 0x00000201.");
   EXPECT_EQ(lines[3], "   > 目标文件校验和 = 0x00000030.");
   EXPECT_EQ(lines[4], "");
-  EXPECT_EQ(station->Window.StatusText(0), "文件校验和：0x0030");
+  EXPECT_EQ(station->Window().StatusText(0), "文件校验和：0x0030");
 }
 
 TEST_F(ImageCommandsTest, ChecksumLinesFollowTheCrcBoxAndTheChipsAreas) {
@@ -123,17 +125,17 @@ TEST_F(ImageCommandsTest, ChecksumLinesFollowTheCrcBoxAndTheChipsAreas) {
   for (const Case& c : {Case{kRH850, true, true}, Case{kRH850, false, true}, Case{kRA, true, false}}) {
     SCOPED_TRACE(std::string(c.part) + (c.crc ? " crc" : " sum"));
     SelectPart(c.part);
-    station->Window.SetChecked(ControlId::ChkBoxCrcEN, c.crc);
-    const std::uint32_t extBefore = station->Sums.ExtVerifySum;
+    station->Window().SetChecked(ControlId::ChkBoxCrcEN, c.crc);
+    const std::uint32_t extBefore = station->Core().Sums().ExtVerifySum;
     const std::size_t before = LineCount();
     Run(ControlId::SpdBtnOpen, File("fw.hex", {IntelRecord(0x0010, 0, {0xA5, 0x5A, 0x00, 0x7F})}));
 
-    const auto& main = station->Images.MainFlashImage;
-    const std::size_t last = std::size_t{station->Chip.MainFlashKB} * 1024 - 1;
+    const auto& main = station->Core().Images().MainFlashImage;
+    const std::size_t last = std::size_t{station->Core().Chip().MainFlashKB} * 1024 - 1;
     const std::uint32_t verify = c.crc ? MpegCrc(main, 0, last) : ByteSum(main, 0, last);
     const std::uint16_t binary = static_cast<std::uint16_t>(ByteSum(main, 0, last));
-    EXPECT_EQ(station->Sums.MainVerifySum, verify);
-    EXPECT_EQ(station->Sums.MainBinarySum, binary);
+    EXPECT_EQ(station->Core().Sums().MainVerifySum, verify);
+    EXPECT_EQ(station->Core().Sums().MainBinarySum, binary);
 
     const std::vector<std::string> lines = NewLines(before);
     ASSERT_GE(lines.size(), 10u);
@@ -143,23 +145,23 @@ TEST_F(ImageCommandsTest, ChecksumLinesFollowTheCrcBoxAndTheChipsAreas) {
     EXPECT_EQ(lines[8], "   > 目标芯片校验和  = " + Hex8Text(verify) + ".");
     char quorix[64];
     std::snprintf(quorix, sizeof quorix, "   > 目标芯片Quorix校验和 = 0x%04X/0x%04X.", binary,
-                  station->Sums.MainMakerSum);
+                  station->Core().Sums().MainMakerSum);
     EXPECT_EQ(lines[9], quorix);
     char status[32];
     std::snprintf(status, sizeof status, "芯片校验和：0x%04X", binary);
-    EXPECT_EQ(station->Window.StatusText(1), status);
+    EXPECT_EQ(station->Window().StatusText(1), status);
 
     const auto extLine = std::find_if(lines.begin(), lines.end(),
                                       [](const std::string& line) { return line.starts_with("> Ext. Flash"); });
     EXPECT_EQ(extLine != lines.end(), c.extLines);
     if (!c.extLines) {
-      EXPECT_EQ(station->Sums.ExtVerifySum, extBefore);
+      EXPECT_EQ(station->Core().Sums().ExtVerifySum, extBefore);
     }
-    const std::size_t dataBytes = std::size_t{station->Chip.DataFlashKB} * 1024;
+    const std::size_t dataBytes = std::size_t{station->Core().Chip().DataFlashKB} * 1024;
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "> Data Flash CheckSum32 = " +
-                            Hex8Text(c.crc ? MpegCrc(station->Images.DataFlashImage, 0, dataBytes - 1)
-                                           : ByteSum(station->Images.DataFlashImage, 0, dataBytes - 1)) +
+                            Hex8Text(c.crc ? MpegCrc(station->Core().Images().DataFlashImage, 0, dataBytes - 1)
+                                           : ByteSum(station->Core().Images().DataFlashImage, 0, dataBytes - 1)) +
                             "."),
               lines.end());
   }
@@ -187,20 +189,20 @@ TEST_F(ImageCommandsTest, BinaryMainFilesLandAtTheOffsetRoundedDownToSixteen) {
     prompter.messages.clear();
     prompter.onDialog = [&](platform::DialogId id) {
       EXPECT_EQ(id, platform::DialogId::BinOffset);
-      station->OffsetDialog.FormShow();
-      EXPECT_EQ(station->OffsetDialog.EditOfsAddr, "0x00000000");
+      station->OffsetDialog().FormShow();
+      EXPECT_EQ(station->OffsetDialog().EditOfsAddr, "0x00000000");
       if (!c.offsetText) return platform::DialogResult::Closed;
-      station->OffsetDialog.EditOfsAddr = c.offsetText;
-      station->OffsetDialog.BitBtn1Click();
+      station->OffsetDialog().EditOfsAddr = c.offsetText;
+      station->OffsetDialog().BitBtn1Click();
       return platform::DialogResult::Ok;
     };
     Run(ControlId::SpdBtnOpen, Binary(c.name, content));
 
-    const auto& main = station->Images.MainFlashImage;
+    const auto& main = station->Core().Images().MainFlashImage;
     EXPECT_TRUE(std::equal(content.begin(), content.end(), main.begin() + static_cast<std::ptrdiff_t>(c.index)));
-    EXPECT_EQ(station->State.FileStartAddress, 0u);
-    EXPECT_EQ(station->State.FileEndAddress, content.size() - 1);
-    EXPECT_EQ(station->State.MainFileSum, std::accumulate(content.begin(), content.end(), 0u));
+    EXPECT_EQ(station->Core().State().FileStartAddress, 0u);
+    EXPECT_EQ(station->Core().State().FileEndAddress, content.size() - 1);
+    EXPECT_EQ(station->Core().State().MainFileSum, std::accumulate(content.begin(), content.end(), 0u));
     if (c.message) {
       ASSERT_EQ(prompter.messages.size(), 1u);
       EXPECT_EQ(prompter.messages[0].text, c.message);
@@ -240,15 +242,15 @@ TEST_F(ImageCommandsTest, TheExtensionInAnyCaseChoosesTheReaderOnEveryLoad) {
     const std::string srec = MotorolaRecord(3, load.address, {0xD1, 0xD2}) + "\r\n";
     for (const auto& [name, kind] : names) {
       SCOPED_TRACE(std::string(name) + " by " + load.name);
-      image::ClearImages(station->Images);
+      image::ClearImages(Writable().Images());
       prompter.messages.clear();
       prompter.dialogsShown.clear();
       // A binary file holds the Intel HEX text: read as records it would store D1 D2.
       Run(load.command, workDir.Write(name, kind == Kind::SRecord ? srec : hex).string());
 
-      const auto& image = load.command == ControlId::LoadBootFlash1 ? station->Images.ExtFlashImage
-                          : load.offsetDialog                       ? station->Images.MainFlashImage
-                                                                    : station->Images.DataFlashImage;
+      const auto& image = load.command == ControlId::LoadBootFlash1 ? station->Core().Images().ExtFlashImage
+                          : load.offsetDialog                       ? station->Core().Images().MainFlashImage
+                                                                    : station->Core().Images().DataFlashImage;
       EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
       if (kind == Kind::Binary) {
         EXPECT_EQ(image[0], ':');
@@ -268,7 +270,7 @@ TEST_F(ImageCommandsTest, DataAndExtLoadsReportTheirFileAndLeaveTheMainStateAlon
   for (const ControlId command : {ControlId::LoadDataFlashFile1, ControlId::LoadBootFlash1}) {
     const std::string path = File("area.mot", {MotorolaRecord(3, 0xFF200010, {0xD1})});
     const std::size_t before = LineCount();
-    const std::string status = station->Window.StatusText(0);
+    const std::string status = station->Window().StatusText(0);
     Run(command, path);
 
     const bool data = command == ControlId::LoadDataFlashFile1;
@@ -277,30 +279,30 @@ TEST_F(ImageCommandsTest, DataAndExtLoadsReportTheirFileAndLeaveTheMainStateAlon
     EXPECT_EQ(lines[0], std::string(kStamp) +
                             (data ? "Load Data Flash File of \"" : "Load Ext. Data Flash File of \"") + path + "\"!");
     EXPECT_TRUE(lines[2].starts_with(data ? "> Data Flash CheckSum32 = " : "> Ext. Flash CheckSum32 = "));
-    EXPECT_EQ(station->Window.StatusText(0), status);
-    EXPECT_FALSE(station->State.ObjectLoaded);
+    EXPECT_EQ(station->Window().StatusText(0), status);
+    EXPECT_FALSE(station->Core().State().ObjectLoaded);
   }
 }
 
 TEST_F(ImageCommandsTest, ExtRecordsTickTheExtBoxesAndABlankDataImageUnticksTheDataBoxes) {
   SelectPart(kRH850);
-  station->Window.SetChecked(ControlId::ChkBoxEpEr, true);
-  station->Window.SetChecked(ControlId::ChkBoxEePg, true);
+  station->Window().SetChecked(ControlId::ChkBoxEpEr, true);
+  station->Window().SetChecked(ControlId::ChkBoxEePg, true);
   Run(ControlId::SpdBtnOpen, File("fw.hex", {IntelRecord(0x0000, 0x04, {0x01, 0x00}), IntelRecord(0x0010, 0, {0xE1}),
                                              IntelRecord(0x0000, 0x04, {0, 0}), IntelRecord(0x0000, 0, {0x11})}));
 
-  EXPECT_EQ(station->Images.ExtFlashImage[16], 0xE1);
-  EXPECT_EQ(station->Images.MainFlashImage[0], 0x11);
-  EXPECT_TRUE(station->Settings.ProgramExtFlash);
+  EXPECT_EQ(station->Core().Images().ExtFlashImage[16], 0xE1);
+  EXPECT_EQ(station->Core().Images().MainFlashImage[0], 0x11);
+  EXPECT_TRUE(station->Core().Settings().ProgramExtFlash);
   EXPECT_TRUE(Checked(ControlId::ChkBoxPrgExF));
   EXPECT_TRUE(Checked(ControlId::ChkBoxErsExF));
-  EXPECT_FALSE(station->Settings.ProgramDataFlash);
+  EXPECT_FALSE(station->Core().Settings().ProgramDataFlash);
   EXPECT_FALSE(Checked(ControlId::ChkBoxEpEr));
   EXPECT_FALSE(Checked(ControlId::ChkBoxEePg));
-  EXPECT_EQ(station->Window.HexView(HexViewId::Ext).rows, 2048u);
-  EXPECT_EQ(station->Window.HexView(HexViewId::Ext).firstAddress, 0x01000000u);
-  EXPECT_EQ(station->Window.HexView(HexViewId::Main).rows, 256u * 1024 / 16);
-  EXPECT_EQ(station->Window.HexView(HexViewId::Data).rows, 64u * 64);
+  EXPECT_EQ(station->Window().HexView(HexViewId::Ext).rows, 2048u);
+  EXPECT_EQ(station->Window().HexView(HexViewId::Ext).firstAddress, 0x01000000u);
+  EXPECT_EQ(station->Window().HexView(HexViewId::Main).rows, 256u * 1024 / 16);
+  EXPECT_EQ(station->Window().HexView(HexViewId::Data).rows, 64u * 64);
 }
 
 TEST_F(ImageCommandsTest, ABadLineShowsTheErrorBoxAndAbortStopsReading) {
@@ -322,9 +324,9 @@ TEST_F(ImageCommandsTest, ABadLineShowsTheErrorBoxAndAbortStopsReading) {
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text, "Line 7 Data Error : 4.");
     EXPECT_EQ(prompter.messages[0].kind, platform::MessageKind::Error);
-    EXPECT_EQ(station->Images.MainFlashImage[2], 3);  // stored before the checksum was checked
-    EXPECT_EQ(station->Images.MainFlashImage[3], goOn ? 4 : 0xFF);
-    EXPECT_EQ(station->State.MainFileSum, goOn ? 10u : 6u);
+    EXPECT_EQ(station->Core().Images().MainFlashImage[2], 3);  // stored before the checksum was checked
+    EXPECT_EQ(station->Core().Images().MainFlashImage[3], goOn ? 4 : 0xFF);
+    EXPECT_EQ(station->Core().State().MainFileSum, goOn ? 10u : 6u);
   }
 }
 
@@ -336,7 +338,7 @@ TEST_F(ImageCommandsTest, AFileThatCannotBeReadIsReportedAndTheImagesKeepWhatThe
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_NE(prompter.messages[0].text.find("missing.hex"), std::string::npos);
   EXPECT_EQ(prompter.messages[0].kind, platform::MessageKind::Error);
-  EXPECT_EQ(station->Images.MainFlashImage[0], 0x42);
+  EXPECT_EQ(station->Core().Images().MainFlashImage[0], 0x42);
 }
 
 // What a station shows after an image command: everything the loads and saves touch.
@@ -348,28 +350,28 @@ struct ImageStateSnapshot {
   std::vector<bool> boxes;
   std::vector<std::uint32_t> numbers;
 
-  ImageStateSnapshot(const Station& s, std::size_t linesFrom, const testing::FakePrompter& prompter)
-      : main(s.Images.MainFlashImage.begin(), s.Images.MainFlashImage.end()),
-        data(s.Images.DataFlashImage.begin(), s.Images.DataFlashImage.end()),
-        ext(s.Images.ExtFlashImage.begin(), s.Images.ExtFlashImage.end()),
-        newLines(s.Window.Info().Lines().begin() + static_cast<std::ptrdiff_t>(linesFrom),
-                 s.Window.Info().Lines().end()),
-        texts{s.State.ObjectFileName, s.Window.Text(ControlId::FileInfoEdit), s.Window.Text(ControlId::ProductEdit),
-              s.Window.StatusText(0), s.Window.StatusText(1)},
-        boxes{s.State.ObjectLoaded,
-              s.Settings.ProgramDataFlash,
-              s.Settings.ProgramExtFlash,
-              s.Window.Checked(ControlId::ChkBoxEePg),
-              s.Window.Checked(ControlId::ChkBoxEpEr),
-              s.Window.Checked(ControlId::ChkBoxPrgExF),
-              s.Window.Checked(ControlId::ChkBoxErsExF)},
-        numbers{s.State.FileStartAddress, s.State.FileEndAddress, s.State.MainFileSum,
-                s.State.DataFileSum,      s.State.ExtFileSum,     s.Sums.MainVerifySum,
-                s.Sums.DataVerifySum,     s.Sums.ExtVerifySum,    s.Chip.BinLoadOffset} {
+  ImageStateSnapshot(const window::StationWindow& w, std::size_t linesFrom, const testing::FakePrompter& prompter)
+      : main(w.Core().Images().MainFlashImage.begin(), w.Core().Images().MainFlashImage.end()),
+        data(w.Core().Images().DataFlashImage.begin(), w.Core().Images().DataFlashImage.end()),
+        ext(w.Core().Images().ExtFlashImage.begin(), w.Core().Images().ExtFlashImage.end()),
+        newLines(w.Core().Log().Lines().begin() + static_cast<std::ptrdiff_t>(linesFrom),
+                 w.Core().Log().Lines().end()),
+        texts{w.Core().State().ObjectFileName, w.Window().Text(ControlId::FileInfoEdit), w.Window().Text(ControlId::ProductEdit),
+              w.Window().StatusText(0), w.Window().StatusText(1)},
+        boxes{w.Core().State().ObjectLoaded,
+              w.Core().Settings().ProgramDataFlash,
+              w.Core().Settings().ProgramExtFlash,
+              w.Window().Checked(ControlId::ChkBoxEePg),
+              w.Window().Checked(ControlId::ChkBoxEpEr),
+              w.Window().Checked(ControlId::ChkBoxPrgExF),
+              w.Window().Checked(ControlId::ChkBoxErsExF)},
+        numbers{w.Core().State().FileStartAddress, w.Core().State().FileEndAddress, w.Core().State().MainFileSum,
+                w.Core().State().DataFileSum,      w.Core().State().ExtFileSum,     w.Core().Sums().MainVerifySum,
+                w.Core().Sums().DataVerifySum,     w.Core().Sums().ExtVerifySum,    w.Core().Chip().BinLoadOffset} {
     for (const auto& message : prompter.messages) messages.emplace_back(message.text, message.kind);
     for (const HexViewId view : {HexViewId::Main, HexViewId::Data, HexViewId::Ext}) {
-      numbers.push_back(static_cast<std::uint32_t>(s.Window.HexView(view).rows));
-      numbers.push_back(s.Window.HexView(view).firstAddress);
+      numbers.push_back(static_cast<std::uint32_t>(w.Window().HexView(view).rows));
+      numbers.push_back(w.Window().HexView(view).firstAddress);
     }
   }
 };
@@ -390,10 +392,11 @@ void ExpectSameState(const ImageStateSnapshot& command, const ImageStateSnapshot
 // the operations, step by step from the same state.
 TEST_F(ImageCommandsTest, TheOperationsDoWhatTheCommandsDoWithoutAnyDialog) {
   testing::FakePrompter twinPrompter;
-  Station twin(StationPorts{clock, twinPrompter, random, sleeper, catalog, {}});
+  Station twinCore(StationPorts{clock, twinPrompter, random, sleeper, catalog, {}});
+  window::StationWindow twin(twinCore);
   twin.FormShow(Context());
   twinPrompter.messages.clear();  // the start-up box about the missing firmware file
-  const std::size_t startLines = LineCount(), twinStartLines = twin.Window.Info().Lines().size();
+  const std::size_t startLines = LineCount(), twinStartLines = twin.Core().Log().Lines().size();
   SelectPart(kRH850);
   ASSERT_TRUE(twin.SelectChip(kRH850));
   ExpectSameState({*station, startLines, prompter}, {twin, twinStartLines, twinPrompter});
@@ -409,38 +412,38 @@ TEST_F(ImageCommandsTest, TheOperationsDoWhatTheCommandsDoWithoutAnyDialog) {
     ControlId command;
     std::string chosen;
     const char* offsetText;  // the offset dialog's edit at OK; nothing = closed without OK
-    std::function<void(Station&)> operation;
+    std::function<void(Station&)> operation;  // on the twin's core
   };
   const Step steps[] = {
       {"first load", ControlId::SpdBtnOpen, records, nullptr,
-       [&](Station& s) { s.Workspace().LoadMainFile(records, LoadMode::First); }},
+       [&](Station& s) { s.LoadMainFile(records, LoadMode::First); }},
       {"binary load more at an offset", ControlId::SpdBtnLodMore, bin, "0x1008",
-       [&](Station& s) { s.Workspace().LoadMainFile(bin, LoadMode::More, 0x1008); }},
+       [&](Station& s) { s.LoadMainFile(bin, LoadMode::More, 0x1008); }},
       {"data load with a bad line", ControlId::LoadDataFlashFile1, badLine, nullptr,
-       [&](Station& s) { s.Workspace().LoadAreaFile(Area::Data, badLine); }},
+       [&](Station& s) { s.LoadAreaFile(Area::Data, badLine); }},
       {"binary ext load", ControlId::LoadBootFlash1, bin, nullptr,
-       [&](Station& s) { s.Workspace().LoadAreaFile(Area::Ext, bin); }},
+       [&](Station& s) { s.LoadAreaFile(Area::Ext, bin); }},
       {"load more of a missing file", ControlId::SpdBtnLodMore, missing, nullptr,
-       [&](Station& s) { s.Workspace().LoadMainFile(missing, LoadMode::More); }},
+       [&](Station& s) { s.LoadMainFile(missing, LoadMode::More); }},
       {"binary first load, offset dialog closed", ControlId::SpdBtnOpen, bin, nullptr,
-       [&](Station& s) { s.Workspace().LoadMainFile(bin, LoadMode::First); }},
+       [&](Station& s) { s.LoadMainFile(bin, LoadMode::First); }},
       {"load more as a main area load", ControlId::SpdBtnLodMore, records, nullptr,
-       [&](Station& s) { s.Workspace().LoadAreaFile(Area::Main, records); }},
+       [&](Station& s) { s.LoadAreaFile(Area::Main, records); }},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     prompter.messages.clear();
     twinPrompter.messages.clear();
     prompter.onDialog = [&](platform::DialogId) {
-      station->OffsetDialog.FormShow();
+      station->OffsetDialog().FormShow();
       if (!step.offsetText) return platform::DialogResult::Closed;
-      station->OffsetDialog.EditOfsAddr = step.offsetText;
-      station->OffsetDialog.BitBtn1Click();
+      station->OffsetDialog().EditOfsAddr = step.offsetText;
+      station->OffsetDialog().BitBtn1Click();
       return platform::DialogResult::Ok;
     };
-    const std::size_t linesBefore = LineCount(), twinLinesBefore = twin.Window.Info().Lines().size();
+    const std::size_t linesBefore = LineCount(), twinLinesBefore = twin.Core().Log().Lines().size();
     Run(step.command, step.chosen);
-    step.operation(twin);
+    step.operation(twin.Core());
     ExpectSameState({*station, linesBefore, prompter}, {twin, twinLinesBefore, twinPrompter});
   }
   prompter.onDialog = nullptr;
@@ -462,10 +465,10 @@ TEST_F(ImageCommandsTest, TheOperationsDoWhatTheCommandsDoWithoutAnyDialog) {
     const std::filesystem::path byCommand = workDir.path() / "command.out", byOperation = workDir.path() / "op.out";
     prompter.Choose(byCommand.string(), save.entry);
     station->Activate(save.command);
-    EXPECT_TRUE(twin.Workspace().SaveArea(save.area, byOperation.string(), save.format));
+    EXPECT_TRUE(twin.Core().SaveArea(save.area, byOperation.string(), save.format));
     EXPECT_EQ(testing::ReadFile(byCommand), testing::ReadFile(byOperation));
   }
-  EXPECT_FALSE(twin.Workspace().SaveArea(Area::Main, (workDir.path() / "no-such-folder" / "a.hex").string(),
+  EXPECT_FALSE(twin.Core().SaveArea(Area::Main, (workDir.path() / "no-such-folder" / "a.hex").string(),
                                          SaveFormat::IntelHex));
   ASSERT_EQ(twinPrompter.messages.size(), 1u);
   EXPECT_EQ(twinPrompter.messages[0].kind, platform::MessageKind::Error);
@@ -491,18 +494,18 @@ TEST_F(ImageCommandsTest, UpdatingMainViewRowsRedrawsOnlyTheRowsHoldingTheAddres
   SelectPart(kRH850);
   Run(ControlId::SpdBtnOpen, File("fw.hex", {IntelRecord(0x0000, 0, {0})}));
   RowRecorder recorder;
-  station->Window.AddListener(&recorder);
-  station->Workspace().UpdateMainViewRows(0x3F0, 0x3F3);
-  station->Workspace().UpdateMainViewRows(0x3FE, 0x401);
-  station->Workspace().UpdateMainViewRows(0x20, 0x10);
-  station->Window.RemoveListener(&recorder);
+  station->Window().AddListener(&recorder);
+  Writable().Workspace().UpdateMainViewRows(0x3F0, 0x3F3);
+  Writable().Workspace().UpdateMainViewRows(0x3FE, 0x401);
+  Writable().Workspace().UpdateMainViewRows(0x20, 0x10);
+  station->Window().RemoveListener(&recorder);
   EXPECT_EQ(recorder.changes,
             (std::vector<RowRecorder::Change>{{HexViewId::Main, 0x3F, 0x3F}, {HexViewId::Main, 0x3F, 0x40}}));
 }
 
 TEST_F(ImageCommandsTest, SavingDoesNothingBeforeAnObjectIsLoaded) {
   SelectPart(kRH850);
-  station->Images.DataFlashImage[0] = 0x12;  // e.g. read from a chip
+  Writable().Images().DataFlashImage[0] = 0x12;  // e.g. read from a chip
   for (ControlId command : {ControlId::SaveFile1, ControlId::SaveDataFlashtoFile1, ControlId::SavBootFlash1}) {
     Run(command, (workDir.path() / "out.bin").string());
   }
@@ -513,8 +516,8 @@ TEST_F(ImageCommandsTest, SavingDoesNothingBeforeAnObjectIsLoaded) {
 TEST_F(ImageCommandsTest, SavesWriteTheWholeAreaAtItsAddressesInTheChosenFormat) {
   SelectPart(kRH850);
   Run(ControlId::SpdBtnOpen, File("fw.hex", {IntelRecord(0x0000, 0, {0x11})}));
-  station->Images.DataFlashImage[0xFFFF] = 0x5D;
-  station->Images.ExtFlashImage[0x7FFF] = 0x5E;
+  Writable().Images().DataFlashImage[0xFFFF] = 0x5D;
+  Writable().Images().ExtFlashImage[0x7FFF] = 0x5E;
   struct Case {
     ControlId command;
     const char* name;

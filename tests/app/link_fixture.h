@@ -24,13 +24,13 @@ class LinkFixture : public StationFixture {
   /// Starts, scans and identifies the first `count` channels with the expected identity.
   void StartIdentified(int count) {
     StartWithUnits(count);
-    station->Timer2Timer();
+    station->Core().SearchTick();
     for (int i = 0; i < count; ++i) Feed(i, Frame(IdentifyReply("TamselGP8800")));
   }
 
   void Feed(int channel, const Bytes& bytes) { ports[channel].Feed(bytes); }
 
-  const std::vector<std::string>& Lines() const { return station->Window.Info().Lines(); }
+  const std::vector<std::string>& Lines() const { return station->Core().Log().Lines(); }
   /// The lines written since `from`, without their time stamps.
   std::vector<std::string> TextsSince(std::size_t from) const {
     std::vector<std::string> texts;
@@ -41,7 +41,7 @@ class LinkFixture : public StationFixture {
     }
     return texts;
   }
-  const app::GaugeState& Gauge(int channel) const { return station->Window.Gauge(channel); }
+  const window::GaugeState& Gauge(int channel) const { return station->Window().Gauge(channel); }
 };
 
 }  // namespace tamselgp::testing

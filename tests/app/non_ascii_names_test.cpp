@@ -61,11 +61,11 @@ TEST_F(NonAsciiNamesTest, SettingsAndFirmwareAreReadFromTheFoldersNamed) {
     return std::string(packed.begin(), packed.end());
   }());
   StartInFolders();
-  EXPECT_EQ(station->LogConfig.Config().customerFileName, customerLog) << "GenLogX.cfg was not read";
-  EXPECT_TRUE(station->Firmware().Ready);
+  EXPECT_EQ(station->LogConfig().Config().customerFileName, customerLog) << "GenLogX.cfg was not read";
+  EXPECT_TRUE(station->Core().Firmware().Ready);
   EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
 
-  for (int i = 0; i < 7; ++i) station->AppendInfo("line " + std::to_string(i));
+  for (int i = 0; i < 7; ++i) station->Core().AppendInfo("line " + std::to_string(i));
   station->FormClose();
   // The configuration is written back beside the program, the customer log where it names.
   EXPECT_NE(testing::ReadFile(programFolder / "GenLogX.cfg").find("SpcFile=" + customerLog), std::string::npos);
@@ -76,26 +76,26 @@ TEST_F(NonAsciiNamesTest, DialogsChoicesLoadSaveAndOpenTheFilesNamed) {
   StartInFolders();
   SelectPart(kPart);
   Write(lineFolder / PathFromUtf8("程序_Ωμέγα.hex"), ":0400100001020304E2\n:00000001FF\n");
-  const auto& main = station->Images.MainFlashImage;
+  const auto& main = station->Core().Images().MainFlashImage;
   const std::vector<std::uint8_t> loaded = {0x01, 0x02, 0x03, 0x04};
   auto bytesAt0x10 = [&main] { return std::vector<std::uint8_t>(main.begin() + 0x10, main.begin() + 0x14); };
 
   prompter.Choose(InLine("程序_Ωμέγα.hex"));
   station->SpdBtnOpenClick();
-  ASSERT_TRUE(station->State.ObjectLoaded);
-  EXPECT_EQ(station->State.ObjectFileName, "程序_Ωμέγα.hex");
+  ASSERT_TRUE(station->Core().State().ObjectLoaded);
+  EXPECT_EQ(station->Core().State().ObjectFileName, "程序_Ωμέγα.hex");
   EXPECT_EQ(bytesAt0x10(), loaded);
 
   struct Save {
     std::string chosen;  // as the dialog hands it over, without the extension the command adds
     int filterIndex;
     std::string saved;
-    void (Station::*command)();
+    void (window::StationWindow::*command)();
   };
-  for (const Save& save : {Save{"线体_3", 4, "线体_3.PQX", &Station::SavetoProject1Click},
-                           Save{"镜像_Образ", 2, "镜像_Образ.hex", &Station::SaveFile1Click},
-                           Save{"镜像_Образ", 3, "镜像_Образ.mot", &Station::SaveFile1Click},
-                           Save{"镜像_Образ", 1, "镜像_Образ.bin", &Station::SaveFile1Click}}) {
+  for (const Save& save : {Save{"线体_3", 4, "线体_3.PQX", &window::StationWindow::SavetoProject1Click},
+                           Save{"镜像_Образ", 2, "镜像_Образ.hex", &window::StationWindow::SaveFile1Click},
+                           Save{"镜像_Образ", 3, "镜像_Образ.mot", &window::StationWindow::SaveFile1Click},
+                           Save{"镜像_Образ", 1, "镜像_Образ.bin", &window::StationWindow::SaveFile1Click}}) {
     SCOPED_TRACE(save.saved);
     prompter.Choose(InLine(save.chosen), save.filterIndex);
     (station.get()->*save.command)();
@@ -108,8 +108,8 @@ TEST_F(NonAsciiNamesTest, DialogsChoicesLoadSaveAndOpenTheFilesNamed) {
   prompter.Choose(InLine("线体_3.PQX"));
   station->LoadProjectFile1Click();
   EXPECT_EQ(bytesAt0x10(), loaded);
-  EXPECT_EQ(station->State.ObjectFileName, "程序_Ωμέγα.hex");
-  EXPECT_EQ(station->Chip.SelectedChipName, kPart);
+  EXPECT_EQ(station->Core().State().ObjectFileName, "程序_Ωμέγα.hex");
+  EXPECT_EQ(station->Core().Chip().SelectedChipName, kPart);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "link_fixture.h"
 
 namespace tamselgp::app {
+using window::ControlId;
+using window::WindowModel;
 namespace {
 
 using platform::MessageKind;
@@ -21,8 +23,8 @@ class OperationCommandsTest : public testing::LinkFixture {
                              const std::string& address) {
     StartIdentified(units);
     SelectPart(std::string(kPart));
-    station->State.ObjectLoaded = true;
-    WindowModel& w = station->Window;
+    Writable().State().ObjectLoaded = true;
+    WindowModel& w = station->Window();
     w.SetChecked(ControlId::CheckBoxSN, true);
     w.SetChecked(ControlId::CheckBoxOnlineSN, true);
     w.SetText(ControlId::SNEdit, number);
@@ -54,9 +56,9 @@ TEST_F(OperationCommandsTest, TheFirstFailingGuardShowsItsBoxAndNothingIsSent) {
   StartIdentified(2);
   for (const GuardCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.command));
-    station->State.ObjectLoaded = c.objectLoaded;
-    station->State.ChipSelected = c.chipSelected;
-    station->Engine().Channel(0).Identified = c.channel0Identified ? 1 : 0;
+    Writable().State().ObjectLoaded = c.objectLoaded;
+    Writable().State().ChipSelected = c.chipSelected;
+    station->Core().Engine().Channel(0).Identified = c.channel0Identified ? 1 : 0;
     prompter.messages.clear();
     const std::size_t before0 = Writes(0), before1 = Writes(1);
     EXPECT_TRUE(station->Activate(c.command));
@@ -70,28 +72,28 @@ TEST_F(OperationCommandsTest, TheFirstFailingGuardShowsItsBoxAndNothingIsSent) {
 
 TEST_F(OperationCommandsTest, ASerialEditWithoutANumberStopsTheCommandBeforeTheChipGuard) {
   StartIdentified(1);
-  station->Window.SetText(ControlId::GainEdit, "0x02");
-  station->Window.SetText(ControlId::SNEdit, "12zz");
+  station->Window().SetText(ControlId::GainEdit, "0x02");
+  station->Window().SetText(ControlId::SNEdit, "12zz");
   station->Activate(ControlId::SpdBtnBlankChk);
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].text, "'12zz' is not a valid integer value");
-  EXPECT_EQ(station->Settings.SerialStep, 2) << "the edit read before the bad one keeps its value";
+  EXPECT_EQ(station->Core().Settings().SerialStep, 2) << "the edit read before the bad one keeps its value";
 
   prompter.messages.clear();
-  station->Window.SetText(ControlId::SNEdit, "$1F");
+  station->Window().SetText(ControlId::SNEdit, "$1F");
   station->Activate(ControlId::SpdBtnBlankChk);
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].text, "请选择并确认芯片型号！");
-  EXPECT_EQ(station->Settings.SerialNumber, 0x1Fu);
+  EXPECT_EQ(station->Core().Settings().SerialNumber, 0x1Fu);
 }
 
 TEST_F(OperationCommandsTest, SettingsAreReadAsTheControlsEncodeThem) {
   StartIdentified(1);
-  station->Settings.InterfaceFlags = 0xE8;  // bit 5 belongs to the chip configuration, 3, 6, 7 to nobody
-  station->Settings.AreaFlags = 0xA0;
-  station->Settings.AreaSummary = 0x1F;
+  Writable().Settings().InterfaceFlags = 0xE8;  // bit 5 belongs to the chip configuration, 3, 6, 7 to nobody
+  Writable().Settings().AreaFlags = 0xA0;
+  Writable().Settings().AreaSummary = 0x1F;
   ASSERT_TRUE(station->CollectSettings());  // the window's defaults
-  const model::ProgramSettings& s = station->Settings;
+  const model::ProgramSettings& s = station->Core().Settings();
   EXPECT_EQ(s.PowerFlags, 0x16);
   EXPECT_EQ(s.InterfaceFlags, 0x25);
   EXPECT_EQ(s.AreaFlags, 0xAF);
@@ -101,7 +103,7 @@ TEST_F(OperationCommandsTest, SettingsAreReadAsTheControlsEncodeThem) {
   EXPECT_EQ(s.SerialAddress, 0x3F0u);
   EXPECT_FALSE(s.OnlineSerial);
 
-  WindowModel& w = station->Window;
+  WindowModel& w = station->Window();
   w.SetItemIndex(ControlId::RadioGroupRST, 1);
   w.SetChecked(ControlId::CheckBoxPwrOff, false);
   w.SetItemIndex(ControlId::RadioGroupVol, 0);
@@ -132,22 +134,22 @@ TEST_F(OperationCommandsTest, SettingsAreReadAsTheControlsEncodeThem) {
 
 TEST_F(OperationCommandsTest, ProgramStepsAndStampsTheSerialNumberOnce) {
   StartWithOnlineSerial(2, "0x00000010", "0x01", "0x100");
-  WindowModel& w = station->Window;
+  WindowModel& w = station->Window();
   station->Activate(ControlId::SpdBtnProg);
   EXPECT_EQ(w.Text(ControlId::SNEdit), "0x00000011");
-  const auto& image = station->Images.MainFlashImage;
+  const auto& image = station->Core().Images().MainFlashImage;
   EXPECT_EQ(image[0x100], 0x11);
   EXPECT_EQ(image[0x101], 0x00);
   EXPECT_EQ(image[0x103], 0x00);
   EXPECT_EQ(image[0x104], 0xFF);
-  EXPECT_EQ(station->Channel(0).Busy, 1);
-  EXPECT_EQ(station->Channel(1).Busy, 1);
+  EXPECT_EQ(station->Core().Channel(0).Busy, 1);
+  EXPECT_EQ(station->Core().Channel(1).Busy, 1);
 }
 
 TEST_F(OperationCommandsTest, ASerialNumberThatWouldNotFitTheMainImageRefusesTheCommand) {
   StartWithOnlineSerial(1, "0x00000010", "1", "0");
-  WindowModel& w = station->Window;
-  const auto& image = station->Images.MainFlashImage;
+  WindowModel& w = station->Window();
+  const auto& image = station->Core().Images().MainFlashImage;
   ASSERT_EQ(image.size(), 0x800000u);
   constexpr std::uint32_t lastFit = 0x7FFFFC;
   const std::size_t identifyWrites = Writes(0);
@@ -173,8 +175,8 @@ TEST_F(OperationCommandsTest, FirmwareUpgradeWithoutAFirmwareFileOrUnitSaysNoDev
   const std::size_t identifyWrites = Writes(0);
   // Two units but no firmware file; then a firmware file but no unit.
   for (bool firmwareReady : {false, true}) {
-    station->Firmware().Ready = firmwareReady;
-    if (firmwareReady) station->State.FoundCount = 0;
+    Writable().Firmware().Ready = firmwareReady;
+    if (firmwareReady) Writable().State().FoundCount = 0;
     prompter.messages.clear();
     station->Activate(ControlId::DoFirmwareUpgrade1);
     ASSERT_EQ(prompter.messages.size(), 1u) << firmwareReady;
@@ -186,19 +188,19 @@ TEST_F(OperationCommandsTest, FirmwareUpgradeWithoutAFirmwareFileOrUnitSaysNoDev
 TEST_F(OperationCommandsTest, BroadcastCoversIdentifiedChannelsBelowFoundCountOnly) {
   StartIdentified(3);
   SelectPart(std::string(kPart));
-  station->Engine().Channel(1).Identified = 0;
-  station->State.FoundCount = 2;  // units answered on channels 0 and 2
-  station->Engine().Channel(0).AutoSequence = 1;
+  station->Core().Engine().Channel(1).Identified = 0;
+  Writable().State().FoundCount = 2;  // units answered on channels 0 and 2
+  station->Core().Engine().Channel(0).AutoSequence = 1;
   const std::size_t before[3] = {Writes(0), Writes(1), Writes(2)};
   station->Activate(ControlId::ChipErase1);
   EXPECT_EQ(Writes(0), before[0] + 1);
   EXPECT_EQ(Writes(1), before[1]);
   EXPECT_EQ(Writes(2), before[2]) << "channel 2 lies beyond the found count";
-  EXPECT_EQ(station->Channel(0).AutoSequence, 0);
+  EXPECT_EQ(station->Core().Channel(0).AutoSequence, 0);
 
   station->Activate(ControlId::ReadMainFlash1);  // channel 0 is busy with the erase: nothing
   EXPECT_EQ(Writes(0), before[0] + 1);
-  station->Engine().Channel(0).Busy = 0;
+  station->Core().Engine().Channel(0).Busy = 0;
   station->Activate(ControlId::ReadMainFlash1);
   EXPECT_EQ(Writes(0), before[0] + 2);
   EXPECT_EQ(Writes(2), before[2]);
@@ -207,15 +209,15 @@ TEST_F(OperationCommandsTest, BroadcastCoversIdentifiedChannelsBelowFoundCountOn
 TEST_F(OperationCommandsTest, DownloadDrawsItsTagAndCarriesTheFileName) {
   StartIdentified(1);
   SelectPart(std::string(kPart));
-  station->State.ObjectLoaded = true;
-  station->State.ObjectFileName = "object.hex";
+  Writable().State().ObjectLoaded = true;
+  Writable().State().ObjectFileName = "object.hex";
   random.values = {0x1A5};
   station->Activate(ControlId::Downloading1);
-  EXPECT_EQ(station->DownloadRandom(), 0xA5);
-  EXPECT_EQ(station->Engine().Sources().DownloadTag, 0xA5);
-  EXPECT_EQ(station->Engine().Sources().ObjectFileName, "object.hex");
-  EXPECT_EQ(station->Engine().Sources().FoundCount, 1);
-  EXPECT_EQ(station->Channel(0).Busy, 1);
+  EXPECT_EQ(station->Core().DownloadRandom(), 0xA5);
+  EXPECT_EQ(station->Core().Engine().Sources().DownloadTag, 0xA5);
+  EXPECT_EQ(station->Core().Engine().Sources().ObjectFileName, "object.hex");
+  EXPECT_EQ(station->Core().Engine().Sources().FoundCount, 1);
+  EXPECT_EQ(station->Core().Channel(0).Busy, 1);
 }
 
 }  // namespace
@@ -229,15 +231,15 @@ class OffLineStartTest : public testing::LinkFixture {};
 TEST_F(OffLineStartTest, PortsReopenUnitsRestartAndChannelsAreNoLongerIdentified) {
   StartIdentified(3);
   SelectPart("R7F701401xxxx");
-  station->Engine().Channel(1).Busy = 1;
+  station->Core().Engine().Channel(1).Busy = 1;
   for (int c = 0; c < 3; ++c) ports[c].writes.clear();
   const int opensBefore = ports[0].opens;
   station->Activate(ControlId::StartOffLineProgram1);
   EXPECT_EQ(sleeper.waits.back(), 50);
   for (int c = 0; c < 3; ++c) {
     SCOPED_TRACE(c);
-    EXPECT_EQ(station->Channel(c).Identified, 0);
-    EXPECT_EQ(station->Channel(c).Busy, 0);
+    EXPECT_EQ(station->Core().Channel(c).Identified, 0);
+    EXPECT_EQ(station->Core().Channel(c).Busy, 0);
     ASSERT_EQ(ports[c].writes.size(), 1u);
     testing::Bytes in = ports[c].writes[0];
     std::size_t inLength = in.size();

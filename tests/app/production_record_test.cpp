@@ -15,6 +15,9 @@
 #include "text/hex_text.h"
 
 namespace tamselgp::app {
+using window::ControlId;
+using window::GaugeColour;
+using window::WindowModel;
 namespace {
 
 using testing::Frame;
@@ -48,7 +51,7 @@ class ProductionRecordTest : public testing::LinkFixture {
   /// The record's lines, each read back as JSON.
   std::vector<log::JsonObject> Record() const {
     std::vector<log::JsonObject> lines;
-    std::istringstream text(testing::ReadFile(station->Recorder().File()));
+    std::istringstream text(testing::ReadFile(station->Core().Recorder().File()));
     for (std::string line; std::getline(text, line);) {
       std::optional<log::JsonObject> object = log::ParseFlatJsonObject(line);
       EXPECT_TRUE(object) << line;
@@ -57,25 +60,25 @@ class ProductionRecordTest : public testing::LinkFixture {
     return lines;
   }
   void Ticks(int count) {
-    for (int i = 0; i < count; ++i) station->Timer1Timer();
+    for (int i = 0; i < count; ++i) station->Core().SupervisionTick();
   }
 };
 
 TEST_F(ProductionRecordTest, EachUnitOperationEndsInOneLineWithItsUnitPortIdentityAndOutcome) {
   TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   StartWithUnits(3);
-  station->Timer2Timer();
+  station->Core().SearchTick();
   Feed(0, Frame(testing::IdentifyReply("TamselGP8800")));
   Feed(1, Frame(testing::IdentifyReply("TamselGP8800 V2.1")));
   Feed(2, Frame(testing::IdentifyReply("TamselGP8800")));
   SelectPart(std::string(kPart));
-  EXPECT_EQ(station->Recorder().File(), appDir.path() / "RuzodiLogS" / "production-record.jsonl");
+  EXPECT_EQ(station->Core().Recorder().File(), appDir.path() / "RuzodiLogS" / "production-record.jsonl");
 
   station->Activate(ControlId::SpdBtnErase);
   Feed(0, Frame(Reply({0x06})));
   Feed(1, Frame(Reply({0x45})));
   // Unit 3 stays silent for the erase's budget.
-  Ticks(operations::StepBudget(link::PendingCode::Erase, station->Chip, station->Settings));
+  Ticks(operations::StepBudget(link::PendingCode::Erase, station->Core().Chip(), station->Core().Settings()));
 
   std::vector<log::JsonObject> record = Record();
   ASSERT_EQ(record.size(), 3u);
@@ -105,8 +108,8 @@ TEST_F(ProductionRecordTest, SerialNumbersAndTheMainSumAreThoseTheOperationBegan
   TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   StartIdentified(2);
   SelectPart(std::string(kPart));
-  station->State.ObjectLoaded = true;
-  WindowModel& w = station->Window;
+  Writable().State().ObjectLoaded = true;
+  WindowModel& w = station->Window();
   w.SetChecked(ControlId::CheckBoxSN, true);
   w.SetText(ControlId::SNEdit, "0x00000100");
   w.SetText(ControlId::GainEdit, "0x03");
@@ -114,7 +117,7 @@ TEST_F(ProductionRecordTest, SerialNumbersAndTheMainSumAreThoseTheOperationBegan
 
   // A download tells each unit its own first serial number.
   station->Activate(ControlId::SpdBtnDownLoad);
-  const std::string sum = "0x" + text::HexText(station->Sums.MainVerifySum, 8);
+  const std::string sum = "0x" + text::HexText(station->Core().Sums().MainVerifySum, 8);
   Feed(0, Frame(Reply({0x45})));
   Feed(1, Frame(Reply({0x45})));
   // With on-line serial numbers, Auto stamps one number into the image; the next Auto steps it again.
@@ -140,7 +143,7 @@ TEST_F(ProductionRecordTest, ARecordThatCannotBeWrittenIsSaidOnceAndProductionGo
   StartIdentified(2);
   SelectPart(std::string(kPart));
   Listener listener;
-  station->Recorder().AddListener(listener);
+  station->Core().AddRecordListener(listener);
   for (int round = 0; round < 2; ++round) {
     station->Activate(ControlId::SpdBtnBlankChk);
     Feed(0, Frame(Reply({0x45})));
@@ -166,10 +169,10 @@ TEST_F(ProductionRecordTest, OperationsRunningAtShutdownAreRecordedAsInterrupted
   StartIdentified(3);
   SelectPart(std::string(kPart));
   Listener listener;
-  station->Recorder().AddListener(listener);
+  station->Core().AddRecordListener(listener);
   station->Activate(ControlId::SpdBtnErase);
   Feed(0, Frame(Reply({0x06})));
-  station->Recorder().SetCloseCause("interrupted by SIGTERM");
+  station->Core().SetCloseCause("interrupted by SIGTERM");
   const std::size_t before = Lines().size();
   station->FormClose();
   Ticks(link::kWatchdogOnStart);
@@ -219,11 +222,11 @@ TEST_F(ProductionRecordTest, AHangUpEndsTheRunningOperationAsFailed) {
   StartIdentified(1);
   SelectPart(std::string(kPart));
   Listener listener;
-  station->Recorder().AddListener(listener);
+  station->Core().AddRecordListener(listener);
   station->Activate(ControlId::SpdBtnErase);
   const std::size_t before = TextsSince(0).size();
-  station->Engine().OnHangUp(0);
-  station->Engine().OnHangUp(0);  // nothing is running any more
+  station->Core().Engine().OnHangUp(0);
+  station->Core().Engine().OnHangUp(0);  // nothing is running any more
   ASSERT_EQ(listener.ended.size(), 1u);
   EXPECT_EQ(listener.ended[0].result, operations::OperationResult::Failed);
   EXPECT_EQ(listener.ended[0].error, "the unit's port went away (hang-up)");

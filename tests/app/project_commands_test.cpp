@@ -17,6 +17,9 @@
 #include "support/station_fixture.h"
 
 namespace tamselgp::app {
+using window::ControlId;
+using window::ControlState;
+using window::WindowModel;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -88,13 +91,14 @@ struct Snapshot {
   std::string chipShown;
 };
 
-Snapshot Take(const Station& s) {
-  return {s.Chip.SelectedChipName,     s.State.ObjectFileName,
-          s.State.ObjectLoaded,        s.State.ProjectFlags,
-          ChipFields(s.Chip),          SettingFields(s.Settings),
-          SumFields(s.Sums, s.Config), s.Config.Bytes,
-          s.Images.MainFlashImage,     s.Images.DataFlashImage,
-          SettingsControls(s.Window),  s.Window.Text(ControlId::MCUNameEdit)};
+Snapshot Take(const window::StationWindow& w) {
+  const Station& s = w.Core();
+  return {s.Chip().SelectedChipName,     s.State().ObjectFileName,
+          s.State().ObjectLoaded,        s.State().ProjectFlags,
+          ChipFields(s.Chip()),          SettingFields(s.Settings()),
+          SumFields(s.Sums(), s.Config()), s.Config().Bytes,
+          s.Images().MainFlashImage,     s.Images().DataFlashImage,
+          SettingsControls(w.Window()),  w.Window().Text(ControlId::MCUNameEdit)};
 }
 
 void ExpectSame(const Snapshot& was, const Snapshot& is) {
@@ -151,23 +155,24 @@ class ProjectCommandsTest : public testing::StationFixture {
   /// A 2 MiB chip with every byte of its areas, its names, settings, configuration and sums set.
   void MakeProjectState() {
     SelectPart(kPart);
-    Station& s = *station;
+    window::StationWindow& s = *station;
+    StationTestAccess state = Writable();
     for (std::size_t i = 0; i < kMainBytes; ++i) {
-      s.Images.MainFlashImage[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+      state.Images().MainFlashImage[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
     }
     // Only the first DataFlashKB bytes of the data image travel (bytes, not KiB).
-    for (std::size_t i = 0; i < s.Chip.DataFlashKB; ++i)
-      s.Images.DataFlashImage[i] = static_cast<std::uint8_t>(0xA0 + i);
-    s.State.ObjectLoaded = true;
-    s.State.ObjectFileName = "app-v1.hex";
-    s.Chip.ProtectionByte = 0x7F;  // the chip's default is 0xFF
-    s.Settings.InterfaceFlags |= 0x20;
-    s.Settings.AreaFlags |= 0x20;
-    for (std::size_t i = 0; i < chip::kConfigBlockSize; ++i) s.Config.Bytes[i] = static_cast<std::uint8_t>(i * 5);
-    chip::RecomputeConfigSums(s.Config);
-    WindowModel& w = s.Window;
+    for (std::size_t i = 0; i < state.Chip().DataFlashKB; ++i)
+      state.Images().DataFlashImage[i] = static_cast<std::uint8_t>(0xA0 + i);
+    state.State().ObjectLoaded = true;
+    state.State().ObjectFileName = "app-v1.hex";
+    state.Chip().ProtectionByte = 0x7F;  // the chip's default is 0xFF
+    state.Settings().InterfaceFlags |= 0x20;
+    state.Settings().AreaFlags |= 0x20;
+    for (std::size_t i = 0; i < chip::kConfigBlockSize; ++i) state.Config().Bytes[i] = static_cast<std::uint8_t>(i * 5);
+    chip::RecomputeConfigSums(state.Config());
+    WindowModel& w = s.Window();
     w.SetChecked(ControlId::ChkBoxCrcEN, false);
-    s.Workspace().RefreshImageViews();  // the sums, and the area boxes by what the images hold
+    state.Workspace().RefreshImageViews();  // the sums, and the area boxes by what the images hold
     w.SetItemIndex(ControlId::RadioGroupRST, 0);
     w.SetChecked(ControlId::CheckBoxPwrOff, false);
     w.SetItemIndex(ControlId::RadioGroupVol, 0);
@@ -201,8 +206,8 @@ class ProjectCommandsTest : public testing::StationFixture {
   /// Another chip, blank images and other settings: what an open has to replace.
   void ChangeState() {
     SelectPart(kOther);
-    image::ClearImages(station->Images);
-    WindowModel& w = station->Window;
+    image::ClearImages(Writable().Images());
+    WindowModel& w = station->Window();
     w.SetItemIndex(ControlId::ComboBoxClk, 1);
     w.SetValue(ControlId::SpinEditPwrOn, 100);
     w.SetText(ControlId::SNEdit, "0x00000001");
@@ -211,7 +216,7 @@ class ProjectCommandsTest : public testing::StationFixture {
     station->CheckBoxSNClick();
     w.SetChecked(ControlId::CheckBoxCtrl, false);
     station->CheckBoxCtrlClick();
-    station->Workspace().RefreshImageViews();
+    app::StationTestAccess(station->Core()).Workspace().RefreshImageViews();
     prompter.messages.clear();
   }
 
@@ -221,10 +226,10 @@ class ProjectCommandsTest : public testing::StationFixture {
   }
 
   std::vector<std::string> LinesSince(std::size_t from) const {
-    const auto& lines = station->Window.Info().Lines();
+    const auto& lines = station->Core().Log().Lines();
     return {lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end()};
   }
-  std::size_t LineCount() const { return station->Window.Info().Lines().size(); }
+  std::size_t LineCount() const { return station->Core().Log().Lines().size(); }
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
     for (const auto& m : prompter.messages) texts.push_back(m.text);
@@ -258,14 +263,14 @@ TEST_F(ProjectCommandsTest, SavedTwoMiBProjectOpensWithEverythingRestored) {
   EXPECT_EQ(lines[1], kStamp + std::string("Project File Open Success!"));
   EXPECT_EQ(lines[2], kStamp + std::string("Chip of \"") + kPart + "\" is Selected!");  // the names differed
   ExpectSame(saved, Take(*station));
-  EXPECT_EQ(station->Window.Text(ControlId::GainEdit), "0x270F");
-  EXPECT_EQ(station->Window.Text(ControlId::ProductEdit), "app-v1.hex");
-  EXPECT_EQ(station->Window.StatusText(2), "app-v1.hex");
-  EXPECT_EQ(station->State.FileEndAddress, 0x1FFFFFu);
-  EXPECT_EQ(station->State.ProjectModelName, "TamselGP8700");
+  EXPECT_EQ(station->Window().Text(ControlId::GainEdit), "0x270F");
+  EXPECT_EQ(station->Window().Text(ControlId::ProductEdit), "app-v1.hex");
+  EXPECT_EQ(station->Window().StatusText(2), "app-v1.hex");
+  EXPECT_EQ(station->Core().State().FileEndAddress, 0x1FFFFFu);
+  EXPECT_EQ(station->Core().State().ProjectModelName, "TamselGP8700");
   // The controls read back give the settings that were saved.
   ASSERT_TRUE(station->CollectSettings());
-  EXPECT_EQ(SettingFields(station->Settings), saved.settings);
+  EXPECT_EQ(SettingFields(station->Core().Settings()), saved.settings);
 }
 
 TEST_F(ProjectCommandsTest, NothingOfAnEarlierObjectRidesAlongIntoAnOpenedProject) {
@@ -273,16 +278,16 @@ TEST_F(ProjectCommandsTest, NothingOfAnEarlierObjectRidesAlongIntoAnOpenedProjec
   const auto path = Save("line1.PQX");
   // An earlier object with bytes where the project holds none: data flash past its first DataFlashKB
   // bytes, the ext flash, the main image past the chip's main flash.
-  const std::size_t dataKB = station->Chip.DataFlashKB;
-  station->Images.DataFlashImage[dataKB + 5] = 0x11;
-  station->Images.ExtFlashImage[7] = 0x22;
-  station->Images.MainFlashImage[kMainBytes + 3] = 0x33;
+  const std::size_t dataKB = station->Core().Chip().DataFlashKB;
+  Writable().Images().DataFlashImage[dataKB + 5] = 0x11;
+  Writable().Images().ExtFlashImage[7] = 0x22;
+  Writable().Images().MainFlashImage[kMainBytes + 3] = 0x33;
   Open(path);
-  ASSERT_TRUE(station->State.ObjectLoaded);
-  EXPECT_EQ(station->Images.DataFlashImage[dataKB - 1], static_cast<std::uint8_t>(0xA0 + dataKB - 1));
-  EXPECT_EQ(station->Images.DataFlashImage[dataKB + 5], 0xFF);
-  EXPECT_EQ(station->Images.ExtFlashImage[7], 0xFF);
-  EXPECT_EQ(station->Images.MainFlashImage[kMainBytes + 3], 0xFF);
+  ASSERT_TRUE(station->Core().State().ObjectLoaded);
+  EXPECT_EQ(station->Core().Images().DataFlashImage[dataKB - 1], static_cast<std::uint8_t>(0xA0 + dataKB - 1));
+  EXPECT_EQ(station->Core().Images().DataFlashImage[dataKB + 5], 0xFF);
+  EXPECT_EQ(station->Core().Images().ExtFlashImage[7], 0xFF);
+  EXPECT_EQ(station->Core().Images().MainFlashImage[kMainBytes + 3], 0xFF);
 }
 
 TEST_F(ProjectCommandsTest, TwoSavesOfOneStateDifferAsFilesAndReadAlike) {
@@ -318,7 +323,7 @@ TEST_F(ProjectCommandsTest, DamagedProjectLeavesTheStationAsItWas) {
   const Bytes sound = FileBytes(Save("sound.PQX"));
   ASSERT_EQ(sound.size(), kSumAt + 4 + 256);
   ChangeState();
-  station->Images.MainFlashImage[0x100] = 0x42;  // something of the station's own, not blank
+  Writable().Images().MainFlashImage[0x100] = 0x42;  // something of the station's own, not blank
   const Snapshot before = Take(*station);
 
   struct Case {
@@ -358,7 +363,7 @@ TEST_F(ProjectCommandsTest, DamagedProjectLeavesTheStationAsItWas) {
     file[c.at] ^= 0x01;
     prompter.messages.clear();
     const std::size_t lines = LineCount();
-    EXPECT_FALSE(station->OpenProject(WriteBytes("damaged.PQX", file).string()));
+    EXPECT_FALSE(station->Core().OpenProject(WriteBytes("damaged.PQX", file).string()));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCorrupted});
     EXPECT_EQ(LinesSince(lines).at(1), kStamp + std::string(kCorrupted));
     ExpectSame(before, Take(*station));
@@ -366,7 +371,7 @@ TEST_F(ProjectCommandsTest, DamagedProjectLeavesTheStationAsItWas) {
   // The trailing filler is not read.
   Bytes filler = sound;
   filler[kSumAt + 4 + 100] ^= 0x01;
-  EXPECT_TRUE(station->OpenProject(WriteBytes("filler.PQX", filler).string()));
+  EXPECT_TRUE(station->Core().OpenProject(WriteBytes("filler.PQX", filler).string()));
 }
 
 TEST_F(ProjectCommandsTest, NotAProjectShortAndHostileFilesChangeNothing) {
@@ -407,7 +412,7 @@ TEST_F(ProjectCommandsTest, NotAProjectShortAndHostileFilesChangeNothing) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.file.size()));
     prompter.messages.clear();
     const std::size_t lines = LineCount();
-    EXPECT_FALSE(station->OpenProject(WriteBytes("bad.PQX", c.file).string()));
+    EXPECT_FALSE(station->Core().OpenProject(WriteBytes("bad.PQX", c.file).string()));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
     const std::vector<std::string> added = LinesSince(lines);
     ASSERT_EQ(added.size(), 3u);
@@ -424,10 +429,10 @@ TEST_F(ProjectCommandsTest, AbsurdContentThatPassesTheSumIsRefusedAndChangesNoth
   MakeProjectState();
   const Bytes sound = FileBytes(Save("sound.PQX"));
   ChangeState();
-  station->Images.MainFlashImage[0x100] = 0x42;
+  Writable().Images().MainFlashImage[0x100] = 0x42;
   const Snapshot before = Take(*station);
-  const std::string productBefore = station->Window.Text(ControlId::ProductEdit);
-  const std::string fileLineBefore = station->Window.StatusText(2);
+  const std::string productBefore = station->Window().Text(ControlId::ProductEdit);
+  const std::string fileLineBefore = station->Window().StatusText(2);
 
   struct Case {
     const char* name;
@@ -482,15 +487,15 @@ TEST_F(ProjectCommandsTest, AbsurdContentThatPassesTheSumIsRefusedAndChangesNoth
     Resum(file);
     prompter.messages.clear();
     const std::size_t lines = LineCount();
-    EXPECT_FALSE(station->OpenProject(WriteBytes("absurd.PQX", file).string()));
+    EXPECT_FALSE(station->Core().OpenProject(WriteBytes("absurd.PQX", file).string()));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCorrupted});
     const std::vector<std::string> added = LinesSince(lines);
     ASSERT_EQ(added.size(), 3u);
     EXPECT_EQ(added[1], kStamp + std::string(kCorrupted));
     EXPECT_NE(added[2].find(c.reason), std::string::npos) << added[2];
     ExpectSame(before, Take(*station));
-    EXPECT_EQ(station->Window.Text(ControlId::ProductEdit), productBefore);
-    EXPECT_EQ(station->Window.StatusText(2), fileLineBefore);
+    EXPECT_EQ(station->Window().Text(ControlId::ProductEdit), productBefore);
+    EXPECT_EQ(station->Window().StatusText(2), fileLineBefore);
   }
 }
 
@@ -514,13 +519,13 @@ TEST_F(ProjectCommandsTest, VerifySumOfEitherChoiceOpens) {
   for (const bool crc : {true, false}) {
     SCOPED_TRACE(crc);
     MakeProjectState();
-    station->Window.SetChecked(ControlId::ChkBoxCrcEN, crc);
-    station->Workspace().RefreshImageViews();
-    station->Window.SetChecked(ControlId::ChkBoxCrcEN, !crc);  // toggled after: nothing recomputed
+    station->Window().SetChecked(ControlId::ChkBoxCrcEN, crc);
+    app::StationTestAccess(station->Core()).Workspace().RefreshImageViews();
+    station->Window().SetChecked(ControlId::ChkBoxCrcEN, !crc);  // toggled after: nothing recomputed
     const auto path = Save("either.PQX");
     ChangeState();
-    EXPECT_TRUE(station->OpenProject(path.string()));
-    EXPECT_EQ(station->Chip.SelectedChipName, kPart);
+    EXPECT_TRUE(station->Core().OpenProject(path.string()));
+    EXPECT_EQ(station->Core().Chip().SelectedChipName, kPart);
   }
 }
 
@@ -530,16 +535,16 @@ TEST_F(ProjectCommandsTest, ProjectOfEverySeriesOpens) {
     const std::string part(series.parts.back());
     SCOPED_TRACE(part);
     SelectPart(part);
-    image::ClearImages(station->Images);
-    station->Images.MainFlashImage[1] = 0x5A;
-    station->State.ObjectLoaded = true;
-    station->Workspace().RefreshImageViews();
+    image::ClearImages(Writable().Images());
+    Writable().Images().MainFlashImage[1] = 0x5A;
+    Writable().State().ObjectLoaded = true;
+    app::StationTestAccess(station->Core()).Workspace().RefreshImageViews();
     const auto path = Save("series.PQX");
     SelectPart(kOther);
     prompter.messages.clear();
-    EXPECT_TRUE(station->OpenProject(path.string())) << (BoxTexts().empty() ? "" : BoxTexts().front());
-    EXPECT_EQ(station->Chip.SelectedChipName, part);
-    EXPECT_EQ(station->Images.MainFlashImage[1], 0x5A);
+    EXPECT_TRUE(station->Core().OpenProject(path.string())) << (BoxTexts().empty() ? "" : BoxTexts().front());
+    EXPECT_EQ(station->Core().Chip().SelectedChipName, part);
+    EXPECT_EQ(station->Core().Images().MainFlashImage[1], 0x5A);
   }
 }
 
@@ -547,10 +552,10 @@ TEST_F(ProjectCommandsTest, ProjectOfEverySeriesOpens) {
 // warning line before the "Created" line; the file is written all the same and opens without them.
 TEST_F(ProjectCommandsTest, DataFlashBytesPastWhatAProjectStoresAreLeftOutWithAWarning) {
   MakeProjectState();
-  const std::size_t stored = station->Chip.DataFlashKB;  // 32 bytes of the 32 KiB
-  station->Images.DataFlashImage[stored] = 0x00;
-  station->Images.DataFlashImage[32 * 1024 - 1] = 0x01;
-  station->Images.DataFlashImage[32 * 1024] = 0x02;  // past the chip's data flash: not the project's concern
+  const std::size_t stored = station->Core().Chip().DataFlashKB;  // 32 bytes of the 32 KiB
+  Writable().Images().DataFlashImage[stored] = 0x00;
+  Writable().Images().DataFlashImage[32 * 1024 - 1] = 0x01;
+  Writable().Images().DataFlashImage[32 * 1024] = 0x02;  // past the chip's data flash: not the project's concern
   const std::size_t before = LineCount();
   const auto path = Save("lossy.PQX");
   ASSERT_TRUE(std::filesystem::is_regular_file(path));
@@ -559,12 +564,12 @@ TEST_F(ProjectCommandsTest, DataFlashBytesPastWhatAProjectStoresAreLeftOutWithAW
   EXPECT_EQ(lines[0], kStamp + std::string("Warning: a project stores only the first 32 bytes of the data flash; 2 "
                                            "bytes after them are not blank and are left out."));
   EXPECT_EQ(lines[1], kStamp + std::string("Created Project File : ") + path.string());
-  EXPECT_EQ(station->ProjectDataLeftOutText(), lines[0].substr(std::string(kStamp).size()));
-  ASSERT_TRUE(station->OpenProject(path.string()));
-  EXPECT_EQ(station->Images.DataFlashImage[stored - 1], static_cast<std::uint8_t>(0xA0 + stored - 1));
-  EXPECT_EQ(station->Images.DataFlashImage[stored], 0xFF);
+  EXPECT_EQ(station->Core().ProjectDataLeftOutText(), lines[0].substr(std::string(kStamp).size()));
+  ASSERT_TRUE(station->Core().OpenProject(path.string()));
+  EXPECT_EQ(station->Core().Images().DataFlashImage[stored - 1], static_cast<std::uint8_t>(0xA0 + stored - 1));
+  EXPECT_EQ(station->Core().Images().DataFlashImage[stored], 0xFF);
   // Nothing past the stored bytes now: no warning.
-  EXPECT_EQ(station->ProjectDataLeftOutText(), "");
+  EXPECT_EQ(station->Core().ProjectDataLeftOutText(), "");
   const std::size_t again = LineCount();
   Save("whole.PQX");
   EXPECT_EQ(LinesSince(again).size(), 1u);
@@ -573,14 +578,14 @@ TEST_F(ProjectCommandsTest, DataFlashBytesPastWhatAProjectStoresAreLeftOutWithAW
 TEST_F(ProjectCommandsTest, SameChipNameRunsNoChipChange) {
   MakeProjectState();
   const auto path = Save("same.PQX");
-  station->Config.Bytes.fill(0x11);
-  station->State.ObjectLoaded = false;
+  Writable().Config().Bytes.fill(0x11);
+  Writable().State().ObjectLoaded = false;
   const std::size_t before = LineCount();
   Open(path);
   const std::vector<std::string> lines = LinesSince(before);
   for (const std::string& line : lines) EXPECT_EQ(line.find("is Selected!"), std::string::npos) << line;
-  EXPECT_TRUE(station->State.ObjectLoaded);
-  EXPECT_EQ(station->Config.Bytes[1], 5);  // the project's block, not the blank one a chip change leaves
+  EXPECT_TRUE(station->Core().State().ObjectLoaded);
+  EXPECT_EQ(station->Core().Config().Bytes[1], 5);  // the project's block, not the blank one a chip change leaves
 }
 
 TEST_F(ProjectCommandsTest, OnlineSerialNumberingComesFromTheProjectFlags) {
@@ -592,15 +597,15 @@ TEST_F(ProjectCommandsTest, OnlineSerialNumberingComesFromTheProjectFlags) {
   };
   for (const Case c : {Case{0x08, false, true}, Case{0xF7, true, false}, Case{0x00, true, false}}) {
     SCOPED_TRACE(static_cast<int>(c.flags));
-    station->State.ProjectFlags = c.flags;  // a saved project carries the flags of the last opened one
+    Writable().State().ProjectFlags = c.flags;  // a saved project carries the flags of the last opened one
     const auto path = Save("flags.PQX");
-    station->State.ProjectFlags = 0;
-    station->Window.SetChecked(ControlId::CheckBoxOnlineSN, c.onlineBox);
-    station->Settings.OnlineSerial = !c.online;
-    ASSERT_TRUE(station->OpenProject(path.string()));
-    EXPECT_EQ(station->Settings.OnlineSerial, c.online);
-    EXPECT_EQ(station->State.ProjectFlags, c.flags);
-    EXPECT_EQ(station->Window.Checked(ControlId::CheckBoxOnlineSN), c.onlineBox);  // not set by the open
+    Writable().State().ProjectFlags = 0;
+    station->Window().SetChecked(ControlId::CheckBoxOnlineSN, c.onlineBox);
+    Writable().Settings().OnlineSerial = !c.online;
+    ASSERT_TRUE(station->Core().OpenProject(path.string()));
+    EXPECT_EQ(station->Core().Settings().OnlineSerial, c.online);
+    EXPECT_EQ(station->Core().State().ProjectFlags, c.flags);
+    EXPECT_EQ(station->Window().Checked(ControlId::CheckBoxOnlineSN), c.onlineBox);  // not set by the open
   }
 }
 
@@ -612,7 +617,7 @@ TEST_F(ProjectCommandsTest, SaveGuardsInOrderThenTheDialogAndTheExtension) {
   EXPECT_TRUE(prompter.fileRequests.empty());
 
   prompter.messages.clear();
-  station->State.ObjectLoaded = true;
+  Writable().State().ObjectLoaded = true;
   station->Activate(ControlId::SaveAsProjectFile1);  // cancelled
   EXPECT_EQ(prompter.fileRequests.size(), 1u);
   EXPECT_TRUE(prompter.messages.empty());
@@ -626,7 +631,7 @@ TEST_F(ProjectCommandsTest, FilesThatCannotBeCreatedOrOpenedShowTheSystemsText) 
   MakeProjectState();
   prompter.messages.clear();
   const std::size_t lines = LineCount();
-  EXPECT_FALSE(station->SaveProject((workDir.path() / "none" / "p.PQX").string()));
+  EXPECT_FALSE(station->Core().SaveProject((workDir.path() / "none" / "p.PQX").string()));
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_NE(prompter.messages[0].text.find("No such file or directory"), std::string::npos);
   EXPECT_EQ(LineCount(), lines);
@@ -634,23 +639,23 @@ TEST_F(ProjectCommandsTest, FilesThatCannotBeCreatedOrOpenedShowTheSystemsText) 
   // A missing file: the load line alone. A folder: the system's text in a box, and in command-line mode
   // also in the pane, where the reader's own message goes without a box.
   prompter.messages.clear();
-  EXPECT_FALSE(station->OpenProject((workDir.path() / "missing.PQX").string()));
+  EXPECT_FALSE(station->Core().OpenProject((workDir.path() / "missing.PQX").string()));
   EXPECT_TRUE(prompter.messages.empty());
   EXPECT_EQ(LineCount(), lines + 1);
-  EXPECT_FALSE(station->OpenProject(workDir.path().string()));
+  EXPECT_FALSE(station->Core().OpenProject(workDir.path().string()));
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_NE(prompter.messages[0].text.find("Is a directory"), std::string::npos);
   EXPECT_EQ(LineCount(), lines + 2);
 
-  station->State.CommandLineMode = true;
+  Writable().State().CommandLineMode = true;
   prompter.messages.clear();
-  EXPECT_FALSE(station->OpenProject(workDir.path().string()));
+  EXPECT_FALSE(station->Core().OpenProject(workDir.path().string()));
   EXPECT_EQ(prompter.messages.size(), 1u);
   EXPECT_NE(LinesSince(LineCount() - 1).front().find("Is a directory"), std::string::npos);
   const auto path = Save("cl.PQX");
   prompter.messages.clear();
   const std::size_t beforeOpen = LineCount();
-  EXPECT_TRUE(station->OpenProject(path.string()));
+  EXPECT_TRUE(station->Core().OpenProject(path.string()));
   EXPECT_TRUE(prompter.messages.empty());
   EXPECT_EQ(LinesSince(beforeOpen).at(1), kStamp + std::string("Project File Open Success!"));
 }
@@ -661,11 +666,11 @@ class ProjectDownloadTest : public testing::LinkFixture {};
 TEST_F(ProjectDownloadTest, StoredBlockIsTheDownloadConfigurationOfUnitZero) {
   StartIdentified(1);  // the random source gives the same bytes every time
   SelectPart(kPart);
-  station->State.ObjectLoaded = true;
-  station->State.ObjectFileName = "unit0.hex";
-  station->State.MainFileSum = 0x00012345;
-  station->Images.MainFlashImage[3] = 0x33;
-  station->Workspace().RefreshImageViews();
+  Writable().State().ObjectLoaded = true;
+  Writable().State().ObjectFileName = "unit0.hex";
+  Writable().State().MainFileSum = 0x00012345;
+  Writable().Images().MainFlashImage[3] = 0x33;
+  app::StationTestAccess(station->Core()).Workspace().RefreshImageViews();
   ports[0].writes.clear();
   station->Activate(ControlId::SpdBtnDownLoad);
   ASSERT_FALSE(ports[0].writes.empty());

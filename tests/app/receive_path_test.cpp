@@ -4,6 +4,8 @@
 #include "operations/step_budget.h"
 
 namespace tamselgp::app {
+using window::ControlId;
+using window::GaugeColour;
 namespace {
 
 /// A pending code with no handler of its own: its reply ends the operation as passed, without a line.
@@ -21,8 +23,8 @@ class ReceivePathTest : public testing::LinkFixture {
 
   /// Puts channel `c` in the middle of a transfer awaiting a main flash block reply.
   void Busy(int c) {
-    station->Engine().Channel(c).Busy = 1;
-    station->Engine().Channel(c).PendingCommand = kNoHandlerCode;
+    station->Core().Engine().Channel(c).Busy = 1;
+    station->Core().Engine().Channel(c).PendingCommand = kNoHandlerCode;
   }
 };
 
@@ -31,25 +33,25 @@ TEST_F(ReceivePathTest, TwoFramesInOneChunkAreDispatchedInOrder) {
   Feed(0, Concat({Frame(Notice(0x10, 6, 0, 0)), Frame(Notice(0x20, 6, 0, 0))}));
   EXPECT_EQ(TextsSince(before), (std::vector<std::string>{"编程器 1 : Initial Programming Interface ....",
                                                           "编程器 1 : Chip Blank Checking...."}));
-  EXPECT_EQ(station->Channel(0).RxCount, 0) << "the trailer is not part of a frame and is not kept";
+  EXPECT_EQ(station->Core().Channel(0).RxCount, 0) << "the trailer is not part of a frame and is not kept";
 }
 
 TEST_F(ReceivePathTest, FrameOverThreeChunksIsDispatchedOnTheThird) {
   Busy(1);
   const Bytes frame = Frame(Reply({0x06}));
-  const int held = station->Channel(1).RxCount;  // the trailer of the identify reply
+  const int held = station->Core().Channel(1).RxCount;  // the trailer of the identify reply
   Feed(1, Bytes(frame.begin(), frame.begin() + 4));
   Feed(1, Bytes(frame.begin() + 4, frame.begin() + 9));
-  EXPECT_EQ(station->Channel(1).RxCount, held + 9);
-  EXPECT_EQ(station->Channel(1).Busy, 1);
+  EXPECT_EQ(station->Core().Channel(1).RxCount, held + 9);
+  EXPECT_EQ(station->Core().Channel(1).Busy, 1);
   Feed(1, Bytes(frame.begin() + 9, frame.end()));
-  EXPECT_EQ(station->Channel(1).Busy, 0) << "the reply reached its handler";
-  EXPECT_EQ(station->Channel(1).PendingCommand, link::PendingCode::Idle);
+  EXPECT_EQ(station->Core().Channel(1).Busy, 0) << "the reply reached its handler";
+  EXPECT_EQ(station->Core().Channel(1).PendingCommand, link::PendingCode::Idle);
 }
 
 TEST_F(ReceivePathTest, TrailerBytesAreNotKept) {
   Feed(0, Frame(Notice(0x30, 6, 0, 0)));
-  EXPECT_EQ(station->Channel(0).RxCount, 0);
+  EXPECT_EQ(station->Core().Channel(0).RxCount, 0);
   const std::size_t before = Lines().size();
   Feed(0, Frame(Notice(0x70, 6, 0, 0)));
   EXPECT_EQ(TextsSince(before), std::vector<std::string>{"编程器 1 : Do Main Flash Verification...."});
@@ -71,7 +73,7 @@ TEST_F(ReceivePathTest, StrayDelimiterInTheGapBeforeAReplyFailsNothing) {
   Busy(0);
   const std::size_t before = Lines().size();
   Feed(0, Concat({{0x05, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, Frame(Reply({0x06}))}));
-  EXPECT_EQ(station->Channel(0).Busy, 0) << "the reply reached its handler";
+  EXPECT_EQ(station->Core().Channel(0).Busy, 0) << "the reply reached its handler";
   EXPECT_EQ(Gauge(0).colour, GaugeColour::Blue);
   EXPECT_TRUE(TextsSince(before).empty());
 }
@@ -80,46 +82,46 @@ TEST_F(ReceivePathTest, DoubledOpeningDelimiterOnEveryChannel) {
   for (int c = 0; c < 3; ++c) {
     Busy(c);
     Feed(c, Concat({{0xC0}, Frame(Reply({0x06}))}));
-    EXPECT_EQ(station->Channel(c).Busy, 0) << "channel " << c;
+    EXPECT_EQ(station->Core().Channel(c).Busy, 0) << "channel " << c;
   }
 }
 
 TEST_F(ReceivePathTest, NoticeDuringATransferDoesNotAdvanceIt) {
   Busy(0);
   Feed(0, Frame(Notice(0x40, 6, 12, 100)));
-  EXPECT_EQ(station->Channel(0).Busy, 1);
-  EXPECT_EQ(station->Channel(0).PendingCommand, kNoHandlerCode);
+  EXPECT_EQ(station->Core().Channel(0).Busy, 1);
+  EXPECT_EQ(station->Core().Channel(0).PendingCommand, kNoHandlerCode);
   EXPECT_EQ(Gauge(0).position, 14);
 }
 
 TEST_F(ReceivePathTest, FrameOnAnUnidentifiedChannelNeverReachesAHandler) {
-  station->Engine().Channel(2).Identified = 0;
+  station->Core().Engine().Channel(2).Identified = 0;
   Busy(2);
   Feed(2, Frame(Reply({0x06})));
-  EXPECT_EQ(station->Channel(2).Busy, 1);
-  EXPECT_EQ(station->Channel(2).PendingCommand, kNoHandlerCode);
+  EXPECT_EQ(station->Core().Channel(2).Busy, 1);
+  EXPECT_EQ(station->Core().Channel(2).PendingCommand, kNoHandlerCode);
 }
 
 TEST_F(ReceivePathTest, ErrorOnOneChannelLeavesTheOthers) {
   const Bytes frame = Frame(Notice(0x10, 6, 0, 0));
   for (int c = 0; c < 3; ++c) Feed(c, Bytes(frame.begin(), frame.begin() + 5));
-  const int held0 = station->Channel(0).RxCount;
-  const int held2 = station->Channel(2).RxCount;
+  const int held0 = station->Core().Channel(0).RxCount;
+  const int held2 = station->Core().Channel(2).RxCount;
   ASSERT_GE(held0, 5);
   ports[1].InjectReceiveError();
-  EXPECT_EQ(station->Channel(0).RxCount, held0);
-  EXPECT_EQ(station->Channel(1).RxCount, 0);
-  EXPECT_EQ(station->Channel(2).RxCount, held2);
+  EXPECT_EQ(station->Core().Channel(0).RxCount, held0);
+  EXPECT_EQ(station->Core().Channel(1).RxCount, 0);
+  EXPECT_EQ(station->Core().Channel(2).RxCount, held2);
 }
 
 TEST_F(ReceivePathTest, HangUpClosesAndForgetsTheUnitButKeepsThePendingCode) {
   Busy(1);
   ports[1].HangUp();
   EXPECT_FALSE(ports[1].open);
-  EXPECT_EQ(station->Channel(1).Identified, 0);
-  EXPECT_EQ(station->Channel(1).Busy, 0);
-  EXPECT_EQ(station->Channel(1).PendingCommand, kNoHandlerCode);
-  EXPECT_EQ(station->Channel(0).Identified, 1);
+  EXPECT_EQ(station->Core().Channel(1).Identified, 0);
+  EXPECT_EQ(station->Core().Channel(1).Busy, 0);
+  EXPECT_EQ(station->Core().Channel(1).PendingCommand, kNoHandlerCode);
+  EXPECT_EQ(station->Core().Channel(0).Identified, 1);
   EXPECT_TRUE(ports[0].open);
 }
 
@@ -147,7 +149,7 @@ TEST_F(ReceivePathTest, MalformedFrameEndsTheOperationAsFailed) {
   const std::size_t before = Lines().size();
   Feed(0, Bytes{0xC0, 1, 2, 0xDB, 0x99, 3, 4, 5, 6, 7, 8, 0xC0});
   EXPECT_EQ(TextsSince(before), std::vector<std::string>{"编程器 1 : 数据包错误！"});
-  EXPECT_EQ(station->Channel(0).Busy, 0);
+  EXPECT_EQ(station->Core().Channel(0).Busy, 0);
   EXPECT_EQ(Gauge(0).colour, GaugeColour::Red);
 }
 
@@ -161,8 +163,8 @@ TEST_F(ReceivePathTest, ShortFrameEndsTheOperationAsFailed) {
 TEST_F(ReceivePathTest, OnlyACompleteFrameReloadsTheWatchdogWithTheStepsBudget) {
   SelectPart("R7F701401xxxx");
   station->Activate(ControlId::SpdBtnBlankChk);
-  const int budget = operations::StepBudget(link::PendingCode::BlankCheck, station->Chip, station->Settings);
-  ASSERT_EQ(station->Channel(0).ReplyWatchdog, budget);
+  const int budget = operations::StepBudget(link::PendingCode::BlankCheck, station->Core().Chip(), station->Core().Settings());
+  ASSERT_EQ(station->Core().Channel(0).ReplyWatchdog, budget);
   ASSERT_GT(budget, link::kWatchdogOnStart);
   const Bytes notice = Frame(Notice(0x20, 6, 0, 0));
   const struct {
@@ -179,13 +181,13 @@ TEST_F(ReceivePathTest, OnlyACompleteFrameReloadsTheWatchdogWithTheStepsBudget) 
       {"a frame for discovery", notice, 2, budget},
       {"a frame on a channel that never ran a step", notice, 3, link::kWatchdogOnStart},
   };
-  station->Engine().Channel(2).Identified = 0;
+  station->Core().Engine().Channel(2).Identified = 0;
   for (const auto& c : cases) {
-    station->Engine().Channel(c.channel).ReplyWatchdog = 3;
+    station->Core().Engine().Channel(c.channel).ReplyWatchdog = 3;
     Feed(c.channel, c.bytes);
-    EXPECT_EQ(station->Channel(c.channel).ReplyWatchdog, c.load) << c.name;
+    EXPECT_EQ(station->Core().Channel(c.channel).ReplyWatchdog, c.load) << c.name;
   }
-  EXPECT_EQ(station->Channel(0).Busy, 1) << "a notice answers nothing";
+  EXPECT_EQ(station->Core().Channel(0).Busy, 1) << "a notice answers nothing";
 }
 
 TEST_F(ReceivePathTest, ATricklingUnitTimesOutWithinItsBudgetWhileNoticesKeepAStepAlive) {
@@ -193,34 +195,34 @@ TEST_F(ReceivePathTest, ATricklingUnitTimesOutWithinItsBudgetWhileNoticesKeepASt
   // every 2 s and answers late, unit 3 stays silent.
   SelectPart("R7F701401xxxx");
   station->Activate(ControlId::SpdBtnBlankChk);
-  const int budget = operations::StepBudget(link::PendingCode::BlankCheck, station->Chip, station->Settings);
+  const int budget = operations::StepBudget(link::PendingCode::BlankCheck, station->Core().Chip(), station->Core().Settings());
   constexpr int kEveryTwoSeconds = 67;  // ticks of 30 ms
   const auto timedOut = [this](int c) {
-    return station->Channel(c).Busy == 0 && Lines().back().find("命令执行操作超时！") != std::string::npos;
+    return station->Core().Channel(c).Busy == 0 && Lines().back().find("命令执行操作超时！") != std::string::npos;
   };
   int tick = 0;
-  for (; tick < 3 * budget && station->Channel(0).Busy; ++tick) {
+  for (; tick < 3 * budget && station->Core().Channel(0).Busy; ++tick) {
     if (tick % kEveryTwoSeconds == 0) {
       Feed(0, {0xFF});
       Feed(1, Frame(Notice(0x20, 6, 0, 0)));
     }
-    station->Timer1Timer();
-    if (station->Channel(0).Busy == 0) {
+    station->Core().SupervisionTick();
+    if (station->Core().Channel(0).Busy == 0) {
       EXPECT_TRUE(timedOut(0));
     }
   }
   EXPECT_EQ(tick, budget) << "the trickle kept the step alive";
-  EXPECT_EQ(station->Channel(2).Busy, 0);
-  EXPECT_EQ(station->Channel(1).Busy, 1) << "its frames keep it alive";
+  EXPECT_EQ(station->Core().Channel(2).Busy, 0);
+  EXPECT_EQ(station->Core().Channel(1).Busy, 1) << "its frames keep it alive";
 
   for (; tick < 2 * budget; ++tick) {
     if (tick % kEveryTwoSeconds == 0) Feed(1, Frame(Notice(0x20, 6, 0, 0)));
-    station->Timer1Timer();
+    station->Core().SupervisionTick();
   }
   const std::size_t before = Lines().size();
   Feed(1, Frame(Reply({0x06, 0x00})));
   EXPECT_EQ(TextsSince(before), std::vector<std::string>{"编程器 2 : Current Chip is blank!"});
-  EXPECT_EQ(station->Channel(1).Busy, 0);
+  EXPECT_EQ(station->Core().Channel(1).Busy, 0);
   EXPECT_EQ(Gauge(1).colour, GaugeColour::Blue);
   int timeouts = 0;
   for (const std::string& line : Lines()) timeouts += line.find("命令执行操作超时！") != std::string::npos;
@@ -235,9 +237,9 @@ TEST_F(ReceivePathTest, WorstCaseStuffedDataReplyIsReceived) {
   for (std::size_t at = 0; at < frame.size(); at += 4000) {
     Feed(0, Bytes(frame.begin() + at, frame.begin() + std::min(frame.size(), at + 4000)));
   }
-  EXPECT_EQ(station->Channel(0).Busy, 0) << "the reply reached its handler";
+  EXPECT_EQ(station->Core().Channel(0).Busy, 0) << "the reply reached its handler";
   EXPECT_EQ(Gauge(0).colour, GaugeColour::Blue);
-  const auto& work = station->Channel(0).WorkBuffer;
+  const auto& work = station->Core().Channel(0).WorkBuffer;
   EXPECT_TRUE(std::equal(reply.begin(), reply.end(), work.begin()));
 }
 

@@ -4,6 +4,7 @@
 #include "operations/operation_handlers.h"
 
 namespace tamselgp::app {
+using window::GaugeColour;
 namespace {
 
 using testing::Frame;
@@ -35,40 +36,40 @@ TEST_F(ReportingTest, StatusTexts) {
   };
   for (const Case& c : cases) {
     const std::size_t before = Lines().size();
-    station->Engine().ReportStatus(c.code, 1);
+    station->Core().Engine().ReportStatus(c.code, 1);
     EXPECT_EQ(TextsSince(before), std::vector<std::string>{std::string("编程器 2 : ") + c.text}) << int(c.code);
   }
 }
 
 TEST_F(ReportingTest, ChannelLineCarriesTheTimeStampAndTheProgrammerNumber) {
-  station->Engine().ChannelLine("x", 9);
+  station->Core().Engine().ChannelLine("x", 9);
   EXPECT_EQ(Lines().back(), "> 2026/12/13 18:37:04 编程器 10 : x");
 }
 
 TEST_F(ReportingTest, BeginAndEndOperation) {
-  station->Chip.MainFlashKB = 512;
-  station->Engine().BeginOperation(500, false, 0);
+  Writable().Chip().MainFlashKB = 512;
+  station->Core().Engine().BeginOperation(500, false, 0);
   EXPECT_EQ(Gauge(0).position, 10);
   EXPECT_EQ(Gauge(0).maximum, 500);
-  EXPECT_EQ(station->Channel(0).TimedProgress, 1);
-  EXPECT_EQ(station->Channel(0).BlockTotal, 512);
-  EXPECT_EQ(station->Channel(0).Busy, 1);
-  EXPECT_EQ(station->Channel(0).ReplyWatchdog, 500);
+  EXPECT_EQ(station->Core().Channel(0).TimedProgress, 1);
+  EXPECT_EQ(station->Core().Channel(0).BlockTotal, 512);
+  EXPECT_EQ(station->Core().Channel(0).Busy, 1);
+  EXPECT_EQ(station->Core().Channel(0).ReplyWatchdog, 500);
 
-  station->Engine().BeginOperation(2048, true, 1);
+  station->Core().Engine().BeginOperation(2048, true, 1);
   EXPECT_EQ(Gauge(1).position, 4);
   EXPECT_EQ(Gauge(1).maximum, 2048);
-  EXPECT_EQ(station->Channel(1).TimedProgress, 0);
-  EXPECT_EQ(station->Channel(1).BlockTotal, 2048);
+  EXPECT_EQ(station->Core().Channel(1).TimedProgress, 0);
+  EXPECT_EQ(station->Core().Channel(1).BlockTotal, 2048);
 
-  station->Engine().Channel(1).PendingCommand = link::PendingCode::ProgramMain;
-  station->Engine().EndOperation(1, true);
+  station->Core().Engine().Channel(1).PendingCommand = link::PendingCode::ProgramMain;
+  station->Core().Engine().EndOperation(1, true);
   EXPECT_EQ(Gauge(1).position, 2048);
   EXPECT_EQ(Gauge(1).colour, GaugeColour::Red);
-  EXPECT_EQ(station->Channel(1).Busy, 0);
-  EXPECT_EQ(station->Channel(1).PendingCommand, link::PendingCode::Idle);
+  EXPECT_EQ(station->Core().Channel(1).Busy, 0);
+  EXPECT_EQ(station->Core().Channel(1).PendingCommand, link::PendingCode::Idle);
   // A late reply ends the idle channel again as passed: the failed operation's gauge stays red.
-  station->Engine().EndOperation(1, false);
+  station->Core().Engine().EndOperation(1, false);
   EXPECT_EQ(Gauge(1).colour, GaugeColour::Red);
 }
 
@@ -84,15 +85,15 @@ TEST_F(ReportingTest, CompletedChipsAreCountedPerChannel) {
   EXPECT_EQ(TextsSince(before), (std::vector<std::string>{"编程器 1 : Progrmming Completed : Failed : Error=0x1F!",
                                                           "编程器 1 : OK=1, NG=1."}));
   EXPECT_EQ(Gauge(0).colour, GaugeColour::Red);
-  EXPECT_EQ(station->Channel(0).OkCount, 1);
-  EXPECT_EQ(station->Channel(0).NgCount, 1);
-  EXPECT_EQ(station->Channel(1).OkCount, 0);
+  EXPECT_EQ(station->Core().Channel(0).OkCount, 1);
+  EXPECT_EQ(station->Core().Channel(0).NgCount, 1);
+  EXPECT_EQ(station->Core().Channel(1).OkCount, 0);
 }
 
 TEST_F(ReportingTest, ACompletionNoticeAfterAFailedVerifyLeavesTheWindowsGaugeRed) {
   // The station failed the verification; the unit then reports the chip as completed and good.
-  station->Engine().Channel(0).AutoSequence = 0;
-  operations::StartVerify(station->Engine(), 0);
+  station->Core().Engine().Channel(0).AutoSequence = 0;
+  operations::StartVerify(station->Core().Engine(), 0);
   const std::vector<std::uint8_t> mismatch = {6, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   Feed(0, Frame(testing::Reply(mismatch)));
   ASSERT_EQ(Gauge(0).colour, GaugeColour::Red);
@@ -100,8 +101,8 @@ TEST_F(ReportingTest, ACompletionNoticeAfterAFailedVerifyLeavesTheWindowsGaugeRe
   Feed(0, Frame(Notice(0xF0, 0x06, 0, 0)));
   EXPECT_EQ(Gauge(0).colour, GaugeColour::Red);
   EXPECT_EQ(Gauge(0).position, Gauge(0).maximum);
-  EXPECT_EQ(station->Channel(0).OkCount, 0);
-  EXPECT_EQ(station->Channel(0).NgCount, 1);
+  EXPECT_EQ(station->Core().Channel(0).OkCount, 0);
+  EXPECT_EQ(station->Core().Channel(0).NgCount, 1);
   EXPECT_EQ(
       TextsSince(before),
       (std::vector<std::string>{
@@ -110,11 +111,11 @@ TEST_F(ReportingTest, ACompletionNoticeAfterAFailedVerifyLeavesTheWindowsGaugeRe
 }
 
 TEST_F(ReportingTest, UnbalancedNoticeChangesNothing) {
-  station->Window.SetGaugeProgress(0, 0);
+  station->Window().SetGaugeProgress(0, 0);
   const std::size_t before = Lines().size();
   Feed(0, Frame(Notice(0xF0, 0x06, 0, 0, 1)));
   EXPECT_TRUE(TextsSince(before).empty());
-  EXPECT_EQ(station->Channel(0).OkCount, 0);
+  EXPECT_EQ(station->Core().Channel(0).OkCount, 0);
   EXPECT_EQ(Gauge(0).position, 0);
 }
 
@@ -146,9 +147,9 @@ TEST_F(ReportingTest, EveryStage) {
       {0x99, 0, 0, nullptr, 77, 300, false},
   };
   for (const StageCase& c : cases) {
-    station->Window.SetGaugeColour(1, GaugeColour::Red);
-    station->Window.SetGaugeMaximum(1, 300);
-    station->Window.SetGaugeProgress(1, 77);
+    station->Window().SetGaugeColour(1, GaugeColour::Red);
+    station->Window().SetGaugeMaximum(1, 300);
+    station->Window().SetGaugeProgress(1, 77);
     const std::size_t before = Lines().size();
     Feed(1, Frame(Notice(c.stage, 6, c.value, c.total)));
     const auto texts = TextsSince(before);
@@ -160,7 +161,7 @@ TEST_F(ReportingTest, EveryStage) {
     EXPECT_EQ(Gauge(1).position, c.position) << int(c.stage);
     EXPECT_EQ(Gauge(1).maximum, c.maximum) << int(c.stage);
     EXPECT_EQ(Gauge(1).colour, c.turnsBlue ? GaugeColour::Blue : GaugeColour::Red) << int(c.stage);
-    EXPECT_EQ(station->Channel(1).Busy, 0) << "a notice never starts or ends a step";
+    EXPECT_EQ(station->Core().Channel(1).Busy, 0) << "a notice never starts or ends a step";
   }
 }
 

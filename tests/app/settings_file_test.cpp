@@ -54,8 +54,8 @@ TEST_P(HostileSettingsFileTest, StartupReadsABoundedPartAndTellsWhatItRefused) {
   workDir.Write("Kelvane.FWR", "");
   Start();
 
-  EXPECT_EQ(station->PortList(), c.ports);
-  for (const std::string& port : station->PortList()) {
+  EXPECT_EQ(station->Core().PortList(), c.ports);
+  for (const std::string& port : station->Core().PortList()) {
     EXPECT_LE(port.size(), 255u);
     EXPECT_TRUE(std::none_of(port.begin(), port.end(), [](char b) { return static_cast<unsigned char>(b) < 0x20; }));
   }
@@ -123,12 +123,12 @@ TEST_P(SpecialSettingsFileTest, IsNotReadAndTheSystemPortsAreListed) {
   catalog.ports = {"ttyUSB0"};
   workDir.Write("Kelvane.FWR", "");
   Start();
-  EXPECT_EQ(station->PortList(), catalog.ports);
-  EXPECT_EQ(station->State.ProgrammerCount, 1);
+  EXPECT_EQ(station->Core().PortList(), catalog.ports);
+  EXPECT_EQ(station->Core().State().ProgrammerCount, 1);
   const std::vector<std::string> texts = TextsSince(0);
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.front(), "File of \"ConfigKvd.ini\" is not a regular file and is not read!");
-  EXPECT_TRUE(station->State.ScanPending) << "start-up ran to its end";
+  EXPECT_TRUE(station->Core().State().ScanPending) << "start-up ran to its end";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,9 @@
 #include "support/station_fixture.h"
 
 namespace tamselgp::app {
+using window::ControlDefOf;
+using window::ControlId;
+using window::ToolbarButtons;
 namespace {
 
 using testing::StationFixture;
@@ -19,24 +22,24 @@ const std::string kFirmwareMissingLine = "> 2026/12/13 18:37:04 File of \"Kelvan
 TEST_F(StartupTest, GreetsThenReportsMissingFirmwareOnceEvenWhenItLiesBesideTheProgram) {
   appDir.Write("Kelvane.FWR", "firmware beside the program, not in the working folder");
   Start();
-  const auto& lines = station->Window.Info().Lines();
+  const auto& lines = station->Core().Log().Lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], kGreeting);
   EXPECT_EQ(lines[1], kFirmwareMissingLine);
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].text, "文件\"Kelvane.FWR\"没有找到，请确认！");
-  EXPECT_FALSE(station->Firmware().Ready);
+  EXPECT_FALSE(station->Core().Firmware().Ready);
 
   Start();  // the window is shown once; a second show runs nothing
   EXPECT_EQ(prompter.messages.size(), 1u);
-  EXPECT_EQ(station->Window.Info().Lines().size(), 2u);
+  EXPECT_EQ(station->Core().Log().Lines().size(), 2u);
 }
 
 TEST_F(StartupTest, FirmwareInWorkingFolderRaisesNoBox) {
   workDir.Write("Kelvane.FWR", "x");
   Start();
   EXPECT_TRUE(prompter.messages.empty());
-  EXPECT_EQ(station->Window.Info().Lines(), std::vector<std::string>{kGreeting});
+  EXPECT_EQ(station->Core().Log().Lines(), std::vector<std::string>{kGreeting});
 }
 
 TEST_F(StartupTest, DeletesStaleResultFileInProgramFolderOnly) {
@@ -45,7 +48,7 @@ TEST_F(StartupTest, DeletesStaleResultFileInProgramFolderOnly) {
   Start();
   EXPECT_FALSE(std::filesystem::exists(stale));
   EXPECT_TRUE(std::filesystem::exists(elsewhere));
-  EXPECT_EQ(station->State.AppDir.back(), std::filesystem::path::preferred_separator);
+  EXPECT_EQ(station->Core().State().AppDir.back(), std::filesystem::path::preferred_separator);
 }
 
 TEST_F(StartupTest, WithADataFolderTheSettingsStayInTheProgramFolderAndTheResultsAndLogsMove) {
@@ -59,41 +62,41 @@ TEST_F(StartupTest, WithADataFolderTheSettingsStayInTheProgramFolderAndTheResult
   StartupContext context = Context();
   context.dataDir = dataDir.path().string();
   station->FormShow(context);
-  EXPECT_EQ(station->LogConfig.Config().customerFileName, "line.log");
+  EXPECT_EQ(station->LogConfig().Config().customerFileName, "line.log");
   EXPECT_FALSE(std::filesystem::exists(stale));
   EXPECT_TRUE(std::filesystem::exists(settingsResult));
-  EXPECT_EQ(station->Recorder().File(), dataDir.path() / "RuzodiLogS" / "production-record.jsonl");
-  EXPECT_EQ(station->State.DataDir.back(), std::filesystem::path::preferred_separator);
+  EXPECT_EQ(station->Core().Recorder().File(), dataDir.path() / "RuzodiLogS" / "production-record.jsonl");
+  EXPECT_EQ(station->Core().State().DataDir.back(), std::filesystem::path::preferred_separator);
 
-  station->LogConfig.CheckBoxLogClick(true);
-  station->LogConfig.RadioGrpCreatClick(log::LogCreation::Automatic);
-  for (int i = 0; i < 7; ++i) station->AppendInfo("line " + std::to_string(i));
+  station->LogConfig().CheckBoxLogClick(true);
+  station->LogConfig().RadioGrpCreatClick(log::LogCreation::Automatic);
+  for (int i = 0; i < 7; ++i) station->Core().AppendInfo("line " + std::to_string(i));
   station->FormClose();
   EXPECT_TRUE(std::filesystem::is_directory(dataDir.path() / "RuzodiLogS"));
   EXPECT_FALSE(std::filesystem::exists(appDir.path() / "RuzodiLogS"));
 }
 
 TEST_F(StartupTest, ResetsStateAndArmsTheFirstScan) {
-  station->Settings.AreaFlags = 0x8F;
-  station->Images.MainFlashImage[0x1234] = 0;
-  station->Engine().Channel(3).Busy = 1;
-  station->Engine().Channel(3).Upgrading = 0;
+  Writable().Settings().AreaFlags = 0x8F;
+  Writable().Images().MainFlashImage[0x1234] = 0;
+  station->Core().Engine().Channel(3).Busy = 1;
+  station->Core().Engine().Channel(3).Upgrading = 0;
   Start();
   EXPECT_EQ(random.seeded, 1);
-  EXPECT_EQ(station->Settings.AreaFlags, 0);
-  EXPECT_EQ(station->Settings.ClockIndex, 2);
-  EXPECT_EQ(station->Images.MainFlashImage[0x1234], 0xFF);
-  EXPECT_EQ(station->Chip.MainFlashEnd, 0xFFFFFFFFu);
-  EXPECT_EQ(station->Config.Bytes[0], 0xFF);
-  EXPECT_EQ(station->Channel(3).Busy, 0);
-  EXPECT_EQ(station->Channel(3).Upgrading, 1);
-  EXPECT_EQ(station->State.ProgrammerCount, 8);
-  EXPECT_TRUE(station->State.ScanPending);
-  EXPECT_TRUE(station->Window.Timer2Enabled());
-  EXPECT_TRUE(station->Window.Timer1Enabled());
-  EXPECT_FALSE(station->Window.Visible(ControlId::TabDataFlash));
-  EXPECT_EQ(station->Window.ItemIndex(ControlId::PageControlPrg), 3);
-  EXPECT_EQ(station->Window.ItemIndex(ControlId::ViewPage), 0);
+  EXPECT_EQ(station->Core().Settings().AreaFlags, 0);
+  EXPECT_EQ(station->Core().Settings().ClockIndex, 2);
+  EXPECT_EQ(station->Core().Images().MainFlashImage[0x1234], 0xFF);
+  EXPECT_EQ(station->Core().Chip().MainFlashEnd, 0xFFFFFFFFu);
+  EXPECT_EQ(station->Core().Config().Bytes[0], 0xFF);
+  EXPECT_EQ(station->Core().Channel(3).Busy, 0);
+  EXPECT_EQ(station->Core().Channel(3).Upgrading, 1);
+  EXPECT_EQ(station->Core().State().ProgrammerCount, 8);
+  EXPECT_TRUE(station->Core().State().ScanPending);
+  EXPECT_TRUE(station->Core().SearchTimerEnabled());
+  EXPECT_TRUE(station->Core().SupervisionTimerEnabled());
+  EXPECT_FALSE(station->Window().Visible(ControlId::TabDataFlash));
+  EXPECT_EQ(station->Window().ItemIndex(ControlId::PageControlPrg), 3);
+  EXPECT_EQ(station->Window().ItemIndex(ControlId::ViewPage), 0);
 }
 
 struct CommandLineCase {
@@ -112,23 +115,23 @@ TEST_P(CommandLineTest, RecordsModeAndHidesTheOperationButtons) {
   for (auto& argument : arguments) {
     if (argument == "PROJECT") argument = project.string();
   }
-  for (int i = 0; i < 7; ++i) station->Engine().CountDownloadOk();
+  for (int i = 0; i < 7; ++i) station->Core().Engine().CountDownloadOk();
   Start(arguments);
 
-  const SharedState& state = station->State;
+  const SharedState& state = station->Core().State();
   EXPECT_EQ(state.CommandLineMode, GetParam().commandLineMode);
   EXPECT_EQ(state.DownloadOnlyMode, GetParam().downloadOnly);
   EXPECT_EQ(state.CommandLineProject, arguments.empty() ? "" : arguments[0]);
-  EXPECT_EQ(station->Engine().DownloadOkCount(), GetParam().commandLineMode ? 0 : 7);
+  EXPECT_EQ(station->Core().Engine().DownloadOkCount(), GetParam().commandLineMode ? 0 : 7);
   for (ControlId button : ToolbarButtons()) {
     const bool hidden = GetParam().commandLineMode && button != ControlId::SpdBtnExit &&
                         button != ControlId::SpdBtnOpnPrj && button != ControlId::SpdBtnDownLoad &&
                         button != ControlId::SpdBtnCfg;
-    EXPECT_EQ(station->Window.Visible(button), !hidden) << ControlDefOf(button).name;
+    EXPECT_EQ(station->Window().Visible(button), !hidden) << ControlDefOf(button).name;
   }
   // An existing project is opened at once (this one is no project: the reader says so); none is missing.
   int opened = 0;
-  for (const auto& line : station->Window.Info().Lines()) {
+  for (const auto& line : station->Core().Log().Lines()) {
     opened += line.find("Load Quorix Project file of \"" + project.string() + "\"") != std::string::npos;
     EXPECT_EQ(line.find(project.string() + "\" is not Found!"), std::string::npos);
   }
@@ -150,15 +153,15 @@ TEST_F(StartupTest, MissingCommandLineProjectIsReportedWithItsPath) {
   const std::string missing = (workDir.path() / "gone.pqx").string();
   workDir.Write("Kelvane.FWR", "");
   Start({missing, "OFF"});
-  const auto& lines = station->Window.Info().Lines();
+  const auto& lines = station->Core().Log().Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "> 2026/12/13 18:37:04 File of \"" + missing + "\" is not Found!");
-  EXPECT_TRUE(station->State.DownloadOnlyMode);
+  EXPECT_TRUE(station->Core().State().DownloadOnlyMode);
 }
 
 TEST_F(StartupTest, InformationLinesAreMirroredAsTheyAreAppended) {
   std::ostringstream mirror;
-  station->Window.Info().SetMirror(&mirror);
+  station->Core().EchoLogTo(&mirror);
   Start();
   EXPECT_EQ(mirror.str(), kGreeting + "\n" + kFirmwareMissingLine + "\n");
 }
@@ -166,12 +169,12 @@ TEST_F(StartupTest, InformationLinesAreMirroredAsTheyAreAppended) {
 TEST_F(StartupTest, LogConfigurationIsLoadedAtStartAndSavedWheneverItsDialogCloses) {
   appDir.Write("GenLogX.cfg", "[ConfigLog]\nEnLog\nCustomer\nCusDef2\nSpcFile=line.log\n[EndCfg]\n");
   Start();
-  EXPECT_EQ(station->LogConfig.Config().customerMode, log::CustomerFileMode::Append);
-  EXPECT_EQ(station->LogConfig.Config().customerFileName, "line.log");
+  EXPECT_EQ(station->LogConfig().Config().customerMode, log::CustomerFileMode::Append);
+  EXPECT_EQ(station->LogConfig().Config().customerFileName, "line.log");
 
   // The operator switches the log off and leaves by the close box: the switch is kept all the same.
   prompter.onDialog = [&](platform::DialogId) {
-    station->LogConfig.CheckBoxLogClick(false);
+    station->LogConfig().CheckBoxLogClick(false);
     return platform::DialogResult::Closed;
   };
   station->Activate(ControlId::ConfigLogFile1);
@@ -182,7 +185,7 @@ TEST_F(StartupTest, LogConfigurationIsLoadedAtStartAndSavedWheneverItsDialogClos
 TEST_F(StartupTest, ShutdownWritesThePaneToTheLogAfterClosingThePorts) {
   TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   Start();
-  for (int i = 0; i < 7; ++i) station->AppendInfo("line " + std::to_string(i));
+  for (int i = 0; i < 7; ++i) station->Core().AppendInfo("line " + std::to_string(i));
   ports[0].open = true;
   station->FormClose();
   EXPECT_FALSE(ports[0].open);
@@ -191,7 +194,7 @@ TEST_F(StartupTest, ShutdownWritesThePaneToTheLogAfterClosingThePorts) {
   const auto log = std::filesystem::directory_iterator(folder)->path();
   EXPECT_EQ(log.filename().string(), "Ruzodi_" + std::string("2026_12_13_18_37_04.log"));
   std::string expected;
-  for (const std::string& line : station->Window.Info().Lines()) expected += line + "\r\n";
+  for (const std::string& line : station->Core().Log().Lines()) expected += line + "\r\n";
   EXPECT_EQ(testing::ReadFile(log), expected);
 }
 
@@ -200,7 +203,7 @@ TEST_F(StartupTest, InACommandLineRunEveryBoxAlsoGoesToThePane) {
   const std::string box = "文件\"Kelvane.FWR\"没有找到，请确认！";
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].text, box);
-  const auto& lines = station->Window.Info().Lines();
+  const auto& lines = station->Core().Log().Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "> 2026/12/13 18:37:04 " + box), lines.end());
 
   station->Activate(ControlId::DoFirmwareUpgrade1);
@@ -210,14 +213,14 @@ TEST_F(StartupTest, InACommandLineRunEveryBoxAlsoGoesToThePane) {
 TEST_F(StartupTest, ThePaneStaysBoundedAndTheLogStillGetsEveryLine) {
   TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   Start();
-  const std::size_t total = 3 * InfoPane::kShownLines;
+  const std::size_t total = 3 * OperatorLog::kShownLines;
   std::size_t highest = 0;
   for (std::size_t i = 0; i < total; ++i) {
-    station->AppendInfo("babble " + std::to_string(i));
-    highest = std::max(highest, station->Window.Info().Lines().size());
+    station->Core().AppendInfo("babble " + std::to_string(i));
+    highest = std::max(highest, station->Core().Log().Lines().size());
   }
-  EXPECT_LT(highest, InfoPane::kShownLines + InfoPane::kSpillBatch);
-  EXPECT_EQ(station->Window.Info().Lines().back(), "> 2026/12/13 18:37:04 babble " + std::to_string(total - 1));
+  EXPECT_LT(highest, OperatorLog::kShownLines + OperatorLog::kSpillBatch);
+  EXPECT_EQ(station->Core().Log().Lines().back(), "> 2026/12/13 18:37:04 babble " + std::to_string(total - 1));
   station->FormClose();
   const auto log = std::filesystem::directory_iterator(appDir.path() / "RuzodiLogS")->path();
   const std::string text = testing::ReadFile(log);

@@ -5,10 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "app/gauge_layout.h"
+#include "window/gauge_layout.h"
 #include "support/station_fixture.h"
 
 namespace tamselgp::app {
+using window::AllControlDefs;
+using window::ControlDefOf;
+using window::ControlId;
+using window::GaugeLayout;
+using window::HexGridHeader;
+using window::LayoutGauges;
+using window::WindowModel;
+using window::WindowModelListener;
+using window::kControlCount;
+using window::kGaugeCount;
 namespace {
 
 using testing::StationFixture;
@@ -77,17 +87,17 @@ TEST(EditLengthLimit, CountsCharactersAndNeverSplitsOne) {
   };
   testing::FakeClock clock;
   for (const Case& c : cases) {
-    WindowModel window(clock);
+    WindowModel window;
     window.SetText(ControlId::ProductEdit, c.text);
     EXPECT_EQ(window.Text(ControlId::ProductEdit), c.kept) << c.name;
   }
 }
 
-/// Writes its name into a shared record on every timer change, then does whatever the test has it do.
+/// Writes its name into a shared record on every control change, then does whatever the test has it do.
 class NamedListener final : public WindowModelListener {
  public:
   NamedListener(std::string name, std::vector<std::string>& heard) : name_(std::move(name)), heard_(heard) {}
-  void OnTimersChanged() override {
+  void OnControlChanged(ControlId) override {
     heard_.push_back(name_);
     if (onChange) onChange();
   }
@@ -99,24 +109,22 @@ class NamedListener final : public WindowModelListener {
 };
 
 TEST(WindowModelListeners, EachHearsEveryChangeInTheOrderAddedUntilRemoved) {
-  testing::FakeClock clock;
-  WindowModel window(clock);
+  WindowModel window;
   std::vector<std::string> heard;
   NamedListener a("a", heard);
   NamedListener b("b", heard);
   window.AddListener(&a);
   window.AddListener(&b);
   window.AddListener(&a);  // already there: still told once
-  window.SetTimer2Enabled(true);
+  window.SetChecked(ControlId::CheckBoxSN, true);
   window.RemoveListener(&a);
-  window.SetTimer2Enabled(false);
-  window.SetTimer2Enabled(false);  // no change, nobody told
+  window.SetChecked(ControlId::CheckBoxSN, false);
+  window.SetChecked(ControlId::CheckBoxSN, false);  // no change, nobody told
   EXPECT_EQ(heard, (std::vector<std::string>{"a", "b", "b"}));
 }
 
 TEST(WindowModelListeners, ListenersMayComeAndGoWhileOneIsTold) {
-  testing::FakeClock clock;
-  WindowModel window(clock);
+  WindowModel window;
   std::vector<std::string> heard;
   NamedListener a("a", heard);
   NamedListener b("b", heard);
@@ -132,8 +140,8 @@ TEST(WindowModelListeners, ListenersMayComeAndGoWhileOneIsTold) {
   window.AddListener(&a);
   window.AddListener(&b);
   window.AddListener(&d);
-  window.SetTimer2Enabled(true);
-  window.SetTimer2Enabled(false);
+  window.SetChecked(ControlId::CheckBoxSN, true);
+  window.SetChecked(ControlId::CheckBoxSN, false);
   EXPECT_EQ(heard, (std::vector<std::string>{"a", "d", "d", "c"}));
 }
 
@@ -141,25 +149,26 @@ class WindowCommandsTest : public StationFixture {};
 
 TEST_F(WindowCommandsTest, StartupLaysOutEightGaugesAndHidesTheRest) {
   Start();
-  for (int g = 0; g < kGaugeCount; ++g) EXPECT_EQ(station->Window.Gauge(g).visible, g < 8) << g;
-  EXPECT_EQ(station->Window.Gauge(0).top, 326);
-  EXPECT_EQ(station->Window.InfoMemoHeight(), 289);
+  for (int g = 0; g < kGaugeCount; ++g) EXPECT_EQ(station->Window().GaugeVisible(g), g < 8) << g;
+  EXPECT_EQ(station->Window().GaugeTop(0), 326);
+  EXPECT_EQ(station->Window().InfoMemoHeight(), 289);
 }
 
 TEST_F(WindowCommandsTest, AppendInfoPutsOneBlankBetweenDateTimeAndText) {
   clock.date = "13.12.26";
   clock.time = "6:37:04 PM";
-  station->AppendInfo("text");
-  station->Window.Info().AppendLine("   > detail");
-  EXPECT_EQ(station->Window.Info().Lines(), (std::vector<std::string>{"> 13.12.26 6:37:04 PM text", "   > detail"}));
+  app::OperatorLog log(clock);
+  log.AppendInfo("text");
+  log.AppendLine("   > detail");
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"> 13.12.26 6:37:04 PM text", "   > detail"}));
 }
 
 TEST_F(WindowCommandsTest, ClearInformationEmptiesThePane) {
   Start();
   EXPECT_TRUE(station->Activate(ControlId::ClearInformation1));
-  EXPECT_TRUE(station->Window.Info().Lines().empty());
-  station->AppendInfo("after");
-  EXPECT_EQ(station->Window.Info().Lines().size(), 1u);
+  EXPECT_TRUE(station->Core().Log().Lines().empty());
+  station->Core().AppendInfo("after");
+  EXPECT_EQ(station->Core().Log().Lines().size(), 1u);
 }
 
 TEST_F(WindowCommandsTest, ExitClosesOpenPortsThenAsksTheWindowToClose) {
@@ -167,7 +176,7 @@ TEST_F(WindowCommandsTest, ExitClosesOpenPortsThenAsksTheWindowToClose) {
   ports[0].open = true;
   ports[9].open = true;
   EXPECT_TRUE(station->Activate(ControlId::Exit1));
-  EXPECT_TRUE(station->Window.CloseRequested());
+  EXPECT_TRUE(station->Window().CloseRequested());
   EXPECT_EQ(ports[0].closes, 1);
   EXPECT_EQ(ports[9].closes, 1);
   EXPECT_EQ(ports[4].closes, 0);  // never opened, not closed
@@ -196,7 +205,7 @@ TEST_F(WindowCommandsTest, AboutAndLogConfigShowTheirDialogs) {
 }
 
 TEST_F(WindowCommandsTest, SerialAndQuantityBoxesEnableTheirControls) {
-  auto& w = station->Window;
+  auto& w = station->Window();
   EXPECT_FALSE(w.Enabled(ControlId::SNEdit));
   EXPECT_FALSE(w.Enabled(ControlId::SpinEditNum));
   w.SetChecked(ControlId::CheckBoxSN, true);

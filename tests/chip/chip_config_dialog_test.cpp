@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/dialogs/chip_config_dialog.h"
+#include "window/dialogs/chip_config_dialog.h"
 #include "chip/chip_apply.h"
 #include "chip/chip_config_block.h"
 #include "chip/chip_descriptor.h"
@@ -16,7 +16,7 @@
 namespace tamselgp::chip {
 namespace {
 
-using app::ChipConfigDialog;
+using window::ChipConfigDialog;
 
 // An RH850 chip just chosen: apply step done, configuration block blank.
 class ChipConfigDialogTest : public ::testing::Test {

@@ -3,13 +3,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/dialogs/chip_select_dialog.h"
+#include "window/dialogs/chip_select_dialog.h"
+#include "chip/chip_selection.h"
 #include "chip/chip_table.h"
 
 namespace tamselgp::chip {
 namespace {
 
-using app::ChipSelectDialog;
+using window::ChipSelectDialog;
 
 TEST(ChipSelectDialog, FormShowListsTheSeriesAndTheFirstSeriesParts) {
   ChipSelectDialog dialog;
@@ -96,7 +97,8 @@ TEST(ChipSelectDialog, OkRecordsPositionNameAndCodeThenSizes) {
     dialog.ListBoxChipsClick(c.part);
     EXPECT_EQ(dialog.EditSelChip(), c.name);
     ChipDescriptor d;
-    dialog.BitBtnOKClick(d);
+    dialog.BitBtnOKClick();  // the station records the choice in its chip
+    chip::RecordChipSelection(d, dialog.Chosen().chipIndex, dialog.Chosen().partNumber, dialog.Chosen().seriesCode);
     EXPECT_EQ(d.ChipIndex, c.part);
     EXPECT_EQ(d.SelectedChipName, c.name);
     EXPECT_EQ(d.SeriesCode, c.code);

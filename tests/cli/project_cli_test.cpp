@@ -12,6 +12,7 @@
 #include "support/station_fixture.h"
 
 namespace tamselgp::app {
+using window::ControlId;
 namespace {
 
 using testing::CliRun;
@@ -53,15 +54,15 @@ class ProjectCliTest : public testing::StationFixture {
   ProjectCliTest() {
     Start();
     SelectPart("R7F7010063xxx");  // 2048 KiB main, 32 KiB data
-    station->Images.MainFlashImage[0] = 0x12;
-    station->State.ObjectLoaded = true;
-    station->State.ObjectFileName = "line 4.hex";
-    station->Window.SetText(ControlId::SNEdit, "0x00C0FFEE");
-    station->Window.SetValue(ControlId::SpinEditPwrOn, 250);
-    station->Workspace().RefreshImageViews();
+    Writable().Images().MainFlashImage[0] = 0x12;
+    Writable().State().ObjectLoaded = true;
+    Writable().State().ObjectFileName = "line 4.hex";
+    station->Window().SetText(ControlId::SNEdit, "0x00C0FFEE");
+    station->Window().SetValue(ControlId::SpinEditPwrOn, 250);
+    station->Core().Workspace().RefreshImageViews();
     EXPECT_TRUE(station->CollectSettings());
     path = workDir.path() / "line 4.PQX";
-    EXPECT_TRUE(station->SaveProject(path.string()));
+    EXPECT_TRUE(station->Core().SaveProject(path.string()));
   }
 
   std::filesystem::path path;
@@ -84,7 +85,7 @@ TEST_F(ProjectCliTest, SoundProjectPrintsWhatOpeningItRestores) {
        }) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
   }
-  const image::ImageSums& sums = station->Sums;
+  const image::ImageSums& sums = station->Core().Sums();
   char text[80];
   std::snprintf(text, sizeof text, "main sums: binary 0x%04X, maker 0x%04X, verify 0x%08X\n", sums.MainBinarySum,
                 sums.MainMakerSum, sums.MainVerifySum);
@@ -110,10 +111,10 @@ TEST_F(ProjectCliTest, MadeProjectOpensInTheStationWithTheFilesImage) {
   const auto made = workDir.path() / "made.PQX";
   const CliRun run = RunCli("project make --chip R7F701401xxxx " + ShellQuoted(hex) + " -o " + ShellQuoted(made));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  ASSERT_TRUE(station->OpenProject(made.string()));
-  EXPECT_EQ(station->Chip.SelectedChipName, "R7F701401xxxx");
-  EXPECT_EQ(station->State.ObjectFileName, "app.hex");
-  const auto& image = station->Images.MainFlashImage;
+  ASSERT_TRUE(station->Core().OpenProject(made.string()));
+  EXPECT_EQ(station->Core().Chip().SelectedChipName, "R7F701401xxxx");
+  EXPECT_EQ(station->Core().State().ObjectFileName, "app.hex");
+  const auto& image = station->Core().Images().MainFlashImage;
   EXPECT_EQ((std::vector<std::uint8_t>{image[0x0F], image[0x10], image[0x13], image[0x14]}),
             (std::vector<std::uint8_t>{0xFF, 0x01, 0x04, 0xFF}));
 
@@ -160,8 +161,8 @@ TEST_F(ProjectCliTest, MadeProjectsAreScrambledAnewAndOpenToTheSameImage) {
                            [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; }));
     // A byte stands in clear by chance about once in 255; unscrambled, every one would.
     EXPECT_LT(MainBytesInClear(file, main), main.size() / 50) << path;
-    ASSERT_TRUE(station->OpenProject(path.string()));
-    opened.push_back(station->Images.MainFlashImage);
+    ASSERT_TRUE(station->Core().OpenProject(path.string()));
+    opened.push_back(station->Core().Images().MainFlashImage);
   }
   EXPECT_TRUE(opened[0] == opened[1]);
   EXPECT_EQ(opened[0][4095], static_cast<std::uint8_t>(4095 * 7 + 1));
@@ -181,8 +182,8 @@ TEST_F(ProjectCliTest, ExampleProjectIsSoundScrambledAndOpens) {
   const image::ProjectRead read = image::ParseProject(file);
   ASSERT_TRUE(read.content);
   EXPECT_LT(MainBytesInClear(file, read.content->Main), read.content->Main.size() / 50);
-  ASSERT_TRUE(station->OpenProject(demo.string()));
-  EXPECT_EQ(station->Images.MainFlashImage[0x1000], 'T');  // "TamselGP demo: ..." at 0x00001000
+  ASSERT_TRUE(station->Core().OpenProject(demo.string()));
+  EXPECT_EQ(station->Core().Images().MainFlashImage[0x1000], 'T');  // "TamselGP demo: ..." at 0x00001000
 }
 
 // A start index that moves the main data off the chip passes the sum; info refuses it as the station does.
@@ -202,15 +203,15 @@ TEST_F(ProjectCliTest, InfoRefusesContentNoStationSaves) {
 
 // The station takes the quantity limit of the configuration block over the header's; info prints that one.
 TEST_F(ProjectCliTest, InfoPrintsTheQuantityLimitTheStationUses) {
-  station->Window.SetValue(ControlId::SpinEditNum, 1230);
+  station->Window().SetValue(ControlId::SpinEditNum, 1230);
   ASSERT_TRUE(station->CollectSettings());
-  ASSERT_TRUE(station->SaveProject(path.string()));
+  ASSERT_TRUE(station->Core().SaveProject(path.string()));
   Bytes file = FileBytes(path);
   PutU32(file, 156, 777);  // the header's copy
   Resum(file);
   WriteBytes(path, file);
-  ASSERT_TRUE(station->OpenProject(path.string()));
-  ASSERT_EQ(station->Settings.QuantityLimit, 1230u);
+  ASSERT_TRUE(station->Core().OpenProject(path.string()));
+  ASSERT_EQ(station->Core().Settings().QuantityLimit, 1230u);
   const CliRun run = RunCli("project info " + ShellQuoted(path));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("quantity limit: 1230\n"), std::string::npos) << run.out;
@@ -237,9 +238,9 @@ TEST_F(ProjectCliTest, MakeWarnsWhenDataFlashBytesAreLeftOut) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err.find(leftOutWarning) != std::string::npos, c.warned) << run.err;
     EXPECT_EQ(run.err.find("left out") != std::string::npos, c.warned) << run.err;
-    ASSERT_TRUE(station->OpenProject(out.string()));
-    EXPECT_EQ(station->Images.DataFlashImage[63], 0x11);
-    EXPECT_EQ(station->Images.DataFlashImage[64], 0xFF);
+    ASSERT_TRUE(station->Core().OpenProject(out.string()));
+    EXPECT_EQ(station->Core().Images().DataFlashImage[63], 0x11);
+    EXPECT_EQ(station->Core().Images().DataFlashImage[64], 0xFF);
   }
 }
 

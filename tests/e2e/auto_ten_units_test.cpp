@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/station.h"
+#include "window/station_window.h"
 #include "qtports/qt_serial_port.h"
 #include "qtports/qt_sleeper.h"
 #include "qtports/station_timers.h"
@@ -109,8 +110,9 @@ class AutoTenUnitsTest : public ::testing::Test {
     ASSERT_TRUE(programDir.isValid());
     app::StationPorts ports{clock, prompter, random, sleeper, catalog};
     for (int i = 0; i < link::kChannelCount; ++i) ports.serialPorts[i] = &serialPorts[i];
-    station = std::make_unique<app::Station>(ports);
-    timers = std::make_unique<qtports::StationTimers>(*station);
+    core = std::make_unique<app::Station>(ports);
+    station = std::make_unique<window::StationWindow>(*core);
+    timers = std::make_unique<qtports::StationTimers>(*core);
     workDir.Write(std::string(app::kFirmwareFileName), "");
     window = std::make_unique<MainWindow>(*station, [this] {
       station->FormShow({programDir.path().toStdString(), {}, workDir.path()});
@@ -152,8 +154,8 @@ class AutoTenUnitsTest : public ::testing::Test {
 
   /// The station's main image over the chip's main flash: what Auto programs.
   Bytes StationMainArea() const {
-    const auto& image = station->Images.MainFlashImage;
-    return {image.begin() + station->Chip.MainFlashStart, image.begin() + station->Chip.MainFlashEnd + 1};
+    const auto& image = station->Core().Images().MainFlashImage;
+    return {image.begin() + station->Core().Chip().MainFlashStart, image.begin() + station->Core().Chip().MainFlashEnd + 1};
   }
 
   QTemporaryDir programDir;
@@ -165,7 +167,8 @@ class AutoTenUnitsTest : public ::testing::Test {
   qtports::QtSleeper sleeper;
   testing::FakePortCatalog catalog;
   std::array<qtports::QtSerialPort, link::kChannelCount> serialPorts;
-  std::unique_ptr<app::Station> station;
+  std::unique_ptr<app::Station> core;
+  std::unique_ptr<window::StationWindow> station;  // the main window over the core
   std::unique_ptr<qtports::StationTimers> timers;
   std::unique_ptr<MainWindow> window;
   testing::SimProcess sim;
@@ -176,13 +179,13 @@ TEST_F(AutoTenUnitsTest, F5ProgramsEveryUnitWithTheLoadedFile) {
   window->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kDeadlineMs));
-  ASSERT_TRUE(RunEventsUntil([&] { return station->State.FoundCount == kUnits; }, kDeadlineMs)) << Pane();
+  ASSERT_TRUE(RunEventsUntil([&] { return station->Core().State().FoundCount == kUnits; }, kDeadlineMs)) << Pane();
 
   testing::SelectPart(*station, kPart);
-  ASSERT_EQ(station->Chip.MainFlashEnd - station->Chip.MainFlashStart + 1, kMainBytes);
+  ASSERT_EQ(station->Core().Chip().MainFlashEnd - station->Core().Chip().MainFlashStart + 1, kMainBytes);
   prompter.Choose(WriteObjectFile().string());
-  window->MenuAction(app::ControlId::Execute1)->trigger();
-  ASSERT_TRUE(station->State.ObjectLoaded);
+  window->MenuAction(window::ControlId::Execute1)->trigger();
+  ASSERT_TRUE(station->Core().State().ObjectLoaded);
   ASSERT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
   const Bytes expectedMain = ExpectedArea(0, kMainBytes);
   ASSERT_TRUE(StationMainArea() == expectedMain) << "the station did not load the file srec_cat wrote";

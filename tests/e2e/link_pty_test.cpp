@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/station.h"
+#include "window/station_window.h"
 #include "qtports/qt_serial_port.h"
 #include "qtports/qt_sleeper.h"
 #include "qtports/station_timers.h"
@@ -28,8 +29,9 @@ class LinkOnPtyTest : public ::testing::Test {
     ASSERT_TRUE(workDir.isValid());
     app::StationPorts ports{clock, prompter, random, sleeper, catalog};
     for (int i = 0; i < link::kChannelCount; ++i) ports.serialPorts[i] = &serialPorts[i];
-    station = std::make_unique<app::Station>(ports);
-    timers = std::make_unique<StationTimers>(*station);
+    core = std::make_unique<app::Station>(ports);
+    station = std::make_unique<window::StationWindow>(*core);
+    timers = std::make_unique<StationTimers>(*core);
   }
 
   void TearDown() override {
@@ -40,7 +42,7 @@ class LinkOnPtyTest : public ::testing::Test {
 
   std::string Lines() const {
     std::string all;
-    for (const std::string& line : station->Window.Info().Lines()) all += line + "\n";
+    for (const std::string& line : station->Core().Log().Lines()) all += line + "\n";
     return all;
   }
 
@@ -54,7 +56,8 @@ class LinkOnPtyTest : public ::testing::Test {
   QtSleeper sleeper;
   testing::FakePortCatalog catalog;
   std::array<QtSerialPort, link::kChannelCount> serialPorts;
-  std::unique_ptr<app::Station> station;
+  std::unique_ptr<app::Station> core;
+  std::unique_ptr<window::StationWindow> station;  // the main window over the core
   std::unique_ptr<StationTimers> timers;
   testing::SimProcess sim;
 };
@@ -63,15 +66,15 @@ TEST_F(LinkOnPtyTest, FourUnitsAreFoundAndTimer2SwitchesItselfOff) {
   ASSERT_TRUE(sim.Start(4, programDir.path()));
   StartStation();
   EXPECT_TRUE(timers->Timer2Active());
-  ASSERT_TRUE(WaitFor([&] { return !station->Window.Timer2Enabled(); }));
+  ASSERT_TRUE(WaitFor([&] { return !station->Core().SearchTimerEnabled(); }));
   EXPECT_FALSE(timers->Timer2Active());
-  EXPECT_EQ(station->State.FoundCount, 4);
+  EXPECT_EQ(station->Core().State().FoundCount, 4);
   for (int c = 0; c < 4; ++c) {
-    EXPECT_EQ(station->Channel(c).Identified, 1);
-    EXPECT_EQ(station->Channel(c).PortName, sim.UnitPath(c + 1).toStdString());
+    EXPECT_EQ(station->Core().Channel(c).Identified, 1);
+    EXPECT_EQ(station->Core().Channel(c).PortName, sim.UnitPath(c + 1).toStdString());
   }
   int found = 0;
-  for (const std::string& line : station->Window.Info().Lines()) {
+  for (const std::string& line : station->Core().Log().Lines()) {
     found += line.find("找到设备：TamselGP8800 V2.07!") != std::string::npos;
   }
   EXPECT_EQ(found, 4);
@@ -81,10 +84,10 @@ TEST_F(LinkOnPtyTest, FourUnitsAreFoundAndTimer2SwitchesItselfOff) {
 TEST_F(LinkOnPtyTest, DroppedUnitIsAHangUpAndTheOthersGoOn) {
   ASSERT_TRUE(sim.Start(3, programDir.path(), {"--fault", "2:hangup-after=1"}));
   StartStation();
-  ASSERT_TRUE(WaitFor([&] { return station->State.FoundCount == 3; })) << Lines();
+  ASSERT_TRUE(WaitFor([&] { return station->Core().State().FoundCount == 3; })) << Lines();
   ASSERT_TRUE(sim.WaitForOutput("unit 2: line dropped"));
   ASSERT_TRUE(WaitFor([&] { return !serialPorts[1].IsOpen(); }));
-  EXPECT_EQ(station->Channel(1).Identified, 0);
+  EXPECT_EQ(station->Core().Channel(1).Identified, 0);
   EXPECT_TRUE(serialPorts[0].IsOpen());
   EXPECT_TRUE(serialPorts[2].IsOpen());
   // The pane names the port and why it went, though no operation was running.
@@ -95,15 +98,15 @@ TEST_F(LinkOnPtyTest, DroppedUnitIsAHangUpAndTheOthersGoOn) {
   // The others still answer: a second identify request reaches each unit and its reply, a complete frame,
   // reloads the channel's watchdog on the receive path (with the fixed load of a channel without a step).
   for (int c : {0, 2}) {
-    station->Engine().Channel(c).ReplyWatchdog = 0;
-    station->Engine().SendIdentifyRequest(c);
+    station->Core().Engine().Channel(c).ReplyWatchdog = 0;
+    station->Core().Engine().SendIdentifyRequest(c);
   }
   ASSERT_TRUE(WaitFor([&] {
-    return station->Channel(0).ReplyWatchdog == link::kWatchdogOnStart &&
-           station->Channel(2).ReplyWatchdog == link::kWatchdogOnStart;
+    return station->Core().Channel(0).ReplyWatchdog == link::kWatchdogOnStart &&
+           station->Core().Channel(2).ReplyWatchdog == link::kWatchdogOnStart;
   }));
-  EXPECT_EQ(station->Channel(0).Identified, 1);
-  EXPECT_EQ(station->Channel(2).Identified, 1);
+  EXPECT_EQ(station->Core().Channel(0).Identified, 1);
+  EXPECT_EQ(station->Core().Channel(2).Identified, 1);
 }
 
 TEST_F(LinkOnPtyTest, FaultyLinesStillFindEveryUnit) {
@@ -111,8 +114,8 @@ TEST_F(LinkOnPtyTest, FaultyLinesStillFindEveryUnit) {
       sim.Start(3, programDir.path(),
                 {"--fault", "1:noise", "--fault", "2:chunked", "--fault", "3:delay=150", "--fault", "all:wire-rate"}));
   StartStation();
-  ASSERT_TRUE(WaitFor([&] { return !station->Window.Timer2Enabled(); }));
-  EXPECT_EQ(station->State.FoundCount, 3);
+  ASSERT_TRUE(WaitFor([&] { return !station->Core().SearchTimerEnabled(); }));
+  EXPECT_EQ(station->Core().State().FoundCount, 3);
 }
 
 }  // namespace

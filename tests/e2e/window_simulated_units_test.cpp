@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/station.h"
+#include "window/station_window.h"
 #include "qtports/qt_sleeper.h"
 #include "qtports/station_timers.h"
 #include "simunits/station_serial_port.h"
@@ -51,8 +52,9 @@ class WindowOnSimulatedUnitsTest : public ::testing::Test {
       serialPorts[i] = std::make_unique<StationSerialPort>(bench);
       stationPorts.serialPorts[i] = serialPorts[i].get();
     }
-    station = std::make_unique<app::Station>(stationPorts);
-    timers = std::make_unique<qtports::StationTimers>(*station);
+    core = std::make_unique<app::Station>(stationPorts);
+    station = std::make_unique<window::StationWindow>(*core);
+    timers = std::make_unique<qtports::StationTimers>(*core);
     window = std::make_unique<ui::MainWindow>(*station, [this] {
       station->FormShow({programDir.path().string(), {}, workDir.path()});
     });
@@ -67,8 +69,8 @@ class WindowOnSimulatedUnitsTest : public ::testing::Test {
     std::string bytes(kFileBytes, '\0');
     for (std::size_t i = 0; i < kFileBytes; ++i) bytes[i] = static_cast<char>(i * 7 + (i >> 8) + 3);
     const auto file = workDir.Write("object.bin", bytes);
-    station->Workspace().LoadMainFile(file.string(), app::LoadMode::First, station->Chip.MainFlashStart);
-    ASSERT_TRUE(station->State.ObjectLoaded);
+    station->Core().LoadMainFile(file.string(), app::LoadMode::First, station->Core().Chip().MainFlashStart);
+    ASSERT_TRUE(station->Core().State().ObjectLoaded);
     testing::PressFunctionKey(*window, Qt::Key_F5);
   }
 
@@ -88,11 +90,11 @@ class WindowOnSimulatedUnitsTest : public ::testing::Test {
 
   /// Whether unit N's chip holds the station's main image over the chip's main flash.
   bool ChipHoldsTheImage(int unit) const {
-    const auto& image = station->Images.MainFlashImage;
+    const auto& image = station->Core().Images().MainFlashImage;
     const auto area = bench.Unit(unit)->Operations().Chip().Area(sim::ChipArea::Main);
-    const std::size_t size = station->Chip.MainFlashEnd - station->Chip.MainFlashStart + 1;
-    return std::equal(image.begin() + station->Chip.MainFlashStart,
-                      image.begin() + station->Chip.MainFlashStart + static_cast<std::ptrdiff_t>(size), area.begin());
+    const std::size_t size = station->Core().Chip().MainFlashEnd - station->Core().Chip().MainFlashStart + 1;
+    return std::equal(image.begin() + station->Core().Chip().MainFlashStart,
+                      image.begin() + station->Core().Chip().MainFlashStart + static_cast<std::ptrdiff_t>(size), area.begin());
   }
 
   testing::TempDir programDir;
@@ -104,14 +106,15 @@ class WindowOnSimulatedUnitsTest : public ::testing::Test {
   testing::FakePortCatalog catalog;
   UnitBench bench;  // before the ports, which close their units when they go
   std::array<std::unique_ptr<StationSerialPort>, link::kChannelCount> serialPorts;
-  std::unique_ptr<app::Station> station;
+  std::unique_ptr<app::Station> core;
+  std::unique_ptr<window::StationWindow> station;  // the main window over the core
   std::unique_ptr<qtports::StationTimers> timers;
   std::unique_ptr<ui::MainWindow> window;
 };
 
 TEST_F(WindowOnSimulatedUnitsTest, TheSearchFindsTheUnitsAndF5ProgramsThem) {
   Start({"sim:1", "sim:2", "sim:3", "sim:4"});
-  ASSERT_TRUE(RunEventsUntil([&] { return station->State.FoundCount == kUnits; }, kDeadlineMs)) << Pane();
+  ASSERT_TRUE(RunEventsUntil([&] { return station->Core().State().FoundCount == kUnits; }, kDeadlineMs)) << Pane();
   ProgramWithF5();
   ASSERT_TRUE(RunEventsUntil([&] { return ChannelsSaying("Chip Verify Success!") == kUnits; }, kProgrammingDeadlineMs))
       << Pane();
@@ -126,7 +129,7 @@ TEST_F(WindowOnSimulatedUnitsTest, TheSearchFindsTheUnitsAndF5ProgramsThem) {
 
 TEST_F(WindowOnSimulatedUnitsTest, AUnitSetToFailFailsAndTheOthersPass) {
   Start({"sim:1", "sim:2", "sim:3?fault=verify-mismatch=main", "sim:4"});
-  ASSERT_TRUE(RunEventsUntil([&] { return station->State.FoundCount == kUnits; }, kDeadlineMs)) << Pane();
+  ASSERT_TRUE(RunEventsUntil([&] { return station->Core().State().FoundCount == kUnits; }, kDeadlineMs)) << Pane();
   ProgramWithF5();
   ASSERT_TRUE(RunEventsUntil(
       [&] { return ChannelsSaying("Chip Verify Success!") == kUnits - 1 && Says(3, "Main Flash CheckSum Error"); },

@@ -2,7 +2,7 @@
 // survive the round trip through the file the station writes: saved and loaded again, the same.
 #include <cstdint>
 
-#include "app/dialogs/log_config_dialog.h"
+#include "window/dialogs/log_config_dialog.h"
 #include "fuzz_support.h"
 #include "log/log_config_file.h"
 #include "support/fake_platform.h"
@@ -25,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static tamselgp::fuzz::InputFile file(".cfg");
   static tamselgp::fuzz::InputFile again(".again.cfg");
   static tamselgp::testing::FakePrompter prompter;
-  tamselgp::app::LogConfigDialog dialog(prompter);
+  tamselgp::window::LogConfigDialog dialog(prompter);
   log::LoadLogConfig(file.Holding({data, size}), dialog);
   const std::string text = log::LogConfigText(dialog.Config());
-  tamselgp::app::LogConfigDialog reread(prompter);
+  tamselgp::window::LogConfigDialog reread(prompter);
   log::LoadLogConfig(again.Holding({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}), reread);
   Require(Same(dialog.Config(), reread.Config()), "a loaded configuration reads back the same once written");
   prompter.messages.clear();

@@ -12,6 +12,8 @@
 #include "chip/chip_table.h"
 
 #include "app/station.h"
+#include "window/station_window.h"
+#include "support/station_test_access.h"
 #include "link/firmware_packer.h"
 #include "operations/step_budget.h"
 #include "platform/mt_random.h"
@@ -39,13 +41,14 @@ class StationWithUnitsTest : public ::testing::Test {
     }
     appDir.Write("ConfigKvd.ini", settings);
     workDir.Write("Kelvane.FWR", firmware);
-    station = std::make_unique<app::Station>(ports);
+    core = std::make_unique<app::Station>(ports);
+    station = std::make_unique<window::StationWindow>(*core);
     station->FormShow({appDir.path().string(), std::move(arguments), workDir.path()});
   }
 
   /// One Timer2 tick, then everything the units answer.
   void Tick() {
-    station->Timer2Timer();
+    station->Core().SearchTick();
     rack->DeliverAll();
   }
 
@@ -53,14 +56,14 @@ class StationWithUnitsTest : public ::testing::Test {
   /// quiet for a moment has been told (a download's then counted, its unit restarted).
   void Settle() {
     for (int tick = 0; tick < operations::kConfirmTicksMax; ++tick) {
-      station->Timer1Timer();
+      station->Core().SupervisionTick();
       rack->DeliverAll();
     }
   }
 
   int LinesContaining(const std::string& text) const {
     int count = 0;
-    for (const std::string& line : station->Window.Info().Lines()) count += line.find(text) != std::string::npos;
+    for (const std::string& line : station->Core().Log().Lines()) count += line.find(text) != std::string::npos;
     return count;
   }
 
@@ -71,15 +74,15 @@ class StationWithUnitsTest : public ::testing::Test {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + (i >> 8) + 3);
     workDir.Write("object.bin", bytes);
-    station->Workspace().LoadMainFile((workDir.path() / "object.bin").string(), app::LoadMode::First,
-                                      station->Chip.MainFlashStart);
-    ASSERT_TRUE(station->State.ObjectLoaded);
+    station->Core().LoadMainFile((workDir.path() / "object.bin").string(), app::LoadMode::First,
+                                      station->Core().Chip().MainFlashStart);
+    ASSERT_TRUE(station->Core().State().ObjectLoaded);
   }
 
   /// The station's main image over the selected chip's main flash.
   std::vector<std::uint8_t> MainArea() const {
-    const auto& image = station->Images.MainFlashImage;
-    return {image.begin() + station->Chip.MainFlashStart, image.begin() + station->Chip.MainFlashEnd + 1};
+    const auto& image = station->Core().Images().MainFlashImage;
+    return {image.begin() + station->Core().Chip().MainFlashStart, image.begin() + station->Core().Chip().MainFlashEnd + 1};
   }
 
   std::vector<std::uint8_t> ChipMain(int unit, std::size_t size) {
@@ -92,7 +95,7 @@ class StationWithUnitsTest : public ::testing::Test {
   int TicksUntil(const std::function<bool()>& condition, int limit = 5000) {
     for (int ticks = 0; ticks <= limit; ++ticks) {
       if (condition()) return ticks;
-      station->Timer1Timer();
+      station->Core().SupervisionTick();
       rack->Elapse(std::chrono::milliseconds(30));
       rack->DeliverAll();
     }
@@ -103,25 +106,26 @@ class StationWithUnitsTest : public ::testing::Test {
   /// `size` bytes; returns the main area it holds.
   std::vector<std::uint8_t> MakeProject(const std::filesystem::path& path, const std::string& part, std::size_t size) {
     testing::TempDir ownDir;
-    app::Station maker({clock, prompter, random, sleeper, catalog});
+    app::Station makerCore({clock, prompter, random, sleeper, catalog});
+    window::StationWindow maker(makerCore);
     maker.FormShow({ownDir.path().string(), {}, workDir.path()});
     testing::SelectPart(maker, part);
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13 + (i >> 9) + 5);
     workDir.Write("project.bin", bytes);
-    maker.Workspace().LoadMainFile((workDir.path() / "project.bin").string(), app::LoadMode::First,
-                                   maker.Chip.MainFlashStart);
+    makerCore.LoadMainFile((workDir.path() / "project.bin").string(), app::LoadMode::First,
+                           makerCore.Chip().MainFlashStart);
     EXPECT_TRUE(maker.CollectSettings());
-    EXPECT_TRUE(maker.SaveProject(path.string()));
+    EXPECT_TRUE(makerCore.SaveProject(path.string()));
     prompter.messages.clear();
-    const auto& image = maker.Images.MainFlashImage;
-    return {image.begin() + maker.Chip.MainFlashStart, image.begin() + maker.Chip.MainFlashEnd + 1};
+    const auto& image = makerCore.Images().MainFlashImage;
+    return {image.begin() + makerCore.Chip().MainFlashStart, image.begin() + makerCore.Chip().MainFlashEnd + 1};
   }
 
   int TicksUntilAllFound() {
     for (int ticks = 1; ticks <= 50; ++ticks) {
       Tick();
-      if (!station->Window.Timer2Enabled()) return ticks;
+      if (!station->Core().SearchTimerEnabled()) return ticks;
     }
     return -1;
   }
@@ -132,10 +136,11 @@ class StationWithUnitsTest : public ::testing::Test {
   /// before the operator presses Download.
   void StartDownloadOnlyLine(int units) {
     station.reset();  // before the units it uses
+    core.reset();
     Start(std::vector<UnitBehaviour>(units));
     Tick();
-    ASSERT_EQ(station->State.FoundCount, units);
-    station->State.DownloadOnlyMode = true;
+    ASSERT_EQ(station->Core().State().FoundCount, units);
+    app::StationTestAccess(*core).State().DownloadOnlyMode = true;
     SelectPart("R7F701401xxxx");
     LoadPattern(8 * 1024);
   }
@@ -148,7 +153,8 @@ class StationWithUnitsTest : public ::testing::Test {
   testing::TempDir appDir;
   testing::TempDir workDir;
   std::unique_ptr<UnitRack> rack;
-  std::unique_ptr<app::Station> station;
+  std::unique_ptr<app::Station> core;
+  std::unique_ptr<window::StationWindow> station;  // the main window over the core
 };
 
 UnitBehaviour With(void (*apply)(UnitBehaviour&)) {
@@ -160,12 +166,12 @@ UnitBehaviour With(void (*apply)(UnitBehaviour&)) {
 TEST_F(StationWithUnitsTest, FourUnitsAreFoundAndTimer2SwitchesOff) {
   Start(std::vector<UnitBehaviour>(4));
   Tick();
-  EXPECT_EQ(station->State.FoundCount, 4);
+  EXPECT_EQ(station->Core().State().FoundCount, 4);
   EXPECT_EQ(LinesContaining("找到设备：TamselGP8800 V2.07!"), 4);
-  EXPECT_TRUE(station->Window.Timer2Enabled());
+  EXPECT_TRUE(station->Core().SearchTimerEnabled());
   Tick();
-  EXPECT_FALSE(station->Window.Timer2Enabled());
-  for (int c = 0; c < 4; ++c) EXPECT_EQ(station->Channel(c).Identified, 1);
+  EXPECT_FALSE(station->Core().SearchTimerEnabled());
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(station->Core().Channel(c).Identified, 1);
 }
 
 TEST_F(StationWithUnitsTest, TwoInBootModeAndOneSilentOfTen) {
@@ -176,12 +182,12 @@ TEST_F(StationWithUnitsTest, TwoInBootModeAndOneSilentOfTen) {
   Start(units);
   Tick();
   Tick();
-  EXPECT_EQ(station->State.FoundCount, 7);
+  EXPECT_EQ(station->Core().State().FoundCount, 7);
   // Without a firmware file that start-up accepted, the units in boot mode are passed over in silence.
   EXPECT_EQ(LinesContaining("编程器 2 :"), 0);
   EXPECT_EQ(LinesContaining("编程器 5 :"), 0);
   EXPECT_EQ(LinesContaining("编程器 7 :"), 0);
-  EXPECT_TRUE(station->Window.Timer2Enabled()) << "three configured units are still missing";
+  EXPECT_TRUE(station->Core().SearchTimerEnabled()) << "three configured units are still missing";
 }
 
 TEST_F(StationWithUnitsTest, UnitsInBootModeAreUpgradedAtStartUpAndFoundByTheSearchThatFollows) {
@@ -192,9 +198,9 @@ TEST_F(StationWithUnitsTest, UnitsInBootModeAreUpgradedAtStartUpAndFoundByTheSea
   std::vector<UnitBehaviour> units(2);
   units[0].boot = units[1].boot = true;
   Start(units, {}, std::string(file.begin(), file.end()));
-  ASSERT_TRUE(station->Firmware().Ready);
+  ASSERT_TRUE(station->Core().Firmware().Ready);
   Tick();  // the search; the units answer in boot mode and take the firmware block by block
-  EXPECT_EQ(station->State.FoundCount, 0);
+  EXPECT_EQ(station->Core().State().FoundCount, 0);
   // The units restart into the new firmware and say nothing: the quiet end of the wait completes them.
   EXPECT_GT(TicksUntil([&] { return LinesContaining("Firmware 1 Upgrade Completed!") == 2; }), 0);
   for (int unit = 1; unit <= 2; ++unit) {
@@ -211,10 +217,10 @@ TEST_F(StationWithUnitsTest, UnitsInBootModeAreUpgradedAtStartUpAndFoundByTheSea
   EXPECT_TRUE(sleeper.waits == std::vector<int>{100});
   Tick();  // every channel in use is upgraded: 500 ms, then the search again
   EXPECT_EQ(sleeper.waits, (std::vector<int>{100, 500, 100}));
-  EXPECT_EQ(station->State.FoundCount, 2);
+  EXPECT_EQ(station->Core().State().FoundCount, 2);
   EXPECT_EQ(LinesContaining("找到设备：TamselGP8800 V2.08!"), 2);
   Tick();
-  EXPECT_FALSE(station->Window.Timer2Enabled());
+  EXPECT_FALSE(station->Core().SearchTimerEnabled());
 }
 
 TEST_F(StationWithUnitsTest, LineFaultsDoNotHideAUnit) {
@@ -228,13 +234,13 @@ TEST_F(StationWithUnitsTest, LineFaultsDoNotHideAUnit) {
            b.noise = true;
          })});
   Tick();
-  EXPECT_EQ(station->State.FoundCount, 4);
+  EXPECT_EQ(station->Core().State().FoundCount, 4);
 }
 
 TEST_F(StationWithUnitsTest, GarbageFramesAreReportedAndTheNoticesBehindThemArrive) {
   Start({With([](UnitBehaviour& b) { b.garbageFrame = true; })});
   Tick();
-  ASSERT_EQ(station->State.FoundCount, 1);
+  ASSERT_EQ(station->Core().State().FoundCount, 1);
   for (int i = 0; i < 3; ++i) rack->Port(1).ChipCompleted();
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("编程器 1 : 数据包错误！"), 3) << "one damaged frame before each notice";
@@ -246,37 +252,37 @@ TEST_F(StationWithUnitsTest, GarbageFramesAreReportedAndTheNoticesBehindThemArri
 TEST_F(StationWithUnitsTest, WrongIdentityIsReportedNotFound) {
   Start({With([](UnitBehaviour& b) { b.wrongIdentity = true; })});
   Tick();
-  EXPECT_EQ(station->State.FoundCount, 0);
+  EXPECT_EQ(station->Core().State().FoundCount, 0);
   EXPECT_EQ(LinesContaining("编程器 1 : 未找到设备!"), 1);
-  EXPECT_EQ(station->Window.Text(app::ControlId::InfoPanel), "未找到设备！");
+  EXPECT_EQ(station->Window().Text(window::ControlId::InfoPanel), "未找到设备！");
 }
 
 TEST_F(StationWithUnitsTest, DiscoveryDoesNotLookAtTheIdentifyReplysCheckWord) {
   Start({With([](UnitBehaviour& b) { b.badCheckWord = true; })});
   Tick();
-  EXPECT_EQ(station->State.FoundCount, 1);
+  EXPECT_EQ(station->Core().State().FoundCount, 1);
 }
 
 TEST_F(StationWithUnitsTest, HangUpForgetsOneUnitAndTheOthersGoOn) {
   Start({{}, With([](UnitBehaviour& b) { b.hangUpAfterFrames = 1; }), {}});
   Tick();
-  EXPECT_EQ(station->State.FoundCount, 3);
-  EXPECT_EQ(station->Channel(1).Identified, 0) << "identified, then the line dropped";
+  EXPECT_EQ(station->Core().State().FoundCount, 3);
+  EXPECT_EQ(station->Core().Channel(1).Identified, 0) << "identified, then the line dropped";
   EXPECT_FALSE(rack->Port(2).IsOpen());
   rack->Port(1).ChipCompleted();
   rack->Port(3).ChipCompleted();
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("编程器 1 : OK=1, NG=0."), 1);
   EXPECT_EQ(LinesContaining("编程器 3 : OK=1, NG=0."), 1);
-  EXPECT_EQ(station->Channel(0).Identified, 1);
+  EXPECT_EQ(station->Core().Channel(0).Identified, 1);
 }
 
 TEST_F(StationWithUnitsTest, RescanFindsTheUnitsAgain) {
   Start(std::vector<UnitBehaviour>(2));
   Tick();
-  station->Activate(app::ControlId::BitBtnFindDev);
+  station->Activate(window::ControlId::BitBtnFindDev);
   rack->DeliverAll();
-  EXPECT_EQ(station->State.FoundCount, 2);
+  EXPECT_EQ(station->Core().State().FoundCount, 2);
   EXPECT_EQ(rack->Unit(1).Counters().identifyRequests, 2);
   EXPECT_EQ(rack->Port(1).Opens(), 2);
 }
@@ -286,10 +292,10 @@ TEST_F(StationWithUnitsTest, AutoProgramsEveryFoundUnitWithTheLoadedImage) {
   units[1].notBlank = true;  // the sequence erases it first
   Start(units);
   Tick();
-  ASSERT_EQ(station->State.FoundCount, 3);
+  ASSERT_EQ(station->Core().State().FoundCount, 3);
   SelectPart("R7F701401xxxx");
   LoadPattern(40 * 1024 + 100);
-  station->Activate(app::ControlId::SpdBtnAuto);
+  station->Activate(window::ControlId::SpdBtnAuto);
   rack->DeliverAll();
   const std::vector<std::uint8_t> image = MainArea();
   for (int unit = 1; unit <= 3; ++unit) {
@@ -305,15 +311,15 @@ TEST_F(StationWithUnitsTest, ABusyChannelIsSkippedAndDownloadStartsEvenThere) {
   SelectPart("R7F701401xxxx");
   LoadPattern(4 * 1024);
   const int linesOf2 = LinesContaining("编程器 2 :");
-  station->Engine().Channel(1).Busy = 1;  // as if an operation were still running there
-  station->Activate(app::ControlId::SpdBtnProg);
+  station->Core().Engine().Channel(1).Busy = 1;  // as if an operation were still running there
+  station->Activate(window::ControlId::SpdBtnProg);
   rack->DeliverAll();
   const std::vector<std::uint8_t> image = MainArea();
   EXPECT_TRUE(ChipMain(1, image.size()) == image);
   EXPECT_EQ(LinesContaining("编程器 2 :"), linesOf2) << "the busy channel got nothing";
   EXPECT_EQ(ChipMain(2, 16), std::vector<std::uint8_t>(16, kErasedByte));
 
-  station->Activate(app::ControlId::SpdBtnDownLoad);
+  station->Activate(window::ControlId::SpdBtnDownLoad);
   rack->DeliverAll();
   Settle();
   EXPECT_EQ(LinesContaining("编程器 2 : Download Success!"), 1) << "a download does not look at the busy flag";
@@ -321,18 +327,18 @@ TEST_F(StationWithUnitsTest, ABusyChannelIsSkippedAndDownloadStartsEvenThere) {
 
 TEST_F(StationWithUnitsTest, DownloadOnlyRunWritesTheResultFileOnceEveryUnitHoldsTheDownload) {
   ASSERT_NO_FATAL_FAILURE(StartDownloadOnlyLine(2));
-  station->Timer1Timer();
+  station->Core().SupervisionTick();
   EXPECT_FALSE(std::filesystem::exists(ResultFile())) << "no download yet";
 
-  station->Activate(app::ControlId::SpdBtnDownLoad);
+  station->Activate(window::ControlId::SpdBtnDownLoad);
   rack->DeliverAll();
-  EXPECT_FALSE(station->Window.CloseRequested()) << "told once the units have kept quiet for a moment";
+  EXPECT_FALSE(station->Window().CloseRequested()) << "told once the units have kept quiet for a moment";
   EXPECT_FALSE(std::filesystem::exists(ResultFile()));
   Settle();
-  ASSERT_EQ(station->Engine().DownloadOkCount(), 2);
+  ASSERT_EQ(station->Core().Engine().DownloadOkCount(), 2);
   EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
-  EXPECT_TRUE(station->Window.CloseRequested());
-  EXPECT_EQ(station->ExitCode(), 0);
+  EXPECT_TRUE(station->Window().CloseRequested());
+  EXPECT_EQ(station->Core().ExitCode(), 0);
 }
 
 // The run ends with the truth as soon as every unit's latest download has ended: a refusal is no reason to
@@ -367,16 +373,16 @@ TEST_F(StationWithUnitsTest, DownloadOnlyRunWithAFailedDownloadEndsWith3AndNoRes
         ASSERT_TRUE(*faults[unit - 1] == '\0' || ApplyFault(faults[unit - 1], behaviour));
         rack->Unit(unit).SetBehaviour(behaviour);
       }
-      station->Activate(app::ControlId::SpdBtnDownLoad);
+      station->Activate(window::ControlId::SpdBtnDownLoad);
       rack->DeliverAll();
     }
-    ASSERT_FALSE(station->Window.CloseRequested());
+    ASSERT_FALSE(station->Window().CloseRequested());
     Settle();  // a pass is told once its unit has kept quiet for a moment
-    EXPECT_TRUE(station->Window.CloseRequested());
-    EXPECT_EQ(station->ExitCode(), 3);
-    EXPECT_EQ(station->Window.Info().Lines().back(), "> 2026/12/13 18:37:04 " + std::string(c.endLine));
+    EXPECT_TRUE(station->Window().CloseRequested());
+    EXPECT_EQ(station->Core().ExitCode(), 3);
+    EXPECT_EQ(station->Core().Log().Lines().back(), "> 2026/12/13 18:37:04 " + std::string(c.endLine));
     EXPECT_FALSE(std::filesystem::exists(ResultFile()));
-    station->Timer1Timer();
+    station->Core().SupervisionTick();
     EXPECT_EQ(LinesContaining("The download-only run ends"), 1) << "the end is said once";
   }
 }
@@ -384,7 +390,7 @@ TEST_F(StationWithUnitsTest, DownloadOnlyRunWithAFailedDownloadEndsWith3AndNoRes
 TEST_F(StationWithUnitsTest, AResultFileThatCannotBeWrittenEndsTheRunWith1) {
   ASSERT_NO_FATAL_FAILURE(StartDownloadOnlyLine(1));
   std::filesystem::create_directory(ResultFile());  // a folder in the file's place: no file can go there
-  station->Activate(app::ControlId::SpdBtnDownLoad);
+  station->Activate(window::ControlId::SpdBtnDownLoad);
   rack->DeliverAll();
   Settle();
   ASSERT_EQ(LinesContaining("编程器 1 : Download Success!"), 1);
@@ -392,8 +398,8 @@ TEST_F(StationWithUnitsTest, AResultFileThatCannotBeWrittenEndsTheRunWith1) {
                             "write '" +
                             ResultFile().string() + "': "),
             1);
-  EXPECT_TRUE(station->Window.CloseRequested());
-  EXPECT_EQ(station->ExitCode(), 1);
+  EXPECT_TRUE(station->Window().CloseRequested());
+  EXPECT_EQ(station->Core().ExitCode(), 1);
   EXPECT_TRUE(std::filesystem::is_directory(ResultFile()));
 }
 
@@ -402,9 +408,9 @@ TEST_F(StationWithUnitsTest, AResultFileThatCannotBeWrittenEndsTheRunWith1) {
 TEST_F(StationWithUnitsTest, ADownloadMissingFromTheProductionRecordEndsTheRunWith1) {
   TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   ASSERT_NO_FATAL_FAILURE(StartDownloadOnlyLine(2));
-  const std::filesystem::path record = station->Recorder().File();
+  const std::filesystem::path record = station->Core().Recorder().File();
   std::filesystem::create_directories(record);  // a folder in the record's place: no line can go there
-  station->Activate(app::ControlId::SpdBtnDownLoad);
+  station->Activate(window::ControlId::SpdBtnDownLoad);
   rack->DeliverAll();
   Settle();
   ASSERT_EQ(LinesContaining(": Download Success!"), 2);
@@ -414,8 +420,8 @@ TEST_F(StationWithUnitsTest, ADownloadMissingFromTheProductionRecordEndsTheRunWi
                             "download of programmer 1 was not written: " +
                             reason),
             1);
-  EXPECT_EQ(station->ExitCode(), 1);
-  EXPECT_TRUE(station->Window.CloseRequested());
+  EXPECT_EQ(station->Core().ExitCode(), 1);
+  EXPECT_TRUE(station->Window().CloseRequested());
   EXPECT_FALSE(std::filesystem::exists(ResultFile()));
 }
 
@@ -425,15 +431,15 @@ TEST_F(StationWithUnitsTest, ALostReplyTimesOutAfterItsStepBudgetAndTheOthersPas
   Start(units);
   Tick();
   SelectPart("R7F701401xxxx");
-  station->Activate(app::ControlId::SpdBtnBlankChk);
+  station->Activate(window::ControlId::SpdBtnBlankChk);
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("编程器 2 : Current Chip is blank!"), 1);
-  ASSERT_EQ(station->Channel(0).Busy, 1);
+  ASSERT_EQ(station->Core().Channel(0).Busy, 1);
   // 15 s and the blank check of the part's 352 KiB
-  EXPECT_EQ(TicksUntil([&] { return station->Channel(0).Busy == 0; }),
-            operations::StepBudget(link::PendingCode::BlankCheck, station->Chip, station->Settings));
+  EXPECT_EQ(TicksUntil([&] { return station->Core().Channel(0).Busy == 0; }),
+            operations::StepBudget(link::PendingCode::BlankCheck, station->Core().Chip(), station->Core().Settings()));
   EXPECT_EQ(LinesContaining("编程器 1 : 命令执行操作超时！"), 1);
-  EXPECT_EQ(station->Window.Gauge(0).colour, operations::GaugeColour::Red);
+  EXPECT_EQ(station->Window().Gauge(0).colour, operations::GaugeColour::Red);
   EXPECT_EQ(LinesContaining("编程器 2 : 命令执行操作超时！"), 0);
 }
 
@@ -442,18 +448,18 @@ TEST_F(StationWithUnitsTest, AfterAPassedAutoTheChannelIsReleasedWithoutAFailure
   Tick();
   SelectPart("R7F701401xxxx");
   LoadPattern(8 * 1024);
-  station->Activate(app::ControlId::SpdBtnAuto);
+  station->Activate(window::ControlId::SpdBtnAuto);
   rack->DeliverAll();
   ASSERT_EQ(LinesContaining("Chip Verify Success!"), 1);
-  ASSERT_EQ(station->Channel(0).Busy, 1);
-  station->Activate(app::ControlId::SpdBtnAuto);
+  ASSERT_EQ(station->Core().Channel(0).Busy, 1);
+  station->Activate(window::ControlId::SpdBtnAuto);
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("Chip Verify Success!"), 1) << "the busy channel is skipped";
 
-  EXPECT_EQ(TicksUntil([&] { return station->Channel(0).Busy == 0; }), link::kWatchdogSettledHold);
+  EXPECT_EQ(TicksUntil([&] { return station->Core().Channel(0).Busy == 0; }), link::kWatchdogSettledHold);
   EXPECT_EQ(LinesContaining("超时"), 0);
-  EXPECT_EQ(station->Window.Gauge(0).colour, operations::GaugeColour::Blue);
-  station->Activate(app::ControlId::SpdBtnAuto);
+  EXPECT_EQ(station->Window().Gauge(0).colour, operations::GaugeColour::Blue);
+  station->Activate(window::ControlId::SpdBtnAuto);
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("Chip Verify Success!"), 2);
 }
@@ -466,34 +472,35 @@ TEST_F(StationWithUnitsTest, SlowUnitsPassWithinTheirStepBudgetAndTimeOutPastIt)
   constexpr int kSilent = -1;
   const struct Case {
     const char* name;
-    app::ControlId command;
+    window::ControlId command;
     link::PendingCode step;
     int slowFactor;
     const char* passLine;  // empty: the step times out
   } cases[] = {
-      {"erase of the main flash at twice the typical time, 24.6 s", app::ControlId::SpdBtnErase,
+      {"erase of the main flash at twice the typical time, 24.6 s", window::ControlId::SpdBtnErase,
        link::PendingCode::Erase, 2, "Chip has been erased!"},
-      {"erase at eight times, 98 s", app::ControlId::SpdBtnErase, link::PendingCode::Erase, 8, ""},
-      {"erase on a silent unit", app::ControlId::SpdBtnErase, link::PendingCode::Erase, kSilent, ""},
-      {"verify at three times, 24.6 s", app::ControlId::SpdBtnVerify, link::PendingCode::Verify, 3,
+      {"erase at eight times, 98 s", window::ControlId::SpdBtnErase, link::PendingCode::Erase, 8, ""},
+      {"erase on a silent unit", window::ControlId::SpdBtnErase, link::PendingCode::Erase, kSilent, ""},
+      {"verify at three times, 24.6 s", window::ControlId::SpdBtnVerify, link::PendingCode::Verify, 3,
        "Chip Verify Success!"},
-      {"verify at ten times, 82 s", app::ControlId::SpdBtnVerify, link::PendingCode::Verify, 10, ""},
-      {"blank check of every area at ten times, 21.4 s", app::ControlId::SpdBtnBlankChk, link::PendingCode::BlankCheck,
+      {"verify at ten times, 82 s", window::ControlId::SpdBtnVerify, link::PendingCode::Verify, 10, ""},
+      {"blank check of every area at ten times, 21.4 s", window::ControlId::SpdBtnBlankChk, link::PendingCode::BlankCheck,
        10, "Current Chip is blank!"},
-      {"blank check at twenty times, 42.9 s", app::ControlId::SpdBtnBlankChk, link::PendingCode::BlankCheck, 20, ""},
+      {"blank check at twenty times, 42.9 s", window::ControlId::SpdBtnBlankChk, link::PendingCode::BlankCheck, 20, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     station.reset();
+    core.reset();
     rack.reset();
     Start(std::vector<UnitBehaviour>(1));
     Tick();
     SelectPart(kLargePart);
     LoadPattern(64 * 1024);
-    station->Activate(app::ControlId::SpdBtnProg);  // at full speed: the verification has a chip to pass
+    station->Activate(window::ControlId::SpdBtnProg);  // at full speed: the verification has a chip to pass
     rack->DeliverAll();
     ASSERT_EQ(LinesContaining("Programming Success!"), 1);
-    if (c.command != app::ControlId::SpdBtnVerify) rack->Unit(1).InsertChip(false);
+    if (c.command != window::ControlId::SpdBtnVerify) rack->Unit(1).InsertChip(false);
     UnitBehaviour slow;
     slow.slowFactor = std::max(c.slowFactor, 0);
     slow.silent = c.slowFactor == kSilent;
@@ -501,19 +508,19 @@ TEST_F(StationWithUnitsTest, SlowUnitsPassWithinTheirStepBudgetAndTimeOutPastIt)
 
     station->Activate(c.command);
     rack->DeliverAll();
-    ASSERT_EQ(station->Channel(0).Busy, 1);
-    const int budget = operations::StepBudget(c.step, station->Chip, station->Settings);
-    const int ticks = TicksUntil([&] { return station->Channel(0).Busy == 0; });
+    ASSERT_EQ(station->Core().Channel(0).Busy, 1);
+    const int budget = operations::StepBudget(c.step, station->Core().Chip(), station->Core().Settings());
+    const int ticks = TicksUntil([&] { return station->Core().Channel(0).Busy == 0; });
     if (*c.passLine != '\0') {
       EXPECT_GT(ticks, link::kWatchdogOnStart) << "longer than the fixed part of 15 s";
       EXPECT_LT(ticks, budget);
       EXPECT_EQ(LinesContaining("编程器 1 : " + std::string(c.passLine)), 1);
       EXPECT_EQ(LinesContaining("超时"), 0);
-      EXPECT_EQ(station->Window.Gauge(0).colour, operations::GaugeColour::Blue);
+      EXPECT_EQ(station->Window().Gauge(0).colour, operations::GaugeColour::Blue);
     } else {
       EXPECT_EQ(ticks, budget);
       EXPECT_EQ(LinesContaining("编程器 1 : 命令执行操作超时！"), 1);
-      EXPECT_EQ(station->Window.Gauge(0).colour, operations::GaugeColour::Red);
+      EXPECT_EQ(station->Window().Gauge(0).colour, operations::GaugeColour::Red);
     }
   }
 }
@@ -525,13 +532,13 @@ TEST_F(StationWithUnitsTest, AutoOnASlowUnitPassesAVerificationLongerThanFifteen
   Tick();
   SelectPart(kLargePart);
   LoadPattern(64 * 1024);
-  station->Activate(app::ControlId::SpdBtnAuto);
+  station->Activate(window::ControlId::SpdBtnAuto);
   rack->DeliverAll();
   // Blank check and 512 program blocks of 80 ms, then the verification of 2 MiB: 16.4 s.
   ASSERT_GT(TicksUntil([&] { return LinesContaining("编程完成，执行校验......") == 1; }), 0);
   const int verifyTicks = TicksUntil([&] { return LinesContaining("Chip Verify Success!") == 1; });
   EXPECT_GT(verifyTicks, link::kWatchdogOnStart);
-  EXPECT_LT(verifyTicks, operations::StepBudget(link::PendingCode::Verify, station->Chip, station->Settings));
+  EXPECT_LT(verifyTicks, operations::StepBudget(link::PendingCode::Verify, station->Core().Chip(), station->Core().Settings()));
   EXPECT_EQ(LinesContaining("超时"), 0);
   const std::vector<std::uint8_t> image = MainArea();
   EXPECT_TRUE(ChipMain(1, image.size()) == image);
@@ -543,16 +550,16 @@ TEST_F(StationWithUnitsTest, ReadingTheMainFlashFillsTheImageAndCountsAsALoadedO
   Start(units);
   Tick();
   SelectPart("R7F701401xxxx");
-  ASSERT_FALSE(station->State.ObjectLoaded);
-  const std::uint32_t blankSum = station->Sums.MainVerifySum;
-  station->Activate(app::ControlId::ReadMainFlash1);
+  ASSERT_FALSE(station->Core().State().ObjectLoaded);
+  const std::uint32_t blankSum = station->Core().Sums().MainVerifySum;
+  station->Activate(window::ControlId::ReadMainFlash1);
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("编程器 1 : Main Data has bee read out!"), 1);
-  EXPECT_TRUE(station->State.ObjectLoaded);
+  EXPECT_TRUE(station->Core().State().ObjectLoaded);
   const std::vector<std::uint8_t> image = MainArea();
   EXPECT_TRUE(ChipMain(1, image.size()) == image);
   EXPECT_EQ(image[0], 0x12);
-  EXPECT_NE(station->Sums.MainVerifySum, blankSum) << "the sums were recomputed over what was read";
+  EXPECT_NE(station->Core().Sums().MainVerifySum, blankSum) << "the sums were recomputed over what was read";
 }
 
 TEST_F(StationWithUnitsTest, AReadCutShortLeavesTheImageAndItsSumsAsTheyWere) {
@@ -564,16 +571,16 @@ TEST_F(StationWithUnitsTest, AReadCutShortLeavesTheImageAndItsSumsAsTheyWere) {
   SelectPart("R7F701401xxxx");
   LoadPattern(40 * 1024);
   const std::vector<std::uint8_t> image = MainArea();
-  const std::uint32_t sum = station->Sums.MainVerifySum;
+  const std::uint32_t sum = station->Core().Sums().MainVerifySum;
   UnitBehaviour cut;
   cut.hangUpAfterFrames = 3;
   rack->Unit(1).SetBehaviour(cut);
-  station->Activate(app::ControlId::ReadMainFlash1);
+  station->Activate(window::ControlId::ReadMainFlash1);
   rack->DeliverAll();
-  ASSERT_EQ(station->Channel(0).Identified, 0) << "the line dropped during the read";
+  ASSERT_EQ(station->Core().Channel(0).Identified, 0) << "the line dropped during the read";
   EXPECT_EQ(LinesContaining("Main Data has bee read out!"), 0);
   EXPECT_TRUE(MainArea() == image) << "the blank chip's first blocks were taken into the image";
-  EXPECT_EQ(station->Sums.MainVerifySum, sum);
+  EXPECT_EQ(station->Core().Sums().MainVerifySum, sum);
 }
 
 TEST_F(StationWithUnitsTest, WhileAReadRunsNothingChangesOrSendsTheImages) {
@@ -585,40 +592,40 @@ TEST_F(StationWithUnitsTest, WhileAReadRunsNothingChangesOrSendsTheImages) {
   SelectPart("R7F701401xxxx");
   LoadPattern(40 * 1024);
   const std::vector<std::uint8_t> image = MainArea();
-  const std::uint32_t sum = station->Sums.MainVerifySum;
-  const std::string fileLine = station->Window.Text(app::ControlId::FileInfoEdit);
+  const std::uint32_t sum = station->Core().Sums().MainVerifySum;
+  const std::string fileLine = station->Window().Text(window::ControlId::FileInfoEdit);
   rack->Unit(1).SetBehaviour(With([](UnitBehaviour& b) { b.silent = true; }));
-  station->Activate(app::ControlId::ReadMainFlash1);
+  station->Activate(window::ControlId::ReadMainFlash1);
   rack->DeliverAll();
-  ASSERT_EQ(station->Channel(0).Busy, 1);
+  ASSERT_EQ(station->Core().Channel(0).Busy, 1);
 
   workDir.Write("other.bin", std::string(1024, '\x42'));
   prompter.Choose((workDir.path() / "other.bin").string());
-  station->Activate(app::ControlId::SpdBtnLodMore);
+  station->Activate(window::ControlId::SpdBtnLodMore);
   prompter.Choose((workDir.path() / "other.bin").string());
-  station->Activate(app::ControlId::SpdBtnOpen);
-  station->Activate(app::ControlId::SpdBtnProg);
+  station->Activate(window::ControlId::SpdBtnOpen);
+  station->Activate(window::ControlId::SpdBtnProg);
   ASSERT_EQ(prompter.messages.size(), 3u);
   for (const auto& message : prompter.messages) {
     EXPECT_EQ(message.text, "A read from the chip is running: wait until it has ended.");
   }
-  EXPECT_EQ(station->Channel(1).Busy, 0) << "unit 2 was not programmed";
+  EXPECT_EQ(station->Core().Channel(1).Busy, 0) << "unit 2 was not programmed";
 
   // The read times out: the image, its sums and its file line still describe the same bytes.
-  EXPECT_GT(TicksUntil([&] { return station->Channel(0).Busy == 0; }), 0);
+  EXPECT_GT(TicksUntil([&] { return station->Core().Channel(0).Busy == 0; }), 0);
   EXPECT_TRUE(MainArea() == image);
-  EXPECT_EQ(station->Sums.MainVerifySum, sum);
-  EXPECT_EQ(station->Window.Text(app::ControlId::FileInfoEdit), fileLine);
+  EXPECT_EQ(station->Core().Sums().MainVerifySum, sum);
+  EXPECT_EQ(station->Window().Text(window::ControlId::FileInfoEdit), fileLine);
 
   // And the other way round: no read while a unit is being programmed.
   prompter.messages.clear();
   rack->Unit(1).SetBehaviour(UnitBehaviour{});
   rack->Unit(2).SetBehaviour(With([](UnitBehaviour& b) { b.silent = true; }));
-  station->Activate(app::ControlId::SpdBtnProg);
+  station->Activate(window::ControlId::SpdBtnProg);
   rack->DeliverAll();  // unit 1 is programmed; unit 2 still waits for its first block's answer
-  ASSERT_EQ(station->Channel(0).Busy, 0);
-  ASSERT_EQ(station->Channel(1).Busy, 1);
-  station->Activate(app::ControlId::ReadMainFlash1);
+  ASSERT_EQ(station->Core().Channel(0).Busy, 0);
+  ASSERT_EQ(station->Core().Channel(1).Busy, 1);
+  station->Activate(window::ControlId::ReadMainFlash1);
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].text,
             "The images are being sent to the units: wait until those operations have ended.");
@@ -634,10 +641,10 @@ TEST_F(StationWithUnitsTest, CommandLineRunDownloadsTheProjectToEveryUnitAndEnds
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("Project File Open Success!"), 2) << "and again once every unit is found";
   Settle();
-  EXPECT_EQ(station->Engine().DownloadOkCount(), 2);
+  EXPECT_EQ(station->Core().Engine().DownloadOkCount(), 2);
   EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
-  EXPECT_TRUE(station->Window.CloseRequested());
-  EXPECT_EQ(station->ExitCode(), 0);
+  EXPECT_TRUE(station->Window().CloseRequested());
+  EXPECT_EQ(station->Core().ExitCode(), 0);
   for (int unit = 1; unit <= 2; ++unit) {
     // The restart after the download runs the unit's own pass: its chip now holds the project's image.
     EXPECT_TRUE(ChipMain(unit, image.size()) == image) << unit;
@@ -654,11 +661,11 @@ TEST_F(StationWithUnitsTest, CommandLineRunWithAFailingUnitWritesNothingAndEndsW
   ASSERT_GT(TicksUntilAllFound(), 0);
   rack->DeliverAll();
   // Unit 2 has failed at once; the run ends as soon as unit 1's pass is told, once it has kept quiet.
-  const int ticks = TicksUntil([&] { return station->Window.CloseRequested(); }, 200);
+  const int ticks = TicksUntil([&] { return station->Window().CloseRequested(); }, 200);
   EXPECT_GT(ticks, 0);
   EXPECT_LE(ticks, operations::kConfirmTicksMax + 1);
-  EXPECT_EQ(station->Engine().DownloadOkCount(), 1);
-  EXPECT_EQ(station->ExitCode(), 3);
+  EXPECT_EQ(station->Core().Engine().DownloadOkCount(), 1);
+  EXPECT_EQ(station->Core().ExitCode(), 3);
   EXPECT_FALSE(std::filesystem::exists(ResultFile()));
   EXPECT_TRUE(prompter.messages.empty()) << "no box waits for an operator";
 }
@@ -672,13 +679,13 @@ TEST_F(StationWithUnitsTest, CommandLineRunEndsWith5WhenAUnitDoesNotAnswerWithin
   units[1].silent = true;
   Start(units, {project.string(), "OFF"});
   Tick();  // the search: units 1 and 3 answer
-  ASSERT_EQ(station->State.FoundCount, 2);
-  ASSERT_EQ(TicksUntil([&] { return station->Window.CloseRequested(); }, 200), -1);
-  station->Activate(app::ControlId::BitBtnFindDev);  // the operator's rescan, 6 s into the wait
+  ASSERT_EQ(station->Core().State().FoundCount, 2);
+  ASSERT_EQ(TicksUntil([&] { return station->Window().CloseRequested(); }, 200), -1);
+  station->Activate(window::ControlId::BitBtnFindDev);  // the operator's rescan, 6 s into the wait
   rack->DeliverAll();
-  EXPECT_EQ(TicksUntil([&] { return station->Window.CloseRequested(); }), app::kDownloadOnlyPatienceTicks);
-  EXPECT_EQ(station->ExitCode(), 5);
-  EXPECT_EQ(station->Window.Info().Lines().back(),
+  EXPECT_EQ(TicksUntil([&] { return station->Window().CloseRequested(); }), app::kDownloadOnlyPatienceTicks);
+  EXPECT_EQ(station->Core().ExitCode(), 5);
+  EXPECT_EQ(station->Core().Log().Lines().back(),
             "> 2026/12/13 18:37:04 The download-only run ends with exit code 5: programmer 2 of 3 not found: no "
             "answer to the search within 10 s.");
   EXPECT_EQ(LinesContaining("Download"), 0);
@@ -695,14 +702,14 @@ TEST_F(StationWithUnitsTest, CommandLineRunGoesOnWhenARescanFindsTheMissingUnitI
   units[1].silent = true;
   Start(units, {project.string(), "OFF"});
   Tick();
-  ASSERT_EQ(TicksUntil([&] { return station->Window.CloseRequested(); }, app::kDownloadOnlyPatienceTicks - 2), -1);
+  ASSERT_EQ(TicksUntil([&] { return station->Window().CloseRequested(); }, app::kDownloadOnlyPatienceTicks - 2), -1);
   rack->Unit(2).SetBehaviour(UnitBehaviour{});
-  station->Activate(app::ControlId::BitBtnFindDev);
+  station->Activate(window::ControlId::BitBtnFindDev);
   rack->DeliverAll();
   Tick();  // all found: the download
   rack->DeliverAll();
-  EXPECT_GT(TicksUntil([&] { return station->Window.CloseRequested(); }, operations::kConfirmTicksMax + 1), 0);
-  EXPECT_EQ(station->ExitCode(), 0);
+  EXPECT_GT(TicksUntil([&] { return station->Window().CloseRequested(); }, operations::kConfirmTicksMax + 1), 0);
+  EXPECT_EQ(station->Core().ExitCode(), 0);
   EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
 }
 
@@ -710,7 +717,7 @@ TEST_F(StationWithUnitsTest, AProjectDamagedAfterStartUpIsNotDownloadedAndTheRun
   const auto project = workDir.path() / "line.PQX";
   MakeProject(project, "R7F701401xxxx", 6000);
   Start(std::vector<UnitBehaviour>(2), {project.string(), "OFF"});
-  ASSERT_TRUE(station->State.ObjectLoaded);
+  ASSERT_TRUE(station->Core().State().ObjectLoaded);
   {
     std::fstream file(project, std::ios::in | std::ios::out | std::ios::binary);
     file.seekp(5000);
@@ -722,9 +729,9 @@ TEST_F(StationWithUnitsTest, AProjectDamagedAfterStartUpIsNotDownloadedAndTheRun
   EXPECT_EQ(LinesContaining("The project could not be read: no download was started."), 1);
   EXPECT_EQ(LinesContaining("Download"), 0);
   EXPECT_FALSE(rack->Unit(1).Operations().Settings().has_value()) << "no download reached the unit";
-  EXPECT_TRUE(station->Window.CloseRequested());
-  EXPECT_EQ(station->ExitCode(), 4);
-  EXPECT_EQ(station->Window.Info().Lines().back(),
+  EXPECT_TRUE(station->Window().CloseRequested());
+  EXPECT_EQ(station->Core().ExitCode(), 4);
+  EXPECT_EQ(station->Core().Log().Lines().back(),
             "> 2026/12/13 18:37:04 The download-only run ends with exit code 4: the project \"" + project.string() +
                 "\" is missing or cannot be read: no unit took a download.");
 }

@@ -1,7 +1,7 @@
 // The log configuration: the dialog's control rules and the configuration file.
 #include <gtest/gtest.h>
 
-#include "app/dialogs/log_config_dialog.h"
+#include "window/dialogs/log_config_dialog.h"
 #include "log/log_config_file.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -9,7 +9,7 @@
 namespace tamselgp::log {
 namespace {
 
-using app::LogConfigDialog;
+using window::LogConfigDialog;
 
 class LogConfigTest : public ::testing::Test {
  protected:

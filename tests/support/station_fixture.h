@@ -7,22 +7,33 @@
 #include <memory>
 
 #include "app/station.h"
+#include "support/station_test_access.h"
+#include "window/station_window.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
 namespace tamselgp::testing {
 
 /// Selects the first chip table entry of `part`, as the chip dialog's OK would.
-inline void SelectPart(app::Station& station, const std::string& part) {
+inline void SelectPart(window::StationWindow& station, const std::string& part) {
   ASSERT_TRUE(station.SelectChip(part)) << part;
 }
 
-/// A station on test doubles, with its own program folder and working folder.
+/// A station core on test doubles, with its own program folder and working folder, and the main window
+/// over it (`station`; its core is `station->Core()`).
 class StationFixture : public ::testing::Test {
  protected:
   StationFixture() {
     for (int i = 0; i < link::kChannelCount; ++i) serialPorts[i] = &ports[i];
-    station = std::make_unique<app::Station>(app::StationPorts{clock, prompter, random, sleeper, catalog, serialPorts});
+    NewStation();
+  }
+
+  /// A fresh station and window on the same doubles; the old station lets go of the ports first.
+  void NewStation() {
+    station.reset();
+    core.reset();
+    core = std::make_unique<app::Station>(app::StationPorts{clock, prompter, random, sleeper, catalog, serialPorts});
+    station = std::make_unique<window::StationWindow>(*core);
   }
 
   app::StartupContext Context(std::vector<std::string> arguments = {}) {
@@ -33,6 +44,9 @@ class StationFixture : public ::testing::Test {
 
   void SelectPart(const std::string& part) { testing::SelectPart(*station, part); }
 
+  /// The core's state, writable: for a state set up faster than through the entry points.
+  app::StationTestAccess Writable() { return app::StationTestAccess(*core); }
+
   FakeClock clock;
   FakePrompter prompter;
   FakeRandom random;
@@ -42,7 +56,8 @@ class StationFixture : public ::testing::Test {
   std::array<platform::SerialPort*, link::kChannelCount> serialPorts{};
   TempDir appDir;
   TempDir workDir;
-  std::unique_ptr<app::Station> station;
+  std::unique_ptr<app::Station> core;
+  std::unique_ptr<window::StationWindow> station;
 };
 
 }  // namespace tamselgp::testing

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "chip/chip_selection.h"
 #include "support/fake_platform.h"
 #include "support/qt_test_app.h"
 #include "ui/bin_offset_form.h"
@@ -31,9 +32,8 @@ platform::DialogResult WhileShown(Dialog& dialog, Act act) {
 
 TEST(ChipSelectFormTest, ListsDriveTheModelAndOkConfirmsTheChosenPosition) {
   testing::QtTestApp();
-  app::ChipSelectDialog model;
-  chip::ChipDescriptor descriptor;
-  ChipSelectForm form(nullptr, model, descriptor);
+  window::ChipSelectDialog model;
+  ChipSelectForm form(nullptr, model);
   const auto result = WhileShown(form, [](ChipSelectForm& f) {
     EXPECT_EQ(f.SeriesList()->count(), 16);
     f.SeriesList()->setCurrentRow(4);  // RA2A1 Group
@@ -43,6 +43,9 @@ TEST(ChipSelectFormTest, ListsDriveTheModelAndOkConfirmsTheChosenPosition) {
     f.findChild<QPushButton*>("BitBtnOK")->click();
   });
   EXPECT_EQ(result, platform::DialogResult::Ok);
+  // The station records the choice OK kept in its chip.
+  chip::ChipDescriptor descriptor;
+  chip::RecordChipSelection(descriptor, model.Chosen().chipIndex, model.Chosen().partNumber, model.Chosen().seriesCode);
   EXPECT_EQ(descriptor.SelectedChipName, "R7FA2A1AB3CFJ");
   EXPECT_EQ(descriptor.ChipIndex, 4);
   EXPECT_EQ(descriptor.SeriesCode, 0x80);
@@ -61,7 +64,7 @@ class ChipConfigFormTest : public ::testing::Test {
   chip::ChipDescriptor descriptor;
   model::ProgramSettings settings;
   testing::FakePrompter prompter;
-  app::ChipConfigDialog model{block, descriptor, settings, prompter};
+  window::ChipConfigDialog model{block, descriptor, settings, prompter};
   ChipConfigForm form{nullptr, model};
 };
 
@@ -92,7 +95,7 @@ void Commit(QWidget* widget, const QString& text) {
 }
 
 // Every control shows what the model holds.
-void ExpectViewShowsModel(ChipConfigForm& f, const app::ChipConfigDialog& m) {
+void ExpectViewShowsModel(ChipConfigForm& f, const window::ChipConfigDialog& m) {
   const std::pair<const char*, bool> boxes[] = {
       {"ChkBoxWtSecEN", m.ChkBoxWtSecEN()}, {"ChkBoxDnERS", m.ChkBoxDnERS()},   {"ChkBoxDnPRG", m.ChkBoxDnPRG()},
       {"ChkBoxDnRD", m.ChkBoxDnRD()},       {"ChkBoxClrcfg", m.ChkBoxClrcfg()}, {"ChkBoxEnIDPRG", m.ChkBoxEnIDPRG()},
@@ -160,7 +163,7 @@ TEST(BinOffsetFormTest, ShowsTheMainAreaStartAndOkStoresTheTypedOffset) {
   chip::ChipDescriptor descriptor;
   descriptor.MainFlashStart = 0x100;
   testing::FakePrompter prompter;
-  app::BinOffsetDialog model(descriptor, prompter);
+  window::BinOffsetDialog model(descriptor, prompter);
   BinOffsetForm form(nullptr, model);
   const auto result = WhileShown(form, [](BinOffsetForm& f) {
     auto* edit = f.findChild<QLineEdit*>("EditOfsAddr");
@@ -177,7 +180,7 @@ TEST(BinOffsetFormTest, ShowsTheMainAreaStartAndOkStoresTheTypedOffset) {
 TEST(LogConfigFormTest, ControlsFollowTheModelAndOkRefusesACustomerLogWithoutAName) {
   testing::QtTestApp();
   testing::FakePrompter prompter;
-  app::LogConfigDialog model(prompter);
+  window::LogConfigDialog model(prompter);
   LogConfigForm form(nullptr, model);
   bool refusedWhileOpen = false;
   const auto result = WhileShown(form, [&](LogConfigForm& f) {

@@ -25,7 +25,7 @@
 namespace tamselgp::ui {
 namespace {
 
-using app::ControlId;
+using window::ControlId;
 
 /// A safety net only: every wait ends as soon as its condition holds (a loaded machine running the
 /// sanitizer build in parallel can take seconds).
@@ -50,7 +50,7 @@ TEST_F(MainWindowTest, BuildsWithCaptionsMenusAndShortcuts) {
   EXPECT_EQ(window->centralWidget()->height() + window->statusBar()->height(), 590);
 
   QStringList toolbar;
-  for (ControlId id : app::ToolbarButtons()) toolbar << Widget<QToolButton>(id)->text();
+  for (ControlId id : window::ToolbarButtons()) toolbar << Widget<QToolButton>(id)->text();
   EXPECT_EQ(toolbar, (QStringList{"退出", "&首次加载", "&加载更多", "打开工程", "下载", "自动", "查空", "擦除", "编程",
                                   "校验.", "写配置"}));
   EXPECT_EQ(Widget<QToolButton>(ControlId::SpdBtnDownLoad)->toolTip(), "下载目标程序到编程器的FLASH中");
@@ -64,7 +64,7 @@ TEST_F(MainWindowTest, BuildsWithCaptionsMenusAndShortcuts) {
       {ControlId::AutoProgram1, "F5"}, {ControlId::ChipBlankCheck1, "F7"}, {ControlId::ChipErase1, "F8"},
       {ControlId::ChipProgram1, "F9"}, {ControlId::ChipVerify1, "F10"},    {ControlId::About1, "F1"}};
   for (const auto& [id, key] : shortcuts) {
-    EXPECT_EQ(window->MenuAction(id)->shortcut(), QKeySequence(key)) << app::ControlDefOf(id).name;
+    EXPECT_EQ(window->MenuAction(id)->shortcut(), QKeySequence(key)) << window::ControlDefOf(id).name;
   }
   EXPECT_EQ(window->MenuAction(ControlId::Execute1)->text(), "Load Mian Flash form File");
   EXPECT_FALSE(window->MenuAction(ControlId::WriteConfigOptionData1)->isVisible());
@@ -87,9 +87,9 @@ TEST_F(MainWindowTest, ShowsTheDefaultsOfTheSettings) {
 TEST_F(MainWindowTest, EditsShowTheModelsTextCutByCharacters) {
   std::string clefs;
   for (int i = 0; i < 17; ++i) clefs += "\xF0\x9D\x84\x9E";
-  station->Window.SetText(ControlId::MCUNameEdit, clefs);
+  station->Window().SetText(ControlId::MCUNameEdit, clefs);
   const std::string kept = clefs.substr(0, 16 * 4);
-  EXPECT_EQ(station->Window.Text(ControlId::MCUNameEdit), kept);
+  EXPECT_EQ(station->Window().Text(ControlId::MCUNameEdit), kept);
   EXPECT_EQ(Widget<QLineEdit>(ControlId::MCUNameEdit)->text(), QString::fromStdString(kept));
 }
 
@@ -109,11 +109,11 @@ TEST_F(MainWindowTest, StartupRunsOnFirstShowAndFillsPaneAndGauges) {
 TEST_F(MainWindowTest, OperatorClicksReachTheStation) {
   window->show();
   Widget<QCheckBox>(ControlId::CheckBoxSN)->click();
-  EXPECT_TRUE(station->Window.Checked(ControlId::CheckBoxSN));
+  EXPECT_TRUE(station->Window().Checked(ControlId::CheckBoxSN));
   EXPECT_TRUE(Widget<QLineEdit>(ControlId::SNEdit)->isEnabled());
   Widget<QLineEdit>(ControlId::SNEdit)->selectAll();
   QTest::keyClicks(Widget<QLineEdit>(ControlId::SNEdit), "0x10");
-  EXPECT_EQ(station->Window.Text(ControlId::SNEdit), "0x10");
+  EXPECT_EQ(station->Window().Text(ControlId::SNEdit), "0x10");
 }
 
 TEST_F(MainWindowTest, SpaceAndEnterRunAutoAndStillReachTheFocusedEdit) {
@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, SpaceAndEnterRunAutoAndStillReachTheFocusedEdit) {
   };
   QTest::keyClick(edit, Qt::Key_Space);
   EXPECT_EQ(autoRuns(), 1);
-  EXPECT_EQ(station->Window.Text(ControlId::SNEdit), "0x10 ") << "the edit typed the blank too";
+  EXPECT_EQ(station->Window().Text(ControlId::SNEdit), "0x10 ") << "the edit typed the blank too";
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_EQ(autoRuns(), 2);
   QTest::keyClick(edit, Qt::Key_A);

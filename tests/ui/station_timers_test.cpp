@@ -27,41 +27,44 @@ class StationTimersTest : public testing::StationFixture {
   StationTimersTest() { EnsureApplication(); }
 };
 
-TEST_F(StationTimersTest, Timer2RunsWhileTheModelEnablesItFromCreationOn) {
-  station->Window.SetTimer2Enabled(true);
+TEST_F(StationTimersTest, Timer2RunsWhileTheStationEnablesItFromCreationOn) {
   {
-    StationTimers timers(*station);
-    EXPECT_TRUE(timers.Timer2Active());  // in step with the model it found
-    station->Window.SetTimer2Enabled(false);
-    EXPECT_FALSE(timers.Timer2Active());
-    Start();  // start-up arms Timer2
+    StationTimers timers(*core);
+    EXPECT_FALSE(timers.Timer2Active());  // in step with the station it found: no search armed yet
+    Start();                              // start-up arms Timer2
     EXPECT_TRUE(timers.Timer2Active());
   }
-  // Gone timers are no longer told (a sanitizer build catches a listener left behind).
-  station->Window.SetTimer2Enabled(false);
+  // Gone timers are no longer told (a sanitizer build catches an observer left behind): every unit
+  // found, the next tick switches Timer2 off and tells the station's observers.
+  app::StationTestAccess access(*core);
+  access.State().ScanPending = false;
+  access.State().FoundCount = access.State().ProgrammerCount;
+  core->SearchTick();
+  EXPECT_FALSE(core->SearchTimerEnabled());
 }
 
 TEST_F(StationTimersTest, Timer2TicksTheStationAndStopsWhenItsTickSwitchesItOff) {
   Start();
   // Every unit found: the next tick switches Timer2 off.
-  station->State.ScanPending = false;
-  station->State.FoundCount = station->State.ProgrammerCount;
-  StationTimers timers(*station);
+  app::StationTestAccess access(*core);
+  access.State().ScanPending = false;
+  access.State().FoundCount = access.State().ProgrammerCount;
+  StationTimers timers(*core);
   ASSERT_TRUE(timers.Timer2Active());
   EXPECT_TRUE(QTest::qWaitFor([&] { return !timers.Timer2Active(); }, kDeadlineMs));
-  EXPECT_FALSE(station->Window.Timer2Enabled());
+  EXPECT_FALSE(station->Core().SearchTimerEnabled());
 }
 
 TEST_F(StationTimersTest, Timer1RunsFromCreationAndTicksTheChannelsWatchdogs) {
   Start();
-  StationTimers timers(*station);
+  StationTimers timers(*core);
   EXPECT_TRUE(timers.Timer1Active());
-  link::ProgrammerChannel& channel = station->Engine().Channel(3);
+  link::ProgrammerChannel& channel = station->Core().Engine().Channel(3);
   channel.Busy = 1;
   channel.ReplyWatchdog = 3;  // three ticks, 90 ms, from a time-out
   EXPECT_TRUE(QTest::qWaitFor([&] { return channel.Busy == 0; }, kDeadlineMs));
   // Timer2's search runs beside it and may write its own lines (an empty port list) after the time-out's.
-  const std::vector<std::string>& lines = station->Window.Info().Lines();
+  const std::vector<std::string>& lines = station->Core().Log().Lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& line) {
                             return line.find("编程器 4 : 命令执行操作超时！") != std::string::npos;
