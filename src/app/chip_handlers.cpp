@@ -31,8 +31,9 @@ void Station::UseSelectedChip() {
 }
 
 bool Station::SelectChip(const std::string& part) {
-  const std::vector<chip::ChipEntryPosition> entries = chip::FindChipEntries(part);
-  return !entries.empty() && SelectChipEntry(entries.front());
+  if (!chip::SelectPart(Chip, part)) return false;
+  UseSelectedChip();
+  return true;
 }
 
 bool Station::SelectChipEntry(chip::ChipEntryPosition entry) {

@@ -1,8 +1,5 @@
 #include "app/file_dialogs.h"
 
-#include <filesystem>
-
-#include "fileio/utf8_path.h"
 #include "image/object_format.h"
 
 namespace tamselgp::app {
@@ -71,10 +68,6 @@ platform::FileDialogRequest ProjectSaveDialog() {
 
 std::string WithProjectExtension(const std::string& path) {
   return image::ExtensionOf(path).empty() ? path + ".PQX" : path;
-}
-
-std::string FileNameOf(const std::string& path) {
-  return fileio::Utf8Text(fileio::PathFromUtf8(path).filename());
 }
 
 }  // namespace tamselgp::app

@@ -26,7 +26,4 @@ platform::FileDialogRequest ProjectSaveDialog();
 /// The name a saved project gets: as typed, or with ".PQX" when the operator typed no extension.
 std::string WithProjectExtension(const std::string& path);
 
-/// The file name without its folder.
-std::string FileNameOf(const std::string& path);
-
 }  // namespace tamselgp::app

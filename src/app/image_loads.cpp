@@ -1,7 +1,7 @@
 // The workspace's loads: first load, load more, and the data-flash and ext-flash loads, each reported in
 // the pane from the image layer's load report.
-#include "app/file_dialogs.h"
 #include "app/image_workspace.h"
+#include "fileio/utf8_path.h"
 #include "text/hex_text.h"
 
 namespace tamselgp::app {
@@ -50,7 +50,7 @@ void ImageWorkspace::LoadObjectFile(const std::string& path, std::optional<std::
   state_.MainFileSum = 0;
   state_.FileStartAddress = 0;
   window_.SetText(ControlId::FileInfoEdit, path);
-  state_.ObjectFileName = FileNameOf(path);
+  state_.ObjectFileName = fileio::Utf8FileName(path);
   window_.SetText(ControlId::ProductEdit, state_.ObjectFileName);
   AppendInfo("Load Object File of \"" + path + "\"!");
 

@@ -1,7 +1,6 @@
 // The checksums and hex views of the three images, refreshed each time an image changes.
-#include <algorithm>
-
 #include "app/image_workspace.h"
+#include "chip/chip_image_areas.h"
 #include "image/byte_range.h"
 #include "text/hex_text.h"
 
@@ -12,10 +11,6 @@ using text::HexText;
 
 constexpr int kFileSumPanel = 0;
 constexpr int kChipSumPanel = 1;
-
-bool AnyProgrammed(std::span<const std::uint8_t> bytes) {
-  return std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte != image::kBlank; });
-}
 
 }  // namespace
 
@@ -109,23 +104,21 @@ void ImageWorkspace::UpdateMainViewRows(std::uint32_t first, std::uint32_t last)
   window_.RedrawHexViewRows(HexViewId::Main, firstRow, lastRow);
 }
 
-bool ImageWorkspace::ShowAreaView(HexViewId view, std::span<const std::uint8_t> image, std::size_t bytes,
-                                  std::uint32_t areaStart) {
-  const image::IndexRange area = image::FirstBytes(bytes);
-  const image::HexViewWindow window = image::MakeHexViewWindow(image.size(), 0, areaStart, area.start, area.end);
-  window_.ShowHexView(view, window);
-  return AnyProgrammed(image.first(window.rows * image::kHexRowBytes));
+bool ImageWorkspace::ShowAreaView(HexViewId view, Area area, std::uint32_t areaStart) {
+  const image::ImageBytes& image = area == Area::Data ? images_.DataFlashImage : images_.ExtFlashImage;
+  const image::IndexRange range = chip::SumRangeOf(chip_, area);
+  window_.ShowHexView(view, image::MakeHexViewWindow(image.size(), 0, areaStart, range.start, range.end));
+  return chip::AreaHoldsData(chip_, images_, area);
 }
 
 void ImageWorkspace::ShowDataView() {
-  settings_.ProgramDataFlash =
-      ShowAreaView(HexViewId::Data, images_.DataFlashImage, DataAreaBytes(), chip_.DataFlashStart);
+  settings_.ProgramDataFlash = ShowAreaView(HexViewId::Data, Area::Data, chip_.DataFlashStart);
   window_.SetChecked(ControlId::ChkBoxEpEr, settings_.ProgramDataFlash);
   window_.SetChecked(ControlId::ChkBoxEePg, settings_.ProgramDataFlash);
 }
 
 void ImageWorkspace::ShowExtView() {
-  const bool programmed = ShowAreaView(HexViewId::Ext, images_.ExtFlashImage, ExtAreaBytes(), chip_.ExtFlashStart);
+  const bool programmed = ShowAreaView(HexViewId::Ext, Area::Ext, chip_.ExtFlashStart);
   window_.SetChecked(ControlId::ChkBoxErsExF, programmed);
   window_.SetChecked(ControlId::ChkBoxPrgExF, programmed);
 }

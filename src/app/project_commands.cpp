@@ -8,6 +8,7 @@
 #include "fileio/utf8_path.h"
 #include "link/project_check.h"
 #include "link/project_config.h"
+#include "link/project_save.h"
 
 namespace tamselgp::app {
 namespace {
@@ -39,47 +40,15 @@ void Station::SavetoProject1Click() {
   SaveProject(WithProjectExtension(choice->path));
 }
 
-image::ProjectHeader Station::ProjectHeaderOfState() const {
-  image::ProjectHeader header;
-  header.ModelCode = image::kStationModelCode;
-  header.ChipName = Chip.SelectedChipName;
-  header.ObjectFileName = State.ObjectFileName;
-  header.QuantityLimit = Settings.QuantityLimit;
-  header.SerialStep = Settings.SerialStep;
-  header.FamilyCode = Chip.FamilyCode;
-  header.SeriesCode = Chip.SeriesCode;
-  header.ChipIndex = Chip.ChipIndex;
-  header.MainBytes = std::uint32_t{Chip.MainFlashKB} * 1024;
-  header.DataFlashKB = Chip.DataFlashKB;
-  header.ExtFlashUnits = Chip.ExtFlashUnits;
-  header.MainFlashStart = Chip.MainFlashStart;
-  header.DataFlashStart = Chip.DataFlashStart;
-  header.ExtFlashStart = Chip.ExtFlashStart;
-  header.ProjectFlags = State.ProjectFlags;
-  header.Sums = Sums;
-  header.ConfigBinarySum = Config.ConfigBinarySum;
-  header.ConfigMakerSum = Config.ConfigMakerSum;
-  return header;
-}
-
 std::string Station::ProjectDataLeftOutText() const {
-  const image::ImageBytes& data = Images.DataFlashImage;
-  const std::size_t stored = std::min<std::size_t>(Chip.DataFlashKB, data.size());  // bytes, not KiB
-  const std::size_t area = std::min<std::size_t>(std::size_t{Chip.DataFlashKB} * 1024, data.size());
-  const auto leftOut = std::count_if(data.begin() + static_cast<std::ptrdiff_t>(stored),
-                                     data.begin() + static_cast<std::ptrdiff_t>(area),
-                                     [](std::uint8_t b) { return b != image::kBlank; });
-  if (leftOut == 0) return {};
-  return "Warning: a project stores only the first " + std::to_string(stored) + " bytes of the data flash; " +
-         std::to_string(leftOut) + " bytes after them are not blank and are left out.";
+  return image::ProjectDataLeftOutText(Images.DataFlashImage, Chip.DataFlashKB);
 }
 
 bool Station::SaveProject(const std::string& path) {
   const std::string leftOut = ProjectDataLeftOutText();
   link::RequestSources sources = sources_;
   FillDownloadFields(sources);  // the block a download to unit 0 would send now
-  const std::string error = image::WriteProject(fileio::PathFromUtf8(path), ProjectHeaderOfState(),
-                                                link::ProjectConfigBlock(sources), Images, ports_.random);
+  const std::string error = link::WriteProjectFile(fileio::PathFromUtf8(path), sources, State.ProjectFlags);
   if (!error.empty()) {
     prompter_.ShowMessage(error, platform::MessageKind::Error);
     return false;

@@ -328,7 +328,6 @@ class Station : private operations::EngineObserver {
   /// Download command, the units found, the object file name and the main file sum.
   void FillDownloadFields(link::RequestSources& sources) const;
 
-  image::ProjectHeader ProjectHeaderOfState() const;
   /// A read's message in the pane, with its reason for a failure, and in a box unless in command-line mode.
   void ReportProjectRead(const image::ProjectRead& read);
   /// A file error box; in command-line mode the text goes to the pane as well.
