@@ -1,5 +1,5 @@
-// tamselgp-cli: headless tools on the station core. Commands (command_line.cpp declares them, each with
-// its --help):
+// tamselgp-cli: headless tools on the station's libraries and, for `run`, its core. Commands
+// (command_line.cpp declares them, each with its --help):
 //   chips [--part NAME]   the chip table with each entry's flash sizes and windows, as CSV
 //   checksum ...          object files loaded as the window loads them, and the checksum lines
 //   convert ...           object files loaded, and one image area saved as binary, HEX or S-records

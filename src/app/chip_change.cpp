@@ -6,8 +6,9 @@
 namespace tamselgp::app {
 
 bool Station::SelectChip(const std::string& part) {
-  const std::vector<chip::ChipEntryPosition> entries = chip::FindChipEntries(part);
-  return !entries.empty() && SelectChipEntry(entries.front());
+  if (!chip::SelectPart(chip_, part)) return false;
+  ShowChipName(chip_.SelectedChipName);
+  return true;
 }
 
 bool Station::SelectChipEntry(chip::ChipEntryPosition entry) {

@@ -1,18 +1,13 @@
 // The workspace's loads: first load, load more, and the data-flash and ext-flash loads, each reported in
 // the pane from the image layer's load report.
-#include "fileio/utf8_path.h"
 #include "app/image_workspace.h"
+#include "fileio/utf8_path.h"
 #include "text/hex_text.h"
 
 namespace tamselgp::app {
 namespace {
 
 using text::HexText;
-
-/// The file name without its folder.
-std::string FileNameOf(const std::string& path) {
-  return fileio::Utf8Text(fileio::PathFromUtf8(path).filename());
-}
 
 }  // namespace
 
@@ -53,7 +48,7 @@ void ImageWorkspace::LoadObjectFile(const std::string& path, std::optional<std::
   state_.ObjectLoaded = true;
   state_.MainFileSum = 0;
   state_.FileStartAddress = 0;
-  state_.ObjectFileName = FileNameOf(path);
+  state_.ObjectFileName = fileio::Utf8FileName(path);
   display_.ShowObjectFile(path);
   AppendInfo("Load Object File of \"" + path + "\"!");
 

@@ -1,7 +1,6 @@
 // The checksums and hex views of the three images, refreshed each time an image changes.
-#include <algorithm>
-
 #include "app/image_workspace.h"
+#include "chip/chip_image_areas.h"
 #include "image/byte_range.h"
 #include "text/hex_text.h"
 
@@ -10,9 +9,6 @@ namespace {
 
 using text::HexText;
 
-bool AnyProgrammed(std::span<const std::uint8_t> bytes) {
-  return std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte != image::kBlank; });
-}
 
 }  // namespace
 
@@ -94,7 +90,7 @@ void ImageWorkspace::RefreshExtArea() {
 void ImageWorkspace::ShowMainView(std::uint32_t start, std::uint32_t end) {
   const std::size_t firstIndex = chip_.MainImageBase & ~std::uint32_t{0xF};
   display_.ShowHexView(HexViewId::Main,
-                      image::MakeHexViewWindow(images_.MainFlashImage.size(), firstIndex, start, start, end));
+                       image::MakeHexViewWindow(images_.MainFlashImage.size(), firstIndex, start, start, end));
 }
 
 void ImageWorkspace::UpdateMainViewRows(std::uint32_t first, std::uint32_t last) {
@@ -103,22 +99,20 @@ void ImageWorkspace::UpdateMainViewRows(std::uint32_t first, std::uint32_t last)
   display_.RedrawHexViewRows(HexViewId::Main, firstRow, lastRow);
 }
 
-bool ImageWorkspace::ShowAreaView(HexViewId view, std::span<const std::uint8_t> image, std::size_t bytes,
-                                  std::uint32_t areaStart) {
-  const image::IndexRange area = image::FirstBytes(bytes);
-  const image::HexViewWindow window = image::MakeHexViewWindow(image.size(), 0, areaStart, area.start, area.end);
-  display_.ShowHexView(view, window);
-  return AnyProgrammed(image.first(window.rows * image::kHexRowBytes));
+bool ImageWorkspace::ShowAreaView(HexViewId view, Area area, std::uint32_t areaStart) {
+  const image::ImageBytes& image = area == Area::Data ? images_.DataFlashImage : images_.ExtFlashImage;
+  const image::IndexRange range = chip::SumRangeOf(chip_, area);
+  display_.ShowHexView(view, image::MakeHexViewWindow(image.size(), 0, areaStart, range.start, range.end));
+  return chip::AreaHoldsData(chip_, images_, area);
 }
 
 void ImageWorkspace::ShowDataView() {
-  settings_.ProgramDataFlash =
-      ShowAreaView(HexViewId::Data, images_.DataFlashImage, DataAreaBytes(), chip_.DataFlashStart);
+  settings_.ProgramDataFlash = ShowAreaView(HexViewId::Data, Area::Data, chip_.DataFlashStart);
   display_.TickAreas({.programData = settings_.ProgramDataFlash, .eraseData = settings_.ProgramDataFlash});
 }
 
 void ImageWorkspace::ShowExtView() {
-  const bool programmed = ShowAreaView(HexViewId::Ext, images_.ExtFlashImage, ExtAreaBytes(), chip_.ExtFlashStart);
+  const bool programmed = ShowAreaView(HexViewId::Ext, Area::Ext, chip_.ExtFlashStart);
   display_.TickAreas({.eraseExt = programmed, .programExt = programmed});
 }
 

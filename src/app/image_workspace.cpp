@@ -1,5 +1,7 @@
 #include "app/image_workspace.h"
 
+#include "chip/chip_image_areas.h"
+
 namespace tamselgp::app {
 
 ImageWorkspace::ImageWorkspace(SharedState& state, model::ProgramSettings& settings, chip::ChipDescriptor& chip,
@@ -15,55 +17,15 @@ ImageWorkspace::ImageWorkspace(SharedState& state, model::ProgramSettings& setti
       prompter_(prompter) {}
 
 image::ImageAreas ImageWorkspace::Areas() const {
-  return {.main = {chip_.MainFlashStart, chip_.MainFlashEnd, chip_.MainFlashKB > 0},
-          .data = {chip_.DataFlashStart, chip_.DataFlashEnd, chip_.DataFlashKB > 0},
-          .ext = {chip_.ExtFlashStart, chip_.ExtFlashEnd, chip_.ExtFlashUnits > 0}};
+  return chip::ImageAreasOf(chip_);
 }
 
 image::LoadTarget ImageWorkspace::LoadTargetOf(Area area, std::optional<std::uint32_t> binOffset) const {
-  switch (area) {
-    case Area::Main:
-      // Without an offset, where the offset dialog starts: the main area's first address.
-      return {image::ImageKind::Main, chip_.MainImageBase,
-              binOffset.value_or(chip_.MainFlashStart) & ~std::uint32_t{0xF}};
-    case Area::Data:
-      return {image::ImageKind::Data, chip_.DataFlashStart, 0};
-    case Area::Ext:
-      break;
-  }
-  return {image::ImageKind::Ext, chip_.ExtFlashStart, 0};
-}
-
-image::IndexRange ImageWorkspace::SumRangeOf(Area area) const {
-  switch (area) {
-    case Area::Main:
-      return {chip_.MainFlashStart, chip_.MainFlashEnd};
-    case Area::Data:
-      return image::FirstBytes(DataAreaBytes());
-    case Area::Ext:
-      break;
-  }
-  return image::FirstBytes(ExtAreaBytes());
+  return chip::LoadTargetOf(chip_, area, binOffset);
 }
 
 image::AreaSums ImageWorkspace::SumsOf(Area area, image::VerifySumKind kind) const {
-  switch (area) {
-    case Area::Main:
-      return image::SumArea(images_.MainFlashImage, SumRangeOf(area), kind);
-    case Area::Data:
-      return image::SumArea(images_.DataFlashImage, SumRangeOf(area), kind);
-    case Area::Ext:
-      break;
-  }
-  return image::SumArea(images_.ExtFlashImage, SumRangeOf(area), kind);
-}
-
-std::size_t ImageWorkspace::DataAreaBytes() const {
-  return std::size_t{chip_.DataFlashKB} * 1024;
-}
-
-std::size_t ImageWorkspace::ExtAreaBytes() const {
-  return std::size_t{chip_.ExtFlashUnits} * 256;
+  return chip::SumsOf(chip_, images_, area, kind);
 }
 
 }  // namespace tamselgp::app

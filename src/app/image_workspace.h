@@ -93,32 +93,15 @@ class ImageWorkspace {
   /// Chooses the verify sum as the operator does with the "Use CRC Sum" box, and shows the choice.
   void ChooseVerifySum(image::VerifySumKind kind);
 
-  // The selected chip's areas in the images (image_workspace.cpp).
+  // The selected chip's areas in the images (chip/chip_image_areas.h, image_workspace.cpp).
   /// The areas, as the readers route records.
   image::ImageAreas Areas() const;
-  /// Where a file loaded into the area goes: a binary main file at `binOffset` rounded down to 16 (nothing:
-  /// the main area's first address), a binary data or ext file from the area's first byte.
+  /// Where a file loaded into the area goes (chip::LoadTargetOf).
   image::LoadTarget LoadTargetOf(Area area, std::optional<std::uint32_t> binOffset = std::nullopt) const;
-  /// The image indexes the area's checksums cover: the main area's addresses, the data and ext areas'
-  /// bytes from index 0.
-  image::IndexRange SumRangeOf(Area area) const;
-  /// The area's sums over those indexes, its verify sum of the kind asked.
+  /// The area's sums, its verify sum of the kind asked (chip::SumsOf).
   image::AreaSums SumsOf(Area area, image::VerifySumKind kind) const;
 
-  /// What saving one area writes: `bytes` from the image, a binary file from image index `binaryFrom`,
-  /// records from index `recordsFrom` numbered from `address`.
-  struct AreaSave {
-    std::span<const std::uint8_t> image;
-    std::size_t binaryFrom;
-    std::uint32_t address;
-    std::uint32_t recordsFrom;
-    std::size_t bytes;
-  };
-  AreaSave AreaSaveOf(Area area) const;
-
  private:
-  std::size_t DataAreaBytes() const;
-  std::size_t ExtAreaBytes() const;
   /// Loads the file into the area, with the error boxes of its bad lines and of a file that cannot be read,
   /// and ticks the data and ext program flags by the areas its records met.
   image::ObjectLoadReport ReadObject(const std::string& path, const image::LoadTarget& target);
@@ -130,8 +113,8 @@ class ImageWorkspace {
     std::uint16_t& maker;
   };
   void ShowAreaChecksums(Area area, std::string_view name, AreaSumFields fields);
-  /// Shows the area's rows in the view; true when some byte of them is not blank.
-  bool ShowAreaView(HexViewId view, std::span<const std::uint8_t> image, std::size_t bytes, std::uint32_t areaStart);
+  /// Shows the area's rows in the view; true when some byte of the area is not blank.
+  bool ShowAreaView(HexViewId view, Area area, std::uint32_t areaStart);
   void AppendInfo(std::string_view text) { log_.AppendInfo(text); }
 
   SharedState& state_;

@@ -7,50 +7,19 @@
 #include "fileio/utf8_path.h"
 #include "link/project_check.h"
 #include "link/project_config.h"
+#include "link/project_save.h"
 #include "link/protocol.h"
 
 namespace tamselgp::app {
-image::ProjectHeader Station::ProjectHeaderOfState() const {
-  image::ProjectHeader header;
-  header.ModelCode = image::kStationModelCode;
-  header.ChipName = chip_.SelectedChipName;
-  header.ObjectFileName = state_.ObjectFileName;
-  header.QuantityLimit = settings_.QuantityLimit;
-  header.SerialStep = settings_.SerialStep;
-  header.FamilyCode = chip_.FamilyCode;
-  header.SeriesCode = chip_.SeriesCode;
-  header.ChipIndex = chip_.ChipIndex;
-  header.MainBytes = std::uint32_t{chip_.MainFlashKB} * 1024;
-  header.DataFlashKB = chip_.DataFlashKB;
-  header.ExtFlashUnits = chip_.ExtFlashUnits;
-  header.MainFlashStart = chip_.MainFlashStart;
-  header.DataFlashStart = chip_.DataFlashStart;
-  header.ExtFlashStart = chip_.ExtFlashStart;
-  header.ProjectFlags = state_.ProjectFlags;
-  header.Sums = sums_;
-  header.ConfigBinarySum = config_.ConfigBinarySum;
-  header.ConfigMakerSum = config_.ConfigMakerSum;
-  return header;
-}
-
 std::string Station::ProjectDataLeftOutText() const {
-  const image::ImageBytes& data = images_.DataFlashImage;
-  const std::size_t stored = std::min<std::size_t>(chip_.DataFlashKB, data.size());  // bytes, not KiB
-  const std::size_t area = std::min<std::size_t>(std::size_t{chip_.DataFlashKB} * 1024, data.size());
-  const auto leftOut = std::count_if(data.begin() + static_cast<std::ptrdiff_t>(stored),
-                                     data.begin() + static_cast<std::ptrdiff_t>(area),
-                                     [](std::uint8_t b) { return b != image::kBlank; });
-  if (leftOut == 0) return {};
-  return "Warning: a project stores only the first " + std::to_string(stored) + " bytes of the data flash; " +
-         std::to_string(leftOut) + " bytes after them are not blank and are left out.";
+  return image::ProjectDataLeftOutText(images_.DataFlashImage, chip_.DataFlashKB);
 }
 
 bool Station::SaveProject(const std::string& path) {
   const std::string leftOut = ProjectDataLeftOutText();
   link::RequestSources sources = sources_;
   FillDownloadFields(sources);  // the block a download to unit 0 would send now
-  const std::string error = image::WriteProject(fileio::PathFromUtf8(path), ProjectHeaderOfState(),
-                                                link::ProjectConfigBlock(sources), images_, ports_.random);
+  const std::string error = link::WriteProjectFile(fileio::PathFromUtf8(path), sources, state_.ProjectFlags);
   if (!error.empty()) {
     prompter_.ShowMessage(error, platform::MessageKind::Error);
     return false;

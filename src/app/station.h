@@ -331,18 +331,29 @@ class Station : private operations::EngineObserver, private ImageDisplay {
   void RunAutoProgram();
   void StartOffLine();
   void UpgradeFirmware();
-  /// The object-file guard (when asked) and the chip guard, with their boxes; true when both pass.
+  /// The object-file guard (when asked) and the chip guard, with their boxes; true when both pass. A command
+  /// that needs the object also waits for a running read to end (`ImagesFree`).
   bool PassGuards(bool needObject);
+  /// The identified channels among the first FoundCount, in index order.
   std::vector<int> BroadcastChannels();
   void RunChipCommand(ChannelStarter start, ChipCommandRule rule);
+  /// A read on channel 0 alone.
   void RunReadCommand(ChannelStarter start);
+  /// With on-line serial numbers: the next serial number, shown and stamped into the image. False, after
+  /// an error box naming the address, when its four bytes do not all lie inside the main image.
   bool StepSerialNumber();
+  /// What a download configuration carries besides chip, settings and images: the tag byte of the last
+  /// Download command, the units found, the object file name and the main file sum.
   void FillDownloadFields(link::RequestSources& sources) const;
 
-  image::ProjectHeader ProjectHeaderOfState() const;
+  /// A read's message in the log, with its reason for a failure, and in a box unless in command-line mode.
   void ReportProjectRead(const image::ProjectRead& read);
+  /// A file error box; in command-line mode the text goes to the log as well.
   void ProjectFileError(const std::string& text);
+  /// Takes over a sound project's header, configuration block and image bytes at once.
   void TakeProject(const image::ProjectContent& content);
+  /// The open flow after a sound read: size step, chip change, the stored configuration, the views, the
+  /// settings restored.
   void ApplyOpenedProject();
   void ApplyProjectConfig();
 

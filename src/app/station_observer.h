@@ -21,10 +21,10 @@ inline constexpr int kStatusFieldCount = 3;
 /// The area choices a load makes for the operator (which areas a command erases and programs): each one
 /// set is ticked or cleared, the others stay as the operator left them.
 struct AreaTicks {
-  std::optional<bool> programData;
-  std::optional<bool> eraseData;
-  std::optional<bool> eraseExt;
-  std::optional<bool> programExt;
+  std::optional<bool> programData{};
+  std::optional<bool> eraseData{};
+  std::optional<bool> eraseExt{};
+  std::optional<bool> programExt{};
 };
 
 /// What the station tells its front-ends. Each call names what changed; the front-end reads the rest

@@ -1,6 +1,7 @@
 #include "chip/chip_selection.h"
 
 #include <span>
+#include <vector>
 
 #include "chip/chip_size_rules.h"
 #include "text/utf8_text.h"
@@ -21,6 +22,11 @@ bool SelectChipEntry(ChipDescriptor& descriptor, ChipEntryPosition entry) {
   const ChipSeries& series = table[entry.seriesPos];
   RecordChipSelection(descriptor, static_cast<std::uint8_t>(entry.partPos), series.parts[entry.partPos], series.code);
   return true;
+}
+
+bool SelectPart(ChipDescriptor& descriptor, std::string_view partNumber) {
+  const std::vector<ChipEntryPosition> entries = FindChipEntries(partNumber);
+  return !entries.empty() && SelectChipEntry(descriptor, entries.front());
 }
 
 }  // namespace tamselgp::chip

@@ -18,4 +18,9 @@ void RecordChipSelection(ChipDescriptor& descriptor, std::uint8_t chipIndex, std
 /// is chosen; false, and the descriptor untouched, when the table has no such entry.
 bool SelectChipEntry(ChipDescriptor& descriptor, ChipEntryPosition entry);
 
+/// SelectChipEntry of the first chip table entry of that part number, as a choice by part number (a tool's
+/// --chip, the station's SelectChip) takes it; false, and the descriptor untouched, when the table has no
+/// such part.
+bool SelectPart(ChipDescriptor& descriptor, std::string_view partNumber);
+
 }  // namespace tamselgp::chip

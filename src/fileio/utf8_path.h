@@ -22,4 +22,9 @@ inline std::string Utf8Text(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+/// The file name of a UTF-8 path, without its folder, as UTF-8 text.
+inline std::string Utf8FileName(std::string_view utf8Path) {
+  return Utf8Text(PathFromUtf8(utf8Path).filename());
+}
+
 }  // namespace tamselgp::fileio

@@ -100,6 +100,11 @@ std::optional<std::vector<std::uint8_t>> ProjectFileBytes(const ProjectHeader& h
 std::string WriteProject(const std::filesystem::path& path, const ProjectHeader& header,
                          const ProjectConfigBytes& config, const MemoryImages& images, platform::Random& random);
 
+/// A project stores only the first DataFlashKB bytes of the data flash. When bytes of the chip's data flash
+/// (`dataFlashKB` KiB of `dataImage`) after them are not blank, the warning that a project saved now leaves
+/// them out; else empty.
+std::string ProjectDataLeftOutText(std::span<const std::uint8_t> dataImage, std::uint16_t dataFlashKB);
+
 /// Reads the bytes of a project file.
 ProjectRead ParseProject(std::span<const std::uint8_t> file);
 

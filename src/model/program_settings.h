@@ -53,6 +53,8 @@ struct ProgramSettings {
   std::uint32_t SerialAddress{0x3F0};
   bool OnlineSerial{false};
   std::uint32_t QuantityLimit{0};
+
+  friend bool operator==(const ProgramSettings&, const ProgramSettings&) = default;
 };
 
 }  // namespace tamselgp::model

@@ -36,8 +36,10 @@ void StationWindow::UseSelectedChip() {
 }
 
 bool StationWindow::SelectChip(const std::string& part) {
-  const std::vector<chip::ChipEntryPosition> entries = chip::FindChipEntries(part);
-  return !entries.empty() && SelectChipEntry(entries.front());
+  chip::ChipDescriptor probe = core_.Chip();
+  if (!chip::SelectPart(probe, part)) return false;
+  ResetChipTabs();
+  return core_.SelectChip(part);
 }
 
 bool StationWindow::SelectChipEntry(chip::ChipEntryPosition entry) {

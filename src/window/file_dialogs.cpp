@@ -1,8 +1,5 @@
 #include "window/file_dialogs.h"
 
-#include <filesystem>
-
-#include "fileio/utf8_path.h"
 #include "image/object_format.h"
 
 namespace tamselgp::window {

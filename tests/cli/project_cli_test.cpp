@@ -3,12 +3,16 @@
 // no station saves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <numeric>
+#include <optional>
+#include <utility>
 
 #include "image/project_file.h"
 #include "support/cli_run.h"
+#include "support/record_text.h"
 #include "support/station_fixture.h"
 
 namespace tamselgp::app {
@@ -241,6 +245,96 @@ TEST_F(ProjectCliTest, MakeWarnsWhenDataFlashBytesAreLeftOut) {
     ASSERT_TRUE(station->Core().OpenProject(out.string()));
     EXPECT_EQ(station->Core().Images().DataFlashImage[63], 0x11);
     EXPECT_EQ(station->Core().Images().DataFlashImage[64], 0xFF);
+  }
+}
+
+/// One load of a made project: a main file (the first as the first load, the others as load more), a data
+/// or an ext file.
+struct Load {
+  Area area;
+  std::string file;
+};
+
+/// What the project carries of the download configuration block that does not change from save to save:
+/// the random fields of the block (and the check words over them, in the section and in its copy) blanked.
+image::ProjectConfigBytes WithoutRandomFields(image::ProjectConfigBytes block) {
+  for (const auto& [start, end] : {std::pair{10, 12}, {116, 256}, {320, 384}, {388, 512}}) {
+    for (const int copy : {0, 512}) std::fill(block.begin() + copy + start, block.begin() + copy + end, 0);
+  }
+  return block;
+}
+
+// project make puts into the project what the window's save puts there after the same loads with its
+// settings controls untouched: the data and ext boxes as the loads tick them (records met, areas holding
+// data), the sums as the window last computed them (a data file's stray main records change no main sum),
+// the object file's name and sum, the chip's interface and voltage.
+TEST_F(ProjectCliTest, MadeProjectIsTheWindowsSaveAfterTheSameLoads) {
+  using testing::MotorolaRecord;
+  const std::string last = "S70500000000FA\n";  // the end record
+  const auto every =
+      workDir.Write("every.mot", MotorolaRecord(3, 0x100, {1, 2, 3}) + "\n" + MotorolaRecord(3, 0xFF200010, {4, 5}) +
+                                     "\n" + MotorolaRecord(3, 0x01000020, {6}) + "\n" + last);
+  const auto blankExt = workDir.Write("blank-ext.mot", MotorolaRecord(3, 0x40, {7, 8}) + "\n" +
+                                                           MotorolaRecord(3, 0x01000000, {0xFF, 0xFF}) + "\n" + last);
+  const auto strays = workDir.Write(
+      "strays.mot", MotorolaRecord(3, 0xFF200000, {9}) + "\n" + MotorolaRecord(3, 0x200, {10, 11}) + "\n" + last);
+  const auto ra = workDir.Write(
+      "ra.mot", MotorolaRecord(3, 0x80, {12, 13}) + "\n" + MotorolaRecord(3, 0x40100004, {14}) + "\n" + last);
+  const auto bin = workDir.Write("app.bin", std::string("\x15\x16\x17", 3));
+  const auto data = workDir.Write("data.bin", std::string(256, '\x18'));
+  struct Case {
+    const char* part;
+    std::vector<Load> loads;
+    std::optional<std::uint32_t> offset;
+    bool crc;
+  };
+  for (const Case& c : {
+           Case{"R7F701401xxxx", {{Area::Main, every.string()}}, {}, true},
+           Case{"R7F701401xxxx", {{Area::Main, blankExt.string()}}, {}, true},
+           Case{"R7F701401xxxx", {{Area::Main, blankExt.string()}, {Area::Main, bin.string()}}, 0x1008, false},
+           Case{"R7F701401xxxx",
+                {{Area::Main, bin.string()}, {Area::Data, strays.string()}, {Area::Ext, bin.string()}},
+                {},
+                true},
+           Case{"R7F7010224xxx", {{Area::Main, every.string()}, {Area::Data, data.string()}}, {}, false},
+           Case{"R7FA2A1AB3CFM", {{Area::Main, ra.string()}}, {}, true},
+           Case{"R7FA6M1AD2CLJ", {{Area::Main, bin.string()}, {Area::Ext, every.string()}}, {}, true},
+       }) {
+    std::string arguments = std::string("--chip ") + c.part + (c.crc ? "" : " --no-crc");
+    if (c.offset) arguments += " --offset " + std::to_string(*c.offset);
+    Station window(StationPorts{clock, prompter, random, sleeper, catalog, serialPorts});
+    window.FormShow(Context());
+    testing::SelectPart(window, c.part);
+    window.Workspace().ChooseVerifySum(c.crc ? image::VerifySumKind::Crc32 : image::VerifySumKind::Sum32);
+    bool first = true;
+    for (const Load& load : c.loads) {
+      const char* option = load.area == Area::Data ? " --data " : load.area == Area::Ext ? " --ext " : " --more ";
+      arguments += (first ? std::string(" ") : option) + ShellQuoted(load.file);
+      if (load.area == Area::Main) {
+        window.Workspace().LoadMainFile(load.file, first ? LoadMode::First : LoadMode::More, c.offset);
+      } else {
+        window.Workspace().LoadAreaFile(load.area, load.file);
+      }
+      first = false;
+    }
+    SCOPED_TRACE(arguments);
+    const auto saved = workDir.path() / "window.PQX";
+    const auto made = workDir.path() / "made.PQX";
+    ASSERT_TRUE(window.CollectSettings());
+    ASSERT_TRUE(window.SaveProject(saved.string()));
+    const CliRun make = RunCli("project make " + arguments + " -o " + ShellQuoted(made));
+    ASSERT_EQ(make.exitCode, 0) << make.err;
+
+    const CliRun savedInfo = RunCli("project info " + ShellQuoted(saved));
+    ASSERT_EQ(savedInfo.exitCode, 0) << savedInfo.err;
+    EXPECT_EQ(RunCli("project info " + ShellQuoted(made)).out, savedInfo.out);
+    const image::ProjectRead savedRead = image::ReadProject(saved);
+    const image::ProjectRead madeRead = image::ReadProject(made);
+    ASSERT_TRUE(savedRead.content && madeRead.content);
+    EXPECT_TRUE(WithoutRandomFields(madeRead.content->Config) == WithoutRandomFields(savedRead.content->Config));
+    EXPECT_EQ(madeRead.content->MainIndex, savedRead.content->MainIndex);
+    EXPECT_TRUE(madeRead.content->Main == savedRead.content->Main);
+    EXPECT_EQ(madeRead.content->Data, savedRead.content->Data);
   }
 }
 
