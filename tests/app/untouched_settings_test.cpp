@@ -28,6 +28,8 @@ void PrintTo(const ProgramSettings& s, std::ostream* out) {
 namespace tamselgp::app {
 namespace {
 
+using window::ControlId;
+
 class UntouchedSettingsTest : public testing::StationFixture {};
 
 // Parts of every kind the selection treats apart (an RH850 part on one wire, an RA part on two, an RA part
@@ -53,17 +55,18 @@ TEST_F(UntouchedSettingsTest, AreWhatAFreshWindowReadsFromItsControls) {
                 VerifySumKind::Sum32},
        }) {
     SCOPED_TRACE(c.part);
-    Station fresh(StationPorts{clock, prompter, random, sleeper, catalog, serialPorts});
+    Station freshCore(StationPorts{clock, prompter, random, sleeper, catalog, serialPorts});
+    window::StationWindow fresh(freshCore);
     fresh.FormShow(Context());
     testing::SelectPart(fresh, c.part);
-    const model::ProgramSettings chipSettings = fresh.Settings;  // as the chip's apply step left them
-    fresh.Window.SetChecked(ControlId::ChkBoxEePg, c.boxes.programData);
-    fresh.Window.SetChecked(ControlId::ChkBoxEpEr, c.boxes.eraseData);
-    fresh.Window.SetChecked(ControlId::ChkBoxPrgExF, c.boxes.programExt);
-    fresh.Window.SetChecked(ControlId::ChkBoxErsExF, c.boxes.eraseExt);
-    fresh.Workspace().ChooseVerifySum(c.sum);
+    const model::ProgramSettings chipSettings = freshCore.Settings();  // as the chip's apply step left them
+    fresh.Window().SetChecked(ControlId::ChkBoxEePg, c.boxes.programData);
+    fresh.Window().SetChecked(ControlId::ChkBoxEpEr, c.boxes.eraseData);
+    fresh.Window().SetChecked(ControlId::ChkBoxPrgExF, c.boxes.programExt);
+    fresh.Window().SetChecked(ControlId::ChkBoxErsExF, c.boxes.eraseExt);
+    freshCore.ChooseVerifySum(c.sum);
     ASSERT_TRUE(fresh.CollectSettings());
-    EXPECT_EQ(fresh.Settings, UntouchedSettings(chipSettings, fresh.Chip, c.boxes, c.sum));
+    EXPECT_EQ(freshCore.Settings(), UntouchedSettings(chipSettings, freshCore.Chip(), c.boxes, c.sum));
   }
 }
 

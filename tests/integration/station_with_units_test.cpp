@@ -48,7 +48,7 @@ class StationWithUnitsTest : public ::testing::Test {
 
   /// One Timer2 tick, then everything the units answer.
   void Tick() {
-    station->Core().SearchTick();
+    core->SearchTick();
     rack->DeliverAll();
   }
 
@@ -56,14 +56,14 @@ class StationWithUnitsTest : public ::testing::Test {
   /// quiet for a moment has been told (a download's then counted, its unit restarted).
   void Settle() {
     for (int tick = 0; tick < operations::kConfirmTicksMax; ++tick) {
-      station->Core().SupervisionTick();
+      core->SupervisionTick();
       rack->DeliverAll();
     }
   }
 
   int LinesContaining(const std::string& text) const {
     int count = 0;
-    for (const std::string& line : station->Core().Log().Lines()) count += line.find(text) != std::string::npos;
+    for (const std::string& line : core->Log().Lines()) count += line.find(text) != std::string::npos;
     return count;
   }
 
@@ -74,15 +74,15 @@ class StationWithUnitsTest : public ::testing::Test {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + (i >> 8) + 3);
     workDir.Write("object.bin", bytes);
-    station->Core().LoadMainFile((workDir.path() / "object.bin").string(), app::LoadMode::First,
-                                      station->Core().Chip().MainFlashStart);
-    ASSERT_TRUE(station->Core().State().ObjectLoaded);
+    core->LoadMainFile((workDir.path() / "object.bin").string(), app::LoadMode::First,
+                                      core->Chip().MainFlashStart);
+    ASSERT_TRUE(core->State().ObjectLoaded);
   }
 
   /// The station's main image over the selected chip's main flash.
   std::vector<std::uint8_t> MainArea() const {
-    const auto& image = station->Core().Images().MainFlashImage;
-    return {image.begin() + station->Core().Chip().MainFlashStart, image.begin() + station->Core().Chip().MainFlashEnd + 1};
+    const auto& image = core->Images().MainFlashImage;
+    return {image.begin() + core->Chip().MainFlashStart, image.begin() + core->Chip().MainFlashEnd + 1};
   }
 
   std::vector<std::uint8_t> ChipMain(int unit, std::size_t size) {
@@ -95,7 +95,7 @@ class StationWithUnitsTest : public ::testing::Test {
   int TicksUntil(const std::function<bool()>& condition, int limit = 5000) {
     for (int ticks = 0; ticks <= limit; ++ticks) {
       if (condition()) return ticks;
-      station->Core().SupervisionTick();
+      core->SupervisionTick();
       rack->Elapse(std::chrono::milliseconds(30));
       rack->DeliverAll();
     }
@@ -125,7 +125,7 @@ class StationWithUnitsTest : public ::testing::Test {
   int TicksUntilAllFound() {
     for (int ticks = 1; ticks <= 50; ++ticks) {
       Tick();
-      if (!station->Core().SearchTimerEnabled()) return ticks;
+      if (!core->SearchTimerEnabled()) return ticks;
     }
     return -1;
   }
@@ -139,7 +139,7 @@ class StationWithUnitsTest : public ::testing::Test {
     core.reset();
     Start(std::vector<UnitBehaviour>(units));
     Tick();
-    ASSERT_EQ(station->Core().State().FoundCount, units);
+    ASSERT_EQ(core->State().FoundCount, units);
     app::StationTestAccess(*core).State().DownloadOnlyMode = true;
     SelectPart("R7F701401xxxx");
     LoadPattern(8 * 1024);
@@ -166,12 +166,12 @@ UnitBehaviour With(void (*apply)(UnitBehaviour&)) {
 TEST_F(StationWithUnitsTest, FourUnitsAreFoundAndTimer2SwitchesOff) {
   Start(std::vector<UnitBehaviour>(4));
   Tick();
-  EXPECT_EQ(station->Core().State().FoundCount, 4);
+  EXPECT_EQ(core->State().FoundCount, 4);
   EXPECT_EQ(LinesContaining("找到设备：TamselGP8800 V2.07!"), 4);
-  EXPECT_TRUE(station->Core().SearchTimerEnabled());
+  EXPECT_TRUE(core->SearchTimerEnabled());
   Tick();
-  EXPECT_FALSE(station->Core().SearchTimerEnabled());
-  for (int c = 0; c < 4; ++c) EXPECT_EQ(station->Core().Channel(c).Identified, 1);
+  EXPECT_FALSE(core->SearchTimerEnabled());
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(core->Channel(c).Identified, 1);
 }
 
 TEST_F(StationWithUnitsTest, TwoInBootModeAndOneSilentOfTen) {
@@ -182,12 +182,12 @@ TEST_F(StationWithUnitsTest, TwoInBootModeAndOneSilentOfTen) {
   Start(units);
   Tick();
   Tick();
-  EXPECT_EQ(station->Core().State().FoundCount, 7);
+  EXPECT_EQ(core->State().FoundCount, 7);
   // Without a firmware file that start-up accepted, the units in boot mode are passed over in silence.
   EXPECT_EQ(LinesContaining("编程器 2 :"), 0);
   EXPECT_EQ(LinesContaining("编程器 5 :"), 0);
   EXPECT_EQ(LinesContaining("编程器 7 :"), 0);
-  EXPECT_TRUE(station->Core().SearchTimerEnabled()) << "three configured units are still missing";
+  EXPECT_TRUE(core->SearchTimerEnabled()) << "three configured units are still missing";
 }
 
 TEST_F(StationWithUnitsTest, UnitsInBootModeAreUpgradedAtStartUpAndFoundByTheSearchThatFollows) {
@@ -198,9 +198,9 @@ TEST_F(StationWithUnitsTest, UnitsInBootModeAreUpgradedAtStartUpAndFoundByTheSea
   std::vector<UnitBehaviour> units(2);
   units[0].boot = units[1].boot = true;
   Start(units, {}, std::string(file.begin(), file.end()));
-  ASSERT_TRUE(station->Core().Firmware().Ready);
+  ASSERT_TRUE(core->Firmware().Ready);
   Tick();  // the search; the units answer in boot mode and take the firmware block by block
-  EXPECT_EQ(station->Core().State().FoundCount, 0);
+  EXPECT_EQ(core->State().FoundCount, 0);
   // The units restart into the new firmware and say nothing: the quiet end of the wait completes them.
   EXPECT_GT(TicksUntil([&] { return LinesContaining("Firmware 1 Upgrade Completed!") == 2; }), 0);
   for (int unit = 1; unit <= 2; ++unit) {
@@ -217,10 +217,10 @@ TEST_F(StationWithUnitsTest, UnitsInBootModeAreUpgradedAtStartUpAndFoundByTheSea
   EXPECT_TRUE(sleeper.waits == std::vector<int>{100});
   Tick();  // every channel in use is upgraded: 500 ms, then the search again
   EXPECT_EQ(sleeper.waits, (std::vector<int>{100, 500, 100}));
-  EXPECT_EQ(station->Core().State().FoundCount, 2);
+  EXPECT_EQ(core->State().FoundCount, 2);
   EXPECT_EQ(LinesContaining("找到设备：TamselGP8800 V2.08!"), 2);
   Tick();
-  EXPECT_FALSE(station->Core().SearchTimerEnabled());
+  EXPECT_FALSE(core->SearchTimerEnabled());
 }
 
 TEST_F(StationWithUnitsTest, LineFaultsDoNotHideAUnit) {
@@ -234,13 +234,13 @@ TEST_F(StationWithUnitsTest, LineFaultsDoNotHideAUnit) {
            b.noise = true;
          })});
   Tick();
-  EXPECT_EQ(station->Core().State().FoundCount, 4);
+  EXPECT_EQ(core->State().FoundCount, 4);
 }
 
 TEST_F(StationWithUnitsTest, GarbageFramesAreReportedAndTheNoticesBehindThemArrive) {
   Start({With([](UnitBehaviour& b) { b.garbageFrame = true; })});
   Tick();
-  ASSERT_EQ(station->Core().State().FoundCount, 1);
+  ASSERT_EQ(core->State().FoundCount, 1);
   for (int i = 0; i < 3; ++i) rack->Port(1).ChipCompleted();
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("编程器 1 : 数据包错误！"), 3) << "one damaged frame before each notice";
@@ -252,7 +252,7 @@ TEST_F(StationWithUnitsTest, GarbageFramesAreReportedAndTheNoticesBehindThemArri
 TEST_F(StationWithUnitsTest, WrongIdentityIsReportedNotFound) {
   Start({With([](UnitBehaviour& b) { b.wrongIdentity = true; })});
   Tick();
-  EXPECT_EQ(station->Core().State().FoundCount, 0);
+  EXPECT_EQ(core->State().FoundCount, 0);
   EXPECT_EQ(LinesContaining("编程器 1 : 未找到设备!"), 1);
   EXPECT_EQ(station->Window().Text(window::ControlId::InfoPanel), "未找到设备！");
 }
@@ -260,21 +260,21 @@ TEST_F(StationWithUnitsTest, WrongIdentityIsReportedNotFound) {
 TEST_F(StationWithUnitsTest, DiscoveryDoesNotLookAtTheIdentifyReplysCheckWord) {
   Start({With([](UnitBehaviour& b) { b.badCheckWord = true; })});
   Tick();
-  EXPECT_EQ(station->Core().State().FoundCount, 1);
+  EXPECT_EQ(core->State().FoundCount, 1);
 }
 
 TEST_F(StationWithUnitsTest, HangUpForgetsOneUnitAndTheOthersGoOn) {
   Start({{}, With([](UnitBehaviour& b) { b.hangUpAfterFrames = 1; }), {}});
   Tick();
-  EXPECT_EQ(station->Core().State().FoundCount, 3);
-  EXPECT_EQ(station->Core().Channel(1).Identified, 0) << "identified, then the line dropped";
+  EXPECT_EQ(core->State().FoundCount, 3);
+  EXPECT_EQ(core->Channel(1).Identified, 0) << "identified, then the line dropped";
   EXPECT_FALSE(rack->Port(2).IsOpen());
   rack->Port(1).ChipCompleted();
   rack->Port(3).ChipCompleted();
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("编程器 1 : OK=1, NG=0."), 1);
   EXPECT_EQ(LinesContaining("编程器 3 : OK=1, NG=0."), 1);
-  EXPECT_EQ(station->Core().Channel(0).Identified, 1);
+  EXPECT_EQ(core->Channel(0).Identified, 1);
 }
 
 TEST_F(StationWithUnitsTest, RescanFindsTheUnitsAgain) {
@@ -282,7 +282,7 @@ TEST_F(StationWithUnitsTest, RescanFindsTheUnitsAgain) {
   Tick();
   station->Activate(window::ControlId::BitBtnFindDev);
   rack->DeliverAll();
-  EXPECT_EQ(station->Core().State().FoundCount, 2);
+  EXPECT_EQ(core->State().FoundCount, 2);
   EXPECT_EQ(rack->Unit(1).Counters().identifyRequests, 2);
   EXPECT_EQ(rack->Port(1).Opens(), 2);
 }
@@ -292,7 +292,7 @@ TEST_F(StationWithUnitsTest, AutoProgramsEveryFoundUnitWithTheLoadedImage) {
   units[1].notBlank = true;  // the sequence erases it first
   Start(units);
   Tick();
-  ASSERT_EQ(station->Core().State().FoundCount, 3);
+  ASSERT_EQ(core->State().FoundCount, 3);
   SelectPart("R7F701401xxxx");
   LoadPattern(40 * 1024 + 100);
   station->Activate(window::ControlId::SpdBtnAuto);
@@ -305,13 +305,60 @@ TEST_F(StationWithUnitsTest, AutoProgramsEveryFoundUnitWithTheLoadedImage) {
   EXPECT_TRUE(prompter.messages.empty());
 }
 
+// A line run without a window sends a project's settings as the project stores them, for Auto as for a
+// download: a project saved with on-line serial numbering steps its serial number on every Auto and stamps
+// it into the image the chips are programmed with.
+TEST_F(StationWithUnitsTest, WithoutAWindowAProjectsOnLineSerialNumbersReachTheChips) {
+  const auto project = workDir.path() / "serial.PQX";
+  {
+    testing::TempDir ownDir;
+    app::Station makerCore({clock, prompter, random, sleeper, catalog});
+    window::StationWindow maker(makerCore);
+    maker.FormShow({ownDir.path().string(), {}, workDir.path()});
+    testing::SelectPart(maker, "R7F701401xxxx");
+    workDir.Write("object.bin", std::string(4096, '\x33'));
+    makerCore.LoadMainFile((workDir.path() / "object.bin").string(), app::LoadMode::First,
+                           makerCore.Chip().MainFlashStart);
+    maker.Window().SetChecked(window::ControlId::CheckBoxSN, true);
+    maker.CheckBoxSNClick();
+    maker.Window().SetText(window::ControlId::SNEdit, "0x00000010");
+    maker.Window().SetText(window::ControlId::GainEdit, "0x01");
+    maker.Window().SetText(window::ControlId::AddrEdit, "0x00000100");
+    ASSERT_TRUE(maker.CollectSettings());
+    // The flag a project keeps from the last one opened: this line numbers its chips on-line.
+    app::StationTestAccess(makerCore).State().ProjectFlags = image::kProjectOnlineSerial;
+    ASSERT_TRUE(makerCore.SaveProject(project.string()));
+  }
+  Start(std::vector<UnitBehaviour>(2));
+  Tick();
+  ASSERT_EQ(core->State().FoundCount, 2);
+  station.reset();  // no window: the core reads no controls before a command
+  prompter.messages.clear();
+  ASSERT_TRUE(core->OpenProject(project.string()));
+  ASSERT_TRUE(core->Settings().OnlineSerial);
+  for (const std::uint32_t serial : {0x11u, 0x12u}) {
+    // Each Auto once the units of the one before are released.
+    ASSERT_GE(TicksUntil([&] { return core->Channel(0).Busy == 0 && core->Channel(1).Busy == 0; }), 0);
+    core->Run(app::Operation::AutoProgram);
+    rack->DeliverAll();
+    for (int unit = 1; unit <= 2; ++unit) {
+      const std::vector<std::uint8_t> chip = ChipMain(unit, 0x104);
+      EXPECT_EQ(std::vector<std::uint8_t>(chip.begin() + 0x100, chip.end()),
+                (std::vector<std::uint8_t>{static_cast<std::uint8_t>(serial), 0, 0, 0}))
+          << "unit " << unit << ", serial " << serial;
+    }
+  }
+  EXPECT_EQ(LinesContaining("Chip Verify Success!"), 4);
+  EXPECT_TRUE(prompter.messages.empty());
+}
+
 TEST_F(StationWithUnitsTest, ABusyChannelIsSkippedAndDownloadStartsEvenThere) {
   Start(std::vector<UnitBehaviour>(2));
   Tick();
   SelectPart("R7F701401xxxx");
   LoadPattern(4 * 1024);
   const int linesOf2 = LinesContaining("编程器 2 :");
-  station->Core().Engine().Channel(1).Busy = 1;  // as if an operation were still running there
+  core->Engine().Channel(1).Busy = 1;  // as if an operation were still running there
   station->Activate(window::ControlId::SpdBtnProg);
   rack->DeliverAll();
   const std::vector<std::uint8_t> image = MainArea();
@@ -327,7 +374,7 @@ TEST_F(StationWithUnitsTest, ABusyChannelIsSkippedAndDownloadStartsEvenThere) {
 
 TEST_F(StationWithUnitsTest, DownloadOnlyRunWritesTheResultFileOnceEveryUnitHoldsTheDownload) {
   ASSERT_NO_FATAL_FAILURE(StartDownloadOnlyLine(2));
-  station->Core().SupervisionTick();
+  core->SupervisionTick();
   EXPECT_FALSE(std::filesystem::exists(ResultFile())) << "no download yet";
 
   station->Activate(window::ControlId::SpdBtnDownLoad);
@@ -335,10 +382,10 @@ TEST_F(StationWithUnitsTest, DownloadOnlyRunWritesTheResultFileOnceEveryUnitHold
   EXPECT_FALSE(station->Window().CloseRequested()) << "told once the units have kept quiet for a moment";
   EXPECT_FALSE(std::filesystem::exists(ResultFile()));
   Settle();
-  ASSERT_EQ(station->Core().Engine().DownloadOkCount(), 2);
+  ASSERT_EQ(core->Engine().DownloadOkCount(), 2);
   EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
   EXPECT_TRUE(station->Window().CloseRequested());
-  EXPECT_EQ(station->Core().ExitCode(), 0);
+  EXPECT_EQ(core->ExitCode(), 0);
 }
 
 // The run ends with the truth as soon as every unit's latest download has ended: a refusal is no reason to
@@ -379,10 +426,10 @@ TEST_F(StationWithUnitsTest, DownloadOnlyRunWithAFailedDownloadEndsWith3AndNoRes
     ASSERT_FALSE(station->Window().CloseRequested());
     Settle();  // a pass is told once its unit has kept quiet for a moment
     EXPECT_TRUE(station->Window().CloseRequested());
-    EXPECT_EQ(station->Core().ExitCode(), 3);
-    EXPECT_EQ(station->Core().Log().Lines().back(), "> 2026/12/13 18:37:04 " + std::string(c.endLine));
+    EXPECT_EQ(core->ExitCode(), 3);
+    EXPECT_EQ(core->Log().Lines().back(), "> 2026/12/13 18:37:04 " + std::string(c.endLine));
     EXPECT_FALSE(std::filesystem::exists(ResultFile()));
-    station->Core().SupervisionTick();
+    core->SupervisionTick();
     EXPECT_EQ(LinesContaining("The download-only run ends"), 1) << "the end is said once";
   }
 }
@@ -399,7 +446,7 @@ TEST_F(StationWithUnitsTest, AResultFileThatCannotBeWrittenEndsTheRunWith1) {
                             ResultFile().string() + "': "),
             1);
   EXPECT_TRUE(station->Window().CloseRequested());
-  EXPECT_EQ(station->Core().ExitCode(), 1);
+  EXPECT_EQ(core->ExitCode(), 1);
   EXPECT_TRUE(std::filesystem::is_directory(ResultFile()));
 }
 
@@ -408,7 +455,7 @@ TEST_F(StationWithUnitsTest, AResultFileThatCannotBeWrittenEndsTheRunWith1) {
 TEST_F(StationWithUnitsTest, ADownloadMissingFromTheProductionRecordEndsTheRunWith1) {
   TAMSELGP_LINUX_ONLY_LOG_FOLDER();
   ASSERT_NO_FATAL_FAILURE(StartDownloadOnlyLine(2));
-  const std::filesystem::path record = station->Core().Recorder().File();
+  const std::filesystem::path record = core->Recorder().File();
   std::filesystem::create_directories(record);  // a folder in the record's place: no line can go there
   station->Activate(window::ControlId::SpdBtnDownLoad);
   rack->DeliverAll();
@@ -420,7 +467,7 @@ TEST_F(StationWithUnitsTest, ADownloadMissingFromTheProductionRecordEndsTheRunWi
                             "download of programmer 1 was not written: " +
                             reason),
             1);
-  EXPECT_EQ(station->Core().ExitCode(), 1);
+  EXPECT_EQ(core->ExitCode(), 1);
   EXPECT_TRUE(station->Window().CloseRequested());
   EXPECT_FALSE(std::filesystem::exists(ResultFile()));
 }
@@ -434,10 +481,10 @@ TEST_F(StationWithUnitsTest, ALostReplyTimesOutAfterItsStepBudgetAndTheOthersPas
   station->Activate(window::ControlId::SpdBtnBlankChk);
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("编程器 2 : Current Chip is blank!"), 1);
-  ASSERT_EQ(station->Core().Channel(0).Busy, 1);
+  ASSERT_EQ(core->Channel(0).Busy, 1);
   // 15 s and the blank check of the part's 352 KiB
-  EXPECT_EQ(TicksUntil([&] { return station->Core().Channel(0).Busy == 0; }),
-            operations::StepBudget(link::PendingCode::BlankCheck, station->Core().Chip(), station->Core().Settings()));
+  EXPECT_EQ(TicksUntil([&] { return core->Channel(0).Busy == 0; }),
+            operations::StepBudget(link::PendingCode::BlankCheck, core->Chip(), core->Settings()));
   EXPECT_EQ(LinesContaining("编程器 1 : 命令执行操作超时！"), 1);
   EXPECT_EQ(station->Window().Gauge(0).colour, operations::GaugeColour::Red);
   EXPECT_EQ(LinesContaining("编程器 2 : 命令执行操作超时！"), 0);
@@ -451,12 +498,12 @@ TEST_F(StationWithUnitsTest, AfterAPassedAutoTheChannelIsReleasedWithoutAFailure
   station->Activate(window::ControlId::SpdBtnAuto);
   rack->DeliverAll();
   ASSERT_EQ(LinesContaining("Chip Verify Success!"), 1);
-  ASSERT_EQ(station->Core().Channel(0).Busy, 1);
+  ASSERT_EQ(core->Channel(0).Busy, 1);
   station->Activate(window::ControlId::SpdBtnAuto);
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("Chip Verify Success!"), 1) << "the busy channel is skipped";
 
-  EXPECT_EQ(TicksUntil([&] { return station->Core().Channel(0).Busy == 0; }), link::kWatchdogSettledHold);
+  EXPECT_EQ(TicksUntil([&] { return core->Channel(0).Busy == 0; }), link::kWatchdogSettledHold);
   EXPECT_EQ(LinesContaining("超时"), 0);
   EXPECT_EQ(station->Window().Gauge(0).colour, operations::GaugeColour::Blue);
   station->Activate(window::ControlId::SpdBtnAuto);
@@ -508,9 +555,9 @@ TEST_F(StationWithUnitsTest, SlowUnitsPassWithinTheirStepBudgetAndTimeOutPastIt)
 
     station->Activate(c.command);
     rack->DeliverAll();
-    ASSERT_EQ(station->Core().Channel(0).Busy, 1);
-    const int budget = operations::StepBudget(c.step, station->Core().Chip(), station->Core().Settings());
-    const int ticks = TicksUntil([&] { return station->Core().Channel(0).Busy == 0; });
+    ASSERT_EQ(core->Channel(0).Busy, 1);
+    const int budget = operations::StepBudget(c.step, core->Chip(), core->Settings());
+    const int ticks = TicksUntil([&] { return core->Channel(0).Busy == 0; });
     if (*c.passLine != '\0') {
       EXPECT_GT(ticks, link::kWatchdogOnStart) << "longer than the fixed part of 15 s";
       EXPECT_LT(ticks, budget);
@@ -538,7 +585,7 @@ TEST_F(StationWithUnitsTest, AutoOnASlowUnitPassesAVerificationLongerThanFifteen
   ASSERT_GT(TicksUntil([&] { return LinesContaining("编程完成，执行校验......") == 1; }), 0);
   const int verifyTicks = TicksUntil([&] { return LinesContaining("Chip Verify Success!") == 1; });
   EXPECT_GT(verifyTicks, link::kWatchdogOnStart);
-  EXPECT_LT(verifyTicks, operations::StepBudget(link::PendingCode::Verify, station->Core().Chip(), station->Core().Settings()));
+  EXPECT_LT(verifyTicks, operations::StepBudget(link::PendingCode::Verify, core->Chip(), core->Settings()));
   EXPECT_EQ(LinesContaining("超时"), 0);
   const std::vector<std::uint8_t> image = MainArea();
   EXPECT_TRUE(ChipMain(1, image.size()) == image);
@@ -550,16 +597,16 @@ TEST_F(StationWithUnitsTest, ReadingTheMainFlashFillsTheImageAndCountsAsALoadedO
   Start(units);
   Tick();
   SelectPart("R7F701401xxxx");
-  ASSERT_FALSE(station->Core().State().ObjectLoaded);
-  const std::uint32_t blankSum = station->Core().Sums().MainVerifySum;
+  ASSERT_FALSE(core->State().ObjectLoaded);
+  const std::uint32_t blankSum = core->Sums().MainVerifySum;
   station->Activate(window::ControlId::ReadMainFlash1);
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("编程器 1 : Main Data has bee read out!"), 1);
-  EXPECT_TRUE(station->Core().State().ObjectLoaded);
+  EXPECT_TRUE(core->State().ObjectLoaded);
   const std::vector<std::uint8_t> image = MainArea();
   EXPECT_TRUE(ChipMain(1, image.size()) == image);
   EXPECT_EQ(image[0], 0x12);
-  EXPECT_NE(station->Core().Sums().MainVerifySum, blankSum) << "the sums were recomputed over what was read";
+  EXPECT_NE(core->Sums().MainVerifySum, blankSum) << "the sums were recomputed over what was read";
 }
 
 TEST_F(StationWithUnitsTest, AReadCutShortLeavesTheImageAndItsSumsAsTheyWere) {
@@ -571,16 +618,16 @@ TEST_F(StationWithUnitsTest, AReadCutShortLeavesTheImageAndItsSumsAsTheyWere) {
   SelectPart("R7F701401xxxx");
   LoadPattern(40 * 1024);
   const std::vector<std::uint8_t> image = MainArea();
-  const std::uint32_t sum = station->Core().Sums().MainVerifySum;
+  const std::uint32_t sum = core->Sums().MainVerifySum;
   UnitBehaviour cut;
   cut.hangUpAfterFrames = 3;
   rack->Unit(1).SetBehaviour(cut);
   station->Activate(window::ControlId::ReadMainFlash1);
   rack->DeliverAll();
-  ASSERT_EQ(station->Core().Channel(0).Identified, 0) << "the line dropped during the read";
+  ASSERT_EQ(core->Channel(0).Identified, 0) << "the line dropped during the read";
   EXPECT_EQ(LinesContaining("Main Data has bee read out!"), 0);
   EXPECT_TRUE(MainArea() == image) << "the blank chip's first blocks were taken into the image";
-  EXPECT_EQ(station->Core().Sums().MainVerifySum, sum);
+  EXPECT_EQ(core->Sums().MainVerifySum, sum);
 }
 
 TEST_F(StationWithUnitsTest, WhileAReadRunsNothingChangesOrSendsTheImages) {
@@ -592,12 +639,12 @@ TEST_F(StationWithUnitsTest, WhileAReadRunsNothingChangesOrSendsTheImages) {
   SelectPart("R7F701401xxxx");
   LoadPattern(40 * 1024);
   const std::vector<std::uint8_t> image = MainArea();
-  const std::uint32_t sum = station->Core().Sums().MainVerifySum;
+  const std::uint32_t sum = core->Sums().MainVerifySum;
   const std::string fileLine = station->Window().Text(window::ControlId::FileInfoEdit);
   rack->Unit(1).SetBehaviour(With([](UnitBehaviour& b) { b.silent = true; }));
   station->Activate(window::ControlId::ReadMainFlash1);
   rack->DeliverAll();
-  ASSERT_EQ(station->Core().Channel(0).Busy, 1);
+  ASSERT_EQ(core->Channel(0).Busy, 1);
 
   workDir.Write("other.bin", std::string(1024, '\x42'));
   prompter.Choose((workDir.path() / "other.bin").string());
@@ -609,12 +656,12 @@ TEST_F(StationWithUnitsTest, WhileAReadRunsNothingChangesOrSendsTheImages) {
   for (const auto& message : prompter.messages) {
     EXPECT_EQ(message.text, "A read from the chip is running: wait until it has ended.");
   }
-  EXPECT_EQ(station->Core().Channel(1).Busy, 0) << "unit 2 was not programmed";
+  EXPECT_EQ(core->Channel(1).Busy, 0) << "unit 2 was not programmed";
 
   // The read times out: the image, its sums and its file line still describe the same bytes.
-  EXPECT_GT(TicksUntil([&] { return station->Core().Channel(0).Busy == 0; }), 0);
+  EXPECT_GT(TicksUntil([&] { return core->Channel(0).Busy == 0; }), 0);
   EXPECT_TRUE(MainArea() == image);
-  EXPECT_EQ(station->Core().Sums().MainVerifySum, sum);
+  EXPECT_EQ(core->Sums().MainVerifySum, sum);
   EXPECT_EQ(station->Window().Text(window::ControlId::FileInfoEdit), fileLine);
 
   // And the other way round: no read while a unit is being programmed.
@@ -623,8 +670,8 @@ TEST_F(StationWithUnitsTest, WhileAReadRunsNothingChangesOrSendsTheImages) {
   rack->Unit(2).SetBehaviour(With([](UnitBehaviour& b) { b.silent = true; }));
   station->Activate(window::ControlId::SpdBtnProg);
   rack->DeliverAll();  // unit 1 is programmed; unit 2 still waits for its first block's answer
-  ASSERT_EQ(station->Core().Channel(0).Busy, 0);
-  ASSERT_EQ(station->Core().Channel(1).Busy, 1);
+  ASSERT_EQ(core->Channel(0).Busy, 0);
+  ASSERT_EQ(core->Channel(1).Busy, 1);
   station->Activate(window::ControlId::ReadMainFlash1);
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].text,
@@ -641,10 +688,10 @@ TEST_F(StationWithUnitsTest, CommandLineRunDownloadsTheProjectToEveryUnitAndEnds
   rack->DeliverAll();
   EXPECT_EQ(LinesContaining("Project File Open Success!"), 2) << "and again once every unit is found";
   Settle();
-  EXPECT_EQ(station->Core().Engine().DownloadOkCount(), 2);
+  EXPECT_EQ(core->Engine().DownloadOkCount(), 2);
   EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
   EXPECT_TRUE(station->Window().CloseRequested());
-  EXPECT_EQ(station->Core().ExitCode(), 0);
+  EXPECT_EQ(core->ExitCode(), 0);
   for (int unit = 1; unit <= 2; ++unit) {
     // The restart after the download runs the unit's own pass: its chip now holds the project's image.
     EXPECT_TRUE(ChipMain(unit, image.size()) == image) << unit;
@@ -664,8 +711,8 @@ TEST_F(StationWithUnitsTest, CommandLineRunWithAFailingUnitWritesNothingAndEndsW
   const int ticks = TicksUntil([&] { return station->Window().CloseRequested(); }, 200);
   EXPECT_GT(ticks, 0);
   EXPECT_LE(ticks, operations::kConfirmTicksMax + 1);
-  EXPECT_EQ(station->Core().Engine().DownloadOkCount(), 1);
-  EXPECT_EQ(station->Core().ExitCode(), 3);
+  EXPECT_EQ(core->Engine().DownloadOkCount(), 1);
+  EXPECT_EQ(core->ExitCode(), 3);
   EXPECT_FALSE(std::filesystem::exists(ResultFile()));
   EXPECT_TRUE(prompter.messages.empty()) << "no box waits for an operator";
 }
@@ -679,13 +726,13 @@ TEST_F(StationWithUnitsTest, CommandLineRunEndsWith5WhenAUnitDoesNotAnswerWithin
   units[1].silent = true;
   Start(units, {project.string(), "OFF"});
   Tick();  // the search: units 1 and 3 answer
-  ASSERT_EQ(station->Core().State().FoundCount, 2);
+  ASSERT_EQ(core->State().FoundCount, 2);
   ASSERT_EQ(TicksUntil([&] { return station->Window().CloseRequested(); }, 200), -1);
   station->Activate(window::ControlId::BitBtnFindDev);  // the operator's rescan, 6 s into the wait
   rack->DeliverAll();
   EXPECT_EQ(TicksUntil([&] { return station->Window().CloseRequested(); }), app::kDownloadOnlyPatienceTicks);
-  EXPECT_EQ(station->Core().ExitCode(), 5);
-  EXPECT_EQ(station->Core().Log().Lines().back(),
+  EXPECT_EQ(core->ExitCode(), 5);
+  EXPECT_EQ(core->Log().Lines().back(),
             "> 2026/12/13 18:37:04 The download-only run ends with exit code 5: programmer 2 of 3 not found: no "
             "answer to the search within 10 s.");
   EXPECT_EQ(LinesContaining("Download"), 0);
@@ -709,7 +756,7 @@ TEST_F(StationWithUnitsTest, CommandLineRunGoesOnWhenARescanFindsTheMissingUnitI
   Tick();  // all found: the download
   rack->DeliverAll();
   EXPECT_GT(TicksUntil([&] { return station->Window().CloseRequested(); }, operations::kConfirmTicksMax + 1), 0);
-  EXPECT_EQ(station->Core().ExitCode(), 0);
+  EXPECT_EQ(core->ExitCode(), 0);
   EXPECT_EQ(testing::ReadFile(ResultFile()), "Download Success\r\n");
 }
 
@@ -717,7 +764,7 @@ TEST_F(StationWithUnitsTest, AProjectDamagedAfterStartUpIsNotDownloadedAndTheRun
   const auto project = workDir.path() / "line.PQX";
   MakeProject(project, "R7F701401xxxx", 6000);
   Start(std::vector<UnitBehaviour>(2), {project.string(), "OFF"});
-  ASSERT_TRUE(station->Core().State().ObjectLoaded);
+  ASSERT_TRUE(core->State().ObjectLoaded);
   {
     std::fstream file(project, std::ios::in | std::ios::out | std::ios::binary);
     file.seekp(5000);
@@ -730,8 +777,8 @@ TEST_F(StationWithUnitsTest, AProjectDamagedAfterStartUpIsNotDownloadedAndTheRun
   EXPECT_EQ(LinesContaining("Download"), 0);
   EXPECT_FALSE(rack->Unit(1).Operations().Settings().has_value()) << "no download reached the unit";
   EXPECT_TRUE(station->Window().CloseRequested());
-  EXPECT_EQ(station->Core().ExitCode(), 4);
-  EXPECT_EQ(station->Core().Log().Lines().back(),
+  EXPECT_EQ(core->ExitCode(), 4);
+  EXPECT_EQ(core->Log().Lines().back(),
             "> 2026/12/13 18:37:04 The download-only run ends with exit code 4: the project \"" + project.string() +
                 "\" is missing or cannot be read: no unit took a download.");
 }

@@ -5,15 +5,15 @@
 #include "app/station_observer.h"
 #include "app/untouched_settings.h"
 
-namespace tamselgp::app {
+namespace tamselgp::bench {
 
 /// The settings source of a program without a window that sends what a fresh window would: the controls
 /// as nobody touched them, but for the area boxes as the station's loads ticked them and the verify sum
 /// as chosen (UntouchedSettings). It follows the station as an observer while it is its source.
-class UntouchedControls final : public SettingsSource, private StationObserver {
+class UntouchedControls final : public app::SettingsSource, private app::StationObserver {
  public:
   /// Becomes `station`'s settings source and observer until destroyed; `station` must outlive it.
-  explicit UntouchedControls(Station& station) : station_(station) {
+  explicit UntouchedControls(app::Station& station) : station_(station) {
     station_.AddObserver(*this);
     station_.UseSettingsSource(this);
   }
@@ -25,20 +25,20 @@ class UntouchedControls final : public SettingsSource, private StationObserver {
   UntouchedControls& operator=(const UntouchedControls&) = delete;
 
   bool ReadSettings(model::ProgramSettings& settings) override {
-    settings = UntouchedSettings(settings, station_.Chip(), boxes_, station_.Workspace().VerifySumKind());
+    settings = app::UntouchedSettings(settings, station_.Chip(), boxes_, station_.Workspace().VerifySumKind());
     return true;
   }
 
  private:
-  void AreasTicked(const AreaTicks& ticks) override {
+  void AreasTicked(const app::AreaTicks& ticks) override {
     if (ticks.programData) boxes_.programData = *ticks.programData;
     if (ticks.eraseData) boxes_.eraseData = *ticks.eraseData;
     if (ticks.programExt) boxes_.programExt = *ticks.programExt;
     if (ticks.eraseExt) boxes_.eraseExt = *ticks.eraseExt;
   }
 
-  Station& station_;
-  AreaBoxes boxes_;
+  app::Station& station_;
+  app::AreaBoxes boxes_;
 };
 
-}  // namespace tamselgp::app
+}  // namespace tamselgp::bench
