@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,7 +11,6 @@
 #include "app/station_observer.h"
 #include "chip/chip_descriptor.h"
 #include "image/area_sums.h"
-#include "image/byte_range.h"
 #include "image/image_areas.h"
 #include "image/image_sums.h"
 #include "image/memory_images.h"
