@@ -55,8 +55,7 @@ void Station::ScanProgrammers() {
 
 void Station::BitBtnFindDevClick() {
   for (int i = 0; i < std::min<int>(State.ProgrammerCount, link::kChannelCount); ++i) {
-    engine_.ResetChannel(i, "the channels were reset by a rescan");
-    engine_.SetGaugeColour(i, GaugeColour::Blue);
+    engine_.ResetForRescan(i);
   }
   LoadPortList();
   ScanProgrammers();
