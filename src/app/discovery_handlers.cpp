@@ -57,8 +57,7 @@ void Station::ScanProgrammers() {
 
 void Station::Rescan() {
   for (int i = 0; i < std::min<int>(state_.ProgrammerCount, link::kChannelCount); ++i) {
-    engine_.ResetChannel(i, "the channels were reset by a rescan");
-    engine_.SetGaugeColour(i, operations::GaugeColour::Blue);
+    engine_.ResetForRescan(i);
   }
   LoadPortList();
   ScanProgrammers();

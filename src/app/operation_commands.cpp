@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/station.h"
-#include "operations/operation_handlers.h"
+#include "operations/operation_starters.h"
 #include "text/hex_text.h"
 
 namespace tamselgp::app {

@@ -49,19 +49,19 @@ void ProductionRecorder::OperationBegan(int channel, OperationKind kind) {
 }
 
 log::RecordEntry ProductionRecorder::EntryOf(int channel, OperationKind kind, std::string_view outcome,
-                                             std::string error) const {
+                                             const operations::OperationOutcome& told) const {
   const OperationStart& start = starts_.at(channel);
   log::RecordEntry entry;
   entry.time = log::IsoUtcTime(std::chrono::system_clock::now());
   entry.unit = channel + 1;
-  entry.port = engine_.Channel(channel).PortName;
-  entry.identity = engine_.Channel(channel).Identity;
+  entry.port = told.port;
+  entry.identity = told.identity;
   entry.operation = operations::OperationKindName(kind);
   entry.serialNumber = start.serialNumber;
   entry.mainSum = start.mainSum;
   entry.mainSumKind = start.mainSumKind;
   entry.outcome = outcome;
-  entry.error = std::move(error);
+  entry.error = told.failure;
   return entry;
 }
 
@@ -71,7 +71,7 @@ void ProductionRecorder::Append(int channel, const log::RecordEntry& entry) {
   if (!failureReported_) {
     // Production goes on without the record; the pane says so once, not for every unit.
     failureReported_ = true;
-    engine_.Reporter().AppendInfo("The production record is not written: " + error + ".");
+    engine_.PaneLine("The production record is not written: " + error + ".");
   }
   for (RecordListener* listener : listeners_) listener->RecordNotWritten(channel, error);
 }
@@ -82,7 +82,7 @@ void ProductionRecorder::OperationEnded(int channel, const operations::Operation
   if (interruptedAtClose_.at(channel)) return;
   running_.at(channel).reset();
   const log::RecordEntry entry =
-      EntryOf(channel, outcome.kind, operations::OperationResultName(outcome.result), outcome.failure);
+      EntryOf(channel, outcome.kind, operations::OperationResultName(outcome.result), outcome);
   Append(channel, entry);
   for (RecordListener* listener : listeners_) listener->OperationEnded(channel, outcome, entry);
 }
@@ -93,9 +93,8 @@ void ProductionRecorder::InterruptRunningOperations() {
     if (!kind) continue;
     interruptedAtClose_.at(channel) = true;
     // Shown as a failure is: the unit's line and a red gauge, which the log keeps.
-    engine_.ChannelLine("Operation " + closeCause_ + "!", channel);
-    engine_.ShowEnded(channel, true);
-    const log::RecordEntry entry = EntryOf(channel, *kind, kInterrupted, closeCause_);
+    const operations::OperationOutcome interrupted = engine_.InterruptOperation(channel, closeCause_);
+    const log::RecordEntry entry = EntryOf(channel, *kind, kInterrupted, interrupted);
     Append(channel, entry);
     for (RecordListener* listener : listeners_) listener->OperationInterrupted(channel, entry);
   }

@@ -59,8 +59,10 @@ class ProductionRecorder final : public operations::EngineObserver {
     std::optional<std::uint32_t> mainSum;
     std::string mainSumKind;
   };
+  /// The record line of the operation: what it carried when it began, and the port, unit and failure text
+  /// the engine told with its outcome.
   log::RecordEntry EntryOf(int channel, operations::OperationKind kind, std::string_view outcome,
-                           std::string error) const;
+                           const operations::OperationOutcome& told) const;
   /// Appends the line; a line that cannot be written is said in the pane (once a run) and to the listeners.
   void Append(int channel, const log::RecordEntry& entry);
 

@@ -24,19 +24,19 @@ constexpr SumArea kSumAreas[] = {
 };
 
 /// The settings program the area (the main flash always).
-bool Programmed(const OperationsEngine& engine, const SumArea& area) {
+bool Programmed(const EngineCore& engine, const SumArea& area) {
   if (area.bit == link::kReplyAreaExt) return engine.Settings().ProgramExtFlash;
   if (area.bit == link::kReplyAreaData) return engine.Settings().ProgramDataFlash;
   return true;
 }
 
-bool ChipHas(const OperationsEngine& engine, const SumArea& area) {
+bool ChipHas(const EngineCore& engine, const SumArea& area) {
   if (area.bit == link::kReplyAreaExt) return engine.Chip().ExtFlashUnits > 0;
   if (area.bit == link::kReplyAreaData) return engine.Chip().DataFlashKB > 0;
   return engine.Chip().MainFlashKB > 0;
 }
 
-std::string MismatchLine(const OperationsEngine& engine, const ReplyData& reply, const SumArea& area) {
+std::string MismatchLine(const EngineCore& engine, const ReplyData& reply, const SumArea& area) {
   return SumMismatchLine(area.name, reply.Word32(area.offset), engine.Sums().*area.imageSum);
 }
 
@@ -47,7 +47,7 @@ std::string SumMismatchLine(std::string_view area, std::uint32_t chip, std::uint
          text::HexText(buffer, 8) + "!";
 }
 
-std::uint8_t SumMismatches(const OperationsEngine& engine, const ReplyData& reply) {
+std::uint8_t SumMismatches(const EngineCore& engine, const ReplyData& reply) {
   std::uint8_t mismatches = 0;
   for (const SumArea& area : kSumAreas) {
     if (!Programmed(engine, area) || !ChipHas(engine, area)) continue;
@@ -56,7 +56,7 @@ std::uint8_t SumMismatches(const OperationsEngine& engine, const ReplyData& repl
   return mismatches;
 }
 
-void ReportVerifyAreas(OperationsEngine& engine, int channel, const ReplyData& reply, std::uint8_t mismatches) {
+void ReportVerifyAreas(EngineCore& engine, int channel, const ReplyData& reply, std::uint8_t mismatches) {
   for (const SumArea& area : kSumAreas) {
     if (!Programmed(engine, area)) continue;
     if (mismatches & area.bit) {
@@ -67,7 +67,7 @@ void ReportVerifyAreas(OperationsEngine& engine, int channel, const ReplyData& r
   }
 }
 
-void ReportSumMismatches(OperationsEngine& engine, int channel, const ReplyData& reply, std::uint8_t mismatches) {
+void ReportSumMismatches(EngineCore& engine, int channel, const ReplyData& reply, std::uint8_t mismatches) {
   for (const SumArea& area : kSumAreas) {
     if (mismatches & area.bit) engine.FailureLine(MismatchLine(engine, reply, area), channel);
   }

@@ -17,13 +17,13 @@ std::string SumMismatchLine(std::string_view area, std::uint32_t chip, std::uint
 /// The area bits (link::kReplyAreaMain ...) of the areas the station compares whose sum in the reply (a
 /// verify-all or checksums reply, bytes 10 to 21) differs from the station's sum of the image: the main
 /// flash always, the extended and the data flash when the settings program them and the chip has them.
-std::uint8_t SumMismatches(const OperationsEngine& engine, const ReplyData& reply);
+std::uint8_t SumMismatches(const EngineCore& engine, const ReplyData& reply);
 
 /// The lines of a failed verification of all areas: per area its mismatch (a failure line with both sums)
 /// or its success, the extended and data flash only when the settings program them.
-void ReportVerifyAreas(OperationsEngine& engine, int channel, const ReplyData& reply, std::uint8_t mismatches);
+void ReportVerifyAreas(EngineCore& engine, int channel, const ReplyData& reply, std::uint8_t mismatches);
 
 /// The mismatch lines (failure lines) of the areas in `mismatches`, as a checksums reply shows them.
-void ReportSumMismatches(OperationsEngine& engine, int channel, const ReplyData& reply, std::uint8_t mismatches);
+void ReportSumMismatches(EngineCore& engine, int channel, const ReplyData& reply, std::uint8_t mismatches);
 
 }  // namespace tamselgp::operations

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "link/request_senders.h"
-#include "operations/operations_engine.h"
+#include "operations/engine_core.h"
 
 namespace tamselgp::operations {
 namespace {
@@ -40,9 +40,9 @@ std::string Quoted(const std::string& name) {
 }  // namespace
 
 /// Binds one channel's port events to the engine's receive path of that channel.
-class OperationsEngine::PortListener final : public platform::SerialPortListener {
+class EngineCore::PortListener final : public platform::SerialPortListener {
  public:
-  PortListener(OperationsEngine& engine, int channel) : engine_(engine), channel_(channel) {}
+  PortListener(EngineCore& engine, int channel) : engine_(engine), channel_(channel) {}
   void OnReceive(std::span<const std::uint8_t> bytes) override { engine_.OnReceive(channel_, bytes); }
   void OnReceiveError() override { engine_.OnReceiveError(channel_); }
   void OnHangUp(const std::string& reason) override {
@@ -51,12 +51,11 @@ class OperationsEngine::PortListener final : public platform::SerialPortListener
   }
 
  private:
-  OperationsEngine& engine_;
+  EngineCore& engine_;
   int channel_;
 };
 
-OperationsEngine::OperationsEngine(link::RequestSources& sources, image::MemoryImages& images,
-                                   ChannelReporter& reporter)
+EngineCore::EngineCore(link::RequestSources& sources, image::MemoryImages& images, ChannelReporter& reporter)
     : channels_(std::make_unique<std::array<ChannelRecord, link::kChannelCount>>()),
       sources_(sources),
       images_(images),
@@ -64,14 +63,14 @@ OperationsEngine::OperationsEngine(link::RequestSources& sources, image::MemoryI
   for (int i = 0; i < link::kChannelCount; ++i) Channel(i).Gauge = i;
 }
 
-OperationsEngine::~OperationsEngine() {
+EngineCore::~EngineCore() {
   // The ports outlive the engine: they must not call a listener that is gone.
   for (ChannelRecord& channel : *channels_) {
     if (channel.Port) channel.Port->SetListener(nullptr);
   }
 }
 
-void OperationsEngine::AttachPort(int channel, platform::SerialPort* port) {
+void EngineCore::AttachPort(int channel, platform::SerialPort* port) {
   ChannelRecord& ch = Channel(channel);
   if (ch.Port) ch.Port->SetListener(nullptr);
   ch.Port = port;
@@ -79,7 +78,7 @@ void OperationsEngine::AttachPort(int channel, platform::SerialPort* port) {
   if (port) port->SetListener(portListeners_.at(channel).get());
 }
 
-bool OperationsEngine::OpenPort(int channel, const std::string& portName) {
+bool EngineCore::OpenPort(int channel, const std::string& portName) {
   ChannelRecord& ch = Channel(channel);
   ch.PortName = portName;
   std::string& refusal = ch.PortRefusal;
@@ -107,19 +106,19 @@ bool OperationsEngine::OpenPort(int channel, const std::string& portName) {
   return false;
 }
 
-void OperationsEngine::ClosePort(int channel) {
+void EngineCore::ClosePort(int channel) {
   link::CloseChannelPort(Channel(channel));
 }
 
-void OperationsEngine::NamePorts(const link::PortNames& names) {
+void EngineCore::NamePorts(const link::PortNames& names) {
   for (int channel = 0; channel < link::kChannelCount; ++channel) Channel(channel).PortName = names[channel];
 }
 
-void OperationsEngine::SendRestart(int channel) {
+void EngineCore::SendRestart(int channel) {
   link::SendRestart(Channel(channel));
 }
 
-void OperationsEngine::CloseAllPorts() {
+void EngineCore::CloseAllPorts() {
   for (int channel = 0; channel < link::kChannelCount; ++channel) ClosePort(channel);
 }
 

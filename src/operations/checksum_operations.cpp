@@ -10,14 +10,14 @@
 
 namespace tamselgp::operations {
 
-void StartReadChecksum(OperationsEngine& engine, int channel) {
+void StartReadChecksum(EngineCore& engine, int channel) {
   engine.BeginStep(channel, link::PendingCode::ReadChecksum, kSingleStepValue, false,
                    "Do Read Chip Checksum Data......");
   engine.RequireSent(channel, link::SendChipCommand(engine.Channel(channel), link::kCmdChip, link::kChipReadChecksums,
                                                     engine.Sources()));
 }
 
-void OnReadChecksumReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnReadChecksumReply(EngineCore& engine, std::uint8_t status, int channel) {
   engine.FillGauge(channel);
   if (!Accepted(status)) return FailStep(engine, status, channel);
   // The three sums or nothing: a sum the unit did not send is never shown as read.

@@ -13,19 +13,19 @@ namespace {
 
 constexpr int kVerifyValue = 1000;
 
-bool Auto(OperationsEngine& engine, int channel) {
+bool Auto(EngineCore& engine, int channel) {
   return engine.Channel(channel).AutoSequence == 1;
 }
 
-void StartChipCommand(OperationsEngine& engine, int channel, link::PendingCode pending, int value,
-                      std::string_view line, std::uint16_t subFunction) {
+void StartChipCommand(EngineCore& engine, int channel, link::PendingCode pending, int value, std::string_view line,
+                      std::uint16_t subFunction) {
   engine.BeginStep(channel, pending, value, false, line);
   engine.RequireSent(channel,
                      link::SendChipCommand(engine.Channel(channel), link::kCmdChip, subFunction, engine.Sources()));
 }
 
 /// An accepted program block: watchdog, counter and gauge move on; true while blocks remain.
-bool AdvanceProgram(OperationsEngine& engine, int channel) {
+bool AdvanceProgram(EngineCore& engine, int channel) {
   link::ProgrammerChannel& ch = engine.Channel(channel);
   ch.ReplyWatchdog = link::kWatchdogOnStart;
   ch.BlockCounter = static_cast<std::uint16_t>(ch.BlockCounter + link::kBlocksPerRequest);
@@ -34,20 +34,20 @@ bool AdvanceProgram(OperationsEngine& engine, int channel) {
 }
 
 /// The end of programming: the verification in automatic mode, else a passed operation and its line.
-void FinishProgramming(OperationsEngine& engine, int channel, std::string_view line) {
+void FinishProgramming(EngineCore& engine, int channel, std::string_view line) {
   if (Auto(engine, channel)) return StartVerify(engine, channel);
   engine.EndOperation(channel, false);
   engine.ChannelLine(line, channel);
 }
 
-void ReportNotBlankAreas(OperationsEngine& engine, int channel, std::uint8_t flags) {
+void ReportNotBlankAreas(EngineCore& engine, int channel, std::uint8_t flags) {
   engine.ChannelLine((flags & link::kReplyAreaMain) ? "Mian Flash is not blank!" : "Mian Flash is blank!", channel);
   engine.ChannelLine((flags & link::kReplyAreaExt) ? "Extend Flash is not blank!" : "Extend Flash is blank!", channel);
   engine.ChannelLine((flags & link::kReplyAreaData) ? "Data Flash is not blank!" : "Data Flash is blank!", channel);
 }
 
 /// A chip that is not blank: erased in automatic mode, else the blank check has failed.
-void NotBlank(OperationsEngine& engine, int channel) {
+void NotBlank(EngineCore& engine, int channel) {
   engine.ChannelLine("Chip is not blank!", channel);
   if (Auto(engine, channel)) return StartErase(engine, channel);
   engine.EndOperation(channel, true);
@@ -56,7 +56,7 @@ void NotBlank(OperationsEngine& engine, int channel) {
 /// The verify-all reply: its flags and the chip's three sums (a unit status that refuses never gets here).
 constexpr std::size_t kVerifyReplyEnd = link::kReplyDataSumOffset + 4;
 
-void EvaluateVerify(OperationsEngine& engine, int channel) {
+void EvaluateVerify(EngineCore& engine, int channel) {
   const std::optional<ReplyData> reply = RequireReply(engine, channel, kVerifyReplyEnd);
   if (!reply) return;
   // The unit's flags, and every area whose sum on the chip is not the sum of the image the station sent:
@@ -76,7 +76,7 @@ void EvaluateVerify(OperationsEngine& engine, int channel) {
 }
 
 /// One area's verification: the unit's match byte kStatusAck and the station's own sum of the area.
-void EvaluateAreaVerify(OperationsEngine& engine, std::uint8_t status, int channel, std::string_view area,
+void EvaluateAreaVerify(EngineCore& engine, std::uint8_t status, int channel, std::string_view area,
                         std::uint32_t bufferSum) {
   if (status != link::kStatusOk) return FailStep(engine, status, channel);
   const std::optional<ReplyData> reply = RequireReply(engine, channel, link::kReplyAreaSumOffset + 4);
@@ -93,55 +93,55 @@ void EvaluateAreaVerify(OperationsEngine& engine, std::uint8_t status, int chann
 
 }  // namespace
 
-void StartAutoProgram(OperationsEngine& engine, int channel) {
+void StartAutoProgram(EngineCore& engine, int channel) {
   StartChipCommand(engine, channel, link::PendingCode::BlankCheck, kSingleStepValue,
                    "开始自动编程,目标芯片空检查......", link::kChipBlankCheck);
 }
 
-void StartBlankCheck(OperationsEngine& engine, int channel) {
+void StartBlankCheck(EngineCore& engine, int channel) {
   StartChipCommand(engine, channel, link::PendingCode::BlankCheck, kSingleStepValue, "Do Chip blank checking......",
                    link::kChipBlankCheck);
 }
 
-void StartErase(OperationsEngine& engine, int channel) {
+void StartErase(EngineCore& engine, int channel) {
   StartChipCommand(engine, channel, link::PendingCode::Erase, kSingleStepValue, "Do Chip Erasing......",
                    link::kChipErase);
 }
 
-void StartProgramMain(OperationsEngine& engine, int channel) {
+void StartProgramMain(EngineCore& engine, int channel) {
   engine.BeginStep(channel, link::PendingCode::ProgramMain, engine.Chip().MainFlashParam, true,
                    "Starting Data programming......");
   engine.RequireSent(channel, link::SendProgramMainBlock(engine.Channel(channel), engine.Sources()));
 }
 
-void StartProgramExt(OperationsEngine& engine, int channel) {
+void StartProgramExt(EngineCore& engine, int channel) {
   engine.BeginStep(channel, link::PendingCode::ProgramExt, engine.Chip().ExtFlashParam / 4, true,
                    "Starting Extend Data programming......");
   engine.RequireSent(channel, link::SendProgramExtBlock(engine.Channel(channel), engine.Sources()));
 }
 
-void StartProgramDataFlash(OperationsEngine& engine, int channel) {
+void StartProgramDataFlash(EngineCore& engine, int channel) {
   engine.BeginStep(channel, link::PendingCode::ProgramDataFlash, engine.Chip().DataFlashParam / 4, true,
                    "Starting Data Flash Programming......");
   engine.RequireSent(channel, link::SendProgramDataFlashBlock(engine.Channel(channel), engine.Sources()));
 }
 
-void StartVerify(OperationsEngine& engine, int channel) {
+void StartVerify(EngineCore& engine, int channel) {
   StartChipCommand(engine, channel, link::PendingCode::Verify, kVerifyValue, "编程完成，执行校验......",
                    link::kChipVerifyAll);
 }
 
-void StartExtVerify(OperationsEngine& engine, int channel) {
+void StartExtVerify(EngineCore& engine, int channel) {
   StartChipCommand(engine, channel, link::PendingCode::ExtVerify, kSingleStepValue,
                    "Do Chip Ext. Falsh Data Verification......", link::kChipVerifyExt);
 }
 
-void StartDataVerify(OperationsEngine& engine, int channel) {
+void StartDataVerify(EngineCore& engine, int channel) {
   StartChipCommand(engine, channel, link::PendingCode::DataVerify, kSingleStepValue,
                    "Do Chip Data Flash Verification......", link::kChipVerifyData);
 }
 
-void OnBlankCheckReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnBlankCheckReply(EngineCore& engine, std::uint8_t status, int channel) {
   if (status == link::kStatusNotBlank || status == link::kStatusNotBlankUsb) return NotBlank(engine, channel);
   if (!Accepted(status)) return FailStep(engine, status, channel);
   // Blank is what the unit's flags say, never what a reply without them leaves unsaid.
@@ -157,14 +157,14 @@ void OnBlankCheckReply(OperationsEngine& engine, std::uint8_t status, int channe
   engine.EndOperation(channel, false);
 }
 
-void OnEraseReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnEraseReply(EngineCore& engine, std::uint8_t status, int channel) {
   if (!Accepted(status)) return FailStep(engine, status, channel);
   engine.ChannelLine("Chip has been erased!", channel);
   if (Auto(engine, channel)) return StartProgramMain(engine, channel);
   engine.EndOperation(channel, false);
 }
 
-void OnProgramMainReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnProgramMainReply(EngineCore& engine, std::uint8_t status, int channel) {
   if (!Accepted(status)) return FailStep(engine, status, channel);
   if (AdvanceProgram(engine, channel)) {
     return engine.RequireSent(channel, link::SendProgramMainBlock(engine.Channel(channel), engine.Sources()));
@@ -174,7 +174,7 @@ void OnProgramMainReply(OperationsEngine& engine, std::uint8_t status, int chann
   FinishProgramming(engine, channel, "Programming Success!");
 }
 
-void OnProgramExtReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnProgramExtReply(EngineCore& engine, std::uint8_t status, int channel) {
   if (!Accepted(status)) return FailStep(engine, status, channel);
   if (AdvanceProgram(engine, channel)) {
     return engine.RequireSent(channel, link::SendProgramExtBlock(engine.Channel(channel), engine.Sources()));
@@ -183,7 +183,7 @@ void OnProgramExtReply(OperationsEngine& engine, std::uint8_t status, int channe
   FinishProgramming(engine, channel, "Programming Success!");
 }
 
-void OnProgramDataFlashReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnProgramDataFlashReply(EngineCore& engine, std::uint8_t status, int channel) {
   if (!Accepted(status)) return FailStep(engine, status, channel);
   if (AdvanceProgram(engine, channel)) {
     return engine.RequireSent(channel, link::SendProgramDataFlashBlock(engine.Channel(channel), engine.Sources()));
@@ -191,18 +191,18 @@ void OnProgramDataFlashReply(OperationsEngine& engine, std::uint8_t status, int 
   FinishProgramming(engine, channel, "E2 Data write success!");
 }
 
-void OnVerifyReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnVerifyReply(EngineCore& engine, std::uint8_t status, int channel) {
   engine.FillGauge(channel);
   // A short reply (status 6) carries no flags and sums: only a data reply can pass.
   if (status != link::kStatusOk) return FailStep(engine, status, channel);
   EvaluateVerify(engine, channel);
 }
 
-void OnExtVerifyReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnExtVerifyReply(EngineCore& engine, std::uint8_t status, int channel) {
   EvaluateAreaVerify(engine, status, channel, "Ext. Flash", engine.Sources().Sums.ExtVerifySum);
 }
 
-void OnDataVerifyReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnDataVerifyReply(EngineCore& engine, std::uint8_t status, int channel) {
   EvaluateAreaVerify(engine, status, channel, "Data Flash", engine.Sources().Sums.DataVerifySum);
 }
 

@@ -7,17 +7,17 @@
 #include <utility>
 
 #include "link/request_senders.h"
-#include "operations/operations_engine.h"
+#include "operations/engine_core.h"
 
 namespace tamselgp::operations {
 
-void OperationsEngine::NoteReply(int channel) {
+void EngineCore::NoteReply(int channel) {
   ChannelRecord& ch = Channel(channel);
   ch.LongestReplyGap = std::max(ch.LongestReplyGap, ch.TicksSinceReply);
   ch.TicksSinceReply = 0;
 }
 
-void OperationsEngine::AwaitConfirmation(int channel) {
+void EngineCore::AwaitConfirmation(int channel) {
   ChannelRecord& ch = Channel(channel);
   // A single request is answered twice back to back; in a block transfer the surplus reply is the one to
   // the last block, which comes as late as the transfer's replies come apart.
@@ -25,7 +25,7 @@ void OperationsEngine::AwaitConfirmation(int channel) {
   ch.ConfirmTicks = static_cast<std::uint16_t>(std::clamp<int>(transferWait, kConfirmTicks, kConfirmTicksMax));
 }
 
-void OperationsEngine::ConfirmPass(int channel, bool restart) {
+void EngineCore::ConfirmPass(int channel, bool restart) {
   ChannelRecord& ch = Channel(channel);
   ch.ConfirmTicks = 0;
   const bool download = std::exchange(ch.RestartWhenConfirmed, false);
@@ -37,13 +37,13 @@ void OperationsEngine::ConfirmPass(int channel, bool restart) {
   if (restart) link::SendRestart(ch);
 }
 
-void OperationsEngine::ConfirmPendingPasses() {
+void EngineCore::ConfirmPendingPasses() {
   for (int channel = 0; channel < link::kChannelCount; ++channel) {
     if (Channel(channel).ConfirmTicks > 0) ConfirmPass(channel, false);
   }
 }
 
-void OperationsEngine::RefuteConfirmation(int channel, std::string_view line) {
+void EngineCore::RefuteConfirmation(int channel, std::string_view line) {
   ChannelRecord& ch = Channel(channel);
   ch.ConfirmTicks = 0;
   ch.RestartWhenConfirmed = false;

@@ -3,8 +3,8 @@
 
 #include "link/frame_codec.h"
 #include "link/identity.h"
+#include "operations/engine_core.h"
 #include "operations/operation_handlers.h"
-#include "operations/operations_engine.h"
 
 namespace tamselgp::operations {
 namespace {
@@ -16,11 +16,11 @@ constexpr std::string_view kStillInBootModeText =
 
 }  // namespace
 
-void OperationsEngine::ClearPortRefusals() {
+void EngineCore::ClearPortRefusals() {
   for (ChannelRecord& channel : *channels_) channel.PortRefusal.clear();
 }
 
-void OperationsEngine::PrepareSearch(int channel, const std::string& portName) {
+void EngineCore::PrepareSearch(int channel, const std::string& portName) {
   ChannelRecord& ch = Channel(channel);
   ch.RxCount = 0;
   ch.ReplyWatchdog = link::kWatchdogOnScan;
@@ -33,13 +33,13 @@ void OperationsEngine::PrepareSearch(int channel, const std::string& portName) {
   OpenPort(channel, portName);  // a port that cannot be opened stays closed and is not asked
 }
 
-void OperationsEngine::SendIdentifyRequest(int channel) {
+void EngineCore::SendIdentifyRequest(int channel) {
   ChannelRecord& ch = Channel(channel);
   std::copy(link::kIdentifyRequest.begin(), link::kIdentifyRequest.end(), ch.TxBuffer.begin());
   if (ch.Port) ch.Port->Write(std::span<const std::uint8_t>(ch.TxBuffer.data(), link::kIdentifyRequest.size()));
 }
 
-void OperationsEngine::DiscoverReply(int channel, std::size_t frameLength) {
+void EngineCore::DiscoverReply(int channel, std::size_t frameLength) {
   ChannelRecord& ch = Channel(channel);
   std::size_t inLength = frameLength;
   std::size_t decoded = 0;
@@ -76,7 +76,7 @@ void OperationsEngine::DiscoverReply(int channel, std::size_t frameLength) {
   }
 }
 
-void OperationsEngine::ResetChannel(int channel, std::string_view reason) {
+void EngineCore::ResetChannel(int channel, std::string_view reason) {
   ChannelRecord& ch = Channel(channel);
   AbandonOperation(channel, reason);
   link::CloseChannelPort(ch);
@@ -88,7 +88,12 @@ void OperationsEngine::ResetChannel(int channel, std::string_view reason) {
   SetGaugeProgress(channel, 0);
 }
 
-void OperationsEngine::ResetAllChannels() {
+void EngineCore::ResetForRescan(int channel) {
+  ResetChannel(channel, "the channels were reset by a rescan");
+  SetGaugeColour(channel, GaugeColour::Blue);
+}
+
+void EngineCore::ResetAllChannels() {
   for (ChannelRecord& channel : *channels_) link::ResetChannel(channel);
 }
 

@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint32_t kKeyBound = 65535;  // random keys 0 to 65534
 
 /// An accepted data block: the counter and gauge move on; true while blocks remain.
-bool AdvanceDownload(OperationsEngine& engine, int channel) {
+bool AdvanceDownload(EngineCore& engine, int channel) {
   link::ProgrammerChannel& ch = engine.Channel(channel);
   ch.BlockCounter = static_cast<std::uint16_t>(ch.BlockCounter + link::kBlocksPerRequest);
   engine.SetGaugeProgress(channel, ch.BlockCounter + 1);
@@ -20,14 +20,14 @@ bool AdvanceDownload(OperationsEngine& engine, int channel) {
 /// The last block is acknowledged. The download passes once the unit has kept quiet for a moment (a reply
 /// more would show a block acknowledged twice); then it is counted, "Download Success!" is written and the
 /// unit is told to restart.
-void CompleteDownload(OperationsEngine& engine, int channel) {
+void CompleteDownload(EngineCore& engine, int channel) {
   engine.EndOperation(channel, false);
   engine.RestartWhenConfirmed(channel);
 }
 
 }  // namespace
 
-void StartDownload(OperationsEngine& engine, int channel) {
+void StartDownload(EngineCore& engine, int channel) {
   engine.BeginStep(channel, link::PendingCode::DownloadConfig, kSingleStepValue, false,
                    "Start Data Downloading ......");
   link::RequestSources& sources = engine.Sources();
@@ -35,30 +35,30 @@ void StartDownload(OperationsEngine& engine, int channel) {
   engine.RequireSent(channel, link::SendDownloadConfig(engine.Channel(channel), key, channel, sources));
 }
 
-void StartMainDownload(OperationsEngine& engine, int channel) {
+void StartMainDownload(EngineCore& engine, int channel) {
   engine.BeginStep(channel, link::PendingCode::MainBlock, engine.Chip().MainFlashParam, true,
                    "Download Main Memory Data ......");
   engine.RequireSent(channel, link::SendMainBlock(engine.Channel(channel), 0, engine.Sources()));
 }
 
-void StartExtDownload(OperationsEngine& engine, int channel) {
+void StartExtDownload(EngineCore& engine, int channel) {
   engine.BeginStep(channel, link::PendingCode::ExtBlock, engine.Chip().ExtFlashParam / 4, true,
                    "Start to Download Ext. User Data.......");
   engine.RequireSent(channel, link::SendExtBlock(engine.Channel(channel), 0, engine.Sources()));
 }
 
-void StartDataFlashDownload(OperationsEngine& engine, int channel) {
+void StartDataFlashDownload(EngineCore& engine, int channel) {
   engine.BeginStep(channel, link::PendingCode::DataFlashBlock, engine.Chip().DataFlashParam / 4, true,
                    "Start to Donwload Data Flash Data......");
   engine.RequireSent(channel, link::SendDataFlashBlock(engine.Channel(channel), engine.Sources()));
 }
 
-void OnDownloadConfigReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnDownloadConfigReply(EngineCore& engine, std::uint8_t status, int channel) {
   if (!Accepted(status)) return FailStep(engine, status, channel);
   StartMainDownload(engine, channel);
 }
 
-void OnMainBlockReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnMainBlockReply(EngineCore& engine, std::uint8_t status, int channel) {
   if (!Accepted(status)) return FailStep(engine, status, channel);
   link::ProgrammerChannel& ch = engine.Channel(channel);
   if (AdvanceDownload(engine, channel)) {
@@ -72,7 +72,7 @@ void OnMainBlockReply(OperationsEngine& engine, std::uint8_t status, int channel
   }
 }
 
-void OnExtBlockReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnExtBlockReply(EngineCore& engine, std::uint8_t status, int channel) {
   if (!Accepted(status)) return FailStep(engine, status, channel);
   link::ProgrammerChannel& ch = engine.Channel(channel);
   if (AdvanceDownload(engine, channel)) {
@@ -84,7 +84,7 @@ void OnExtBlockReply(OperationsEngine& engine, std::uint8_t status, int channel)
   }
 }
 
-void OnDataFlashBlockReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnDataFlashBlockReply(EngineCore& engine, std::uint8_t status, int channel) {
   if (!Accepted(status)) return FailStep(engine, status, channel);
   if (AdvanceDownload(engine, channel)) {
     engine.RequireSent(channel, link::SendDataFlashBlock(engine.Channel(channel), engine.Sources()));

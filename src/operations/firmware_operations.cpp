@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kUpgradeGaugeStart = 2;
 
-void SendBlock(OperationsEngine& engine, int channel) {
+void SendBlock(EngineCore& engine, int channel) {
   link::ProgrammerChannel& ch = engine.Channel(channel);
   // Without a firmware (never the case once started) nothing is sent and the watchdog ends the channel.
   if (const link::FirmwareImage* firmware = engine.Firmware()) {
@@ -22,14 +22,14 @@ void SendBlock(OperationsEngine& engine, int channel) {
 }
 
 /// The upgrade did not take: its reason, then a red gauge. Upgrading stays set, as after a time-out.
-void FailUpgrade(OperationsEngine& engine, int channel, const std::string& reason) {
+void FailUpgrade(EngineCore& engine, int channel, const std::string& reason) {
   engine.FailureLine("Firmware Upgrade Failed: " + reason + "!", channel);
   engine.EndOperation(channel, true);
 }
 
 }  // namespace
 
-bool StartFirmwareUpgrade(OperationsEngine& engine, int channel) {
+bool StartFirmwareUpgrade(EngineCore& engine, int channel) {
   const link::FirmwareImage* firmware = engine.Firmware();
   if (firmware == nullptr || !firmware->Ready) return false;
   link::ProgrammerChannel& ch = engine.Channel(channel);
@@ -45,7 +45,7 @@ bool StartFirmwareUpgrade(OperationsEngine& engine, int channel) {
   return true;
 }
 
-void OnFirmwareBlockReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnFirmwareBlockReply(EngineCore& engine, std::uint8_t status, int channel) {
   link::ProgrammerChannel& ch = engine.Channel(channel);
   if (!Accepted(status)) {
     // A refused block is not in the unit: starting the rest of the firmware would run a broken image.
@@ -63,7 +63,7 @@ void OnFirmwareBlockReply(OperationsEngine& engine, std::uint8_t status, int cha
   link::SendFirmwareFinish(ch);
 }
 
-void OnFirmwareFinishReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnFirmwareFinishReply(EngineCore& engine, std::uint8_t status, int channel) {
   const std::span<const std::uint8_t> reply(engine.Channel(channel).WorkBuffer.data(), engine.ReplyLength(channel));
   link::IdentityField identity = link::ExpectedIdentityField();
   if (link::MatchIdentity(reply, identity, link::kIdentityTextOffset) == 0) {
@@ -80,7 +80,7 @@ void OnFirmwareFinishReply(OperationsEngine& engine, std::uint8_t status, int ch
   FailUpgrade(engine, channel, "the unit restarted in boot mode: the new firmware did not start");
 }
 
-void AwaitNewFirmware(OperationsEngine& engine, int channel) {
+void AwaitNewFirmware(EngineCore& engine, int channel) {
   ChannelRecord& ch = engine.Channel(channel);
   if (ch.IdentifyRequestsSent >= kFirmwareIdentifyRequests) {
     return FailUpgrade(engine, channel, "the unit did not answer with its identity after the finishing request");

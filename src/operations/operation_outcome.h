@@ -34,6 +34,10 @@ struct OperationOutcome {
   /// What the channel reported of its failure: the status text, the checksum mismatch lines, the time-out
   /// line or the reason the operation was abandoned. Empty for a passed operation.
   std::string failure;
+  /// The channel's port and the identity its unit answered the last search with (empty when unknown), as
+  /// the outcome is told: what the production record names the unit by.
+  std::string port{};
+  std::string identity{};
 };
 
 /// The operation that a step with this pending code begins when the channel is idle; `autoSequence` is

@@ -1,6 +1,6 @@
 // The start of an operation on a set of channels: what a command does to each channel before its starter.
+#include "operations/engine_core.h"
 #include "operations/operation_handlers.h"
-#include "operations/operations_engine.h"
 
 namespace tamselgp::operations {
 namespace {
@@ -10,7 +10,7 @@ constexpr std::string_view kHeldLine =
 
 }  // namespace
 
-void OperationsEngine::Start(std::span<const int> channels, ChannelStarter starter, StartRule rule) {
+void EngineCore::Start(std::span<const int> channels, ChannelStarter starter, StartRule rule) {
   for (const int c : channels) {
     ChannelRecord& ch = Channel(c);
     // A running automatic sequence stops after its current step.
@@ -30,7 +30,7 @@ void OperationsEngine::Start(std::span<const int> channels, ChannelStarter start
   }
 }
 
-void OperationsEngine::StartUpgrades(std::span<const int> channels) {
+void EngineCore::StartUpgrades(std::span<const int> channels) {
   for (const int c : channels) {
     ChannelRecord& ch = Channel(c);
     ch.AutoUpgradeSpent = false;
@@ -39,7 +39,7 @@ void OperationsEngine::StartUpgrades(std::span<const int> channels) {
   }
 }
 
-void OperationsEngine::StartUpgrade(int channel) {
+void EngineCore::StartUpgrade(int channel) {
   if (StartFirmwareUpgrade(*this, channel)) {
     Tell([channel](EngineObserver& observer) { observer.UpgradeStarted(channel); });
   }

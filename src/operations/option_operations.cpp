@@ -25,18 +25,18 @@ std::string TwoDigits(int value) {
   return text;
 }
 
-int OptionWordCount(OperationsEngine& engine) {
+int OptionWordCount(EngineCore& engine) {
   return std::min<int>(engine.Chip().OptionWordCount, kMaxOptionWords);
 }
 
 /// Where the configuration the chip has ends in the reply: the ID code, or the last option word shown.
-std::size_t ConfigurationEnd(OperationsEngine& engine) {
+std::size_t ConfigurationEnd(EngineCore& engine) {
   return std::max({kSecurityOffset + 1,
                    kOptionWordsOffset + chip::kOptionWordSize * static_cast<std::size_t>(OptionWordCount(engine)),
                    kIdCodeOffset + engine.Chip().IdCodeLength});
 }
 
-void ShowOptionWords(OperationsEngine& engine, const ReplyData& reply) {
+void ShowOptionWords(EngineCore& engine, const ReplyData& reply) {
   const int count = OptionWordCount(engine);
   for (int first = 0; first < count; first += kWordsPerRow) {
     std::string line = "    Option Byte " + TwoDigits(first) + "-" + TwoDigits(first + kWordsPerRow - 1) + " : ";
@@ -48,7 +48,7 @@ void ShowOptionWords(OperationsEngine& engine, const ReplyData& reply) {
   }
 }
 
-void ShowIdCode(OperationsEngine& engine, const ReplyData& reply) {
+void ShowIdCode(EngineCore& engine, const ReplyData& reply) {
   std::string line = "    Chip ID Code is :";
   for (std::size_t j = 0; j < engine.Chip().IdCodeLength; ++j) {
     line += " " + text::HexText(reply.Byte(kIdCodeOffset + j), 2);
@@ -58,25 +58,25 @@ void ShowIdCode(OperationsEngine& engine, const ReplyData& reply) {
 
 }  // namespace
 
-void StartOptionWrite(OperationsEngine& engine, int channel) {
+void StartOptionWrite(EngineCore& engine, int channel) {
   engine.BeginStep(channel, link::PendingCode::OptionWrite, kSingleStepValue, false,
                    "Start Prog Chip Option and COnfiguration Data ......");
   engine.RequireSent(channel, link::SendOptionWrite(engine.Channel(channel), engine.Sources()));
 }
 
-void StartOptionRead(OperationsEngine& engine, int channel) {
+void StartOptionRead(EngineCore& engine, int channel) {
   engine.BeginStep(channel, link::PendingCode::OptionRead, kSingleStepValue, false,
                    "Start Read Chip Option and Configuration Data......");
   engine.RequireSent(channel, link::SendOptionRead(engine.Channel(channel), engine.Sources()));
 }
 
-void OnOptionWriteReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnOptionWriteReply(EngineCore& engine, std::uint8_t status, int channel) {
   if (!Accepted(status)) return FailStep(engine, status, channel);
   engine.ChannelLine("Write Chip Option and Config Success!", channel);
   engine.EndOperation(channel, false);
 }
 
-void OnOptionReadReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnOptionReadReply(EngineCore& engine, std::uint8_t status, int channel) {
   if (!Accepted(status)) return FailStep(engine, status, channel);
   // Option words and an ID code the unit did not send are never shown as read.
   const std::optional<ReplyData> reply = RequireReply(engine, channel, ConfigurationEnd(engine));

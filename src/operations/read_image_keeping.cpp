@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "operations/operations_engine.h"
+#include "operations/engine_core.h"
 
 namespace tamselgp::operations {
 namespace {
@@ -21,7 +21,7 @@ image::ImageBytes& AreaImage(image::MemoryImages& images, link::TransferArea are
 
 }  // namespace
 
-bool OperationsEngine::SendingImages() const {
+bool EngineCore::SendingImages() const {
   for (int channel = 0; channel < link::kChannelCount; ++channel) {
     const ChannelRecord& ch = Channel(channel);
     const OperationKind kind = ch.Kind;
@@ -31,18 +31,18 @@ bool OperationsEngine::SendingImages() const {
   return false;
 }
 
-void OperationsEngine::KeepImageForRead(int channel, link::TransferArea area) {
+void EngineCore::KeepImageForRead(int channel, link::TransferArea area) {
   const image::ImageBytes& image = AreaImage(images_, area);
   keptImage_.channel = channel;
   keptImage_.area = area;
   keptImage_.bytes.assign(image.begin(), image.end());
 }
 
-void OperationsEngine::TellAreaRead(link::TransferArea area) {
+void EngineCore::TellAreaRead(link::TransferArea area) {
   Tell([area](EngineObserver& observer) { observer.AreaRead(area); });
 }
 
-void OperationsEngine::SettleRead(int channel, OperationResult result) {
+void EngineCore::SettleRead(int channel, OperationResult result) {
   if (keptImage_.channel != channel) return;
   if (result != OperationResult::Passed) {
     image::ImageBytes& image = AreaImage(images_, keptImage_.area);

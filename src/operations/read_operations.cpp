@@ -21,7 +21,7 @@ constexpr ReadArea kMainRead{link::TransferArea::Main, link::kCmdReadMain, "Main
 constexpr ReadArea kExtRead{link::TransferArea::Ext, link::kCmdReadExt, "Ext Memory Data has bee read out!"};
 constexpr ReadArea kDataRead{link::TransferArea::Data, link::kCmdReadDataFlash, "Data Falsh has bee read out!"};
 
-void StartRead(OperationsEngine& engine, int channel, link::PendingCode pending, int value, std::string_view line,
+void StartRead(EngineCore& engine, int channel, link::PendingCode pending, int value, std::string_view line,
                const ReadArea& read) {
   engine.BeginStep(channel, pending, value, true, line);
   engine.KeepImageForRead(channel, read.area);
@@ -31,7 +31,7 @@ void StartRead(OperationsEngine& engine, int channel, link::PendingCode pending,
 /// Copies the reply's 4,096 data bytes into the block of BlockCounter; the block helper keeps the copy
 /// inside the image. False, with the step failed, when the reply does not carry the whole block: a bare
 /// acknowledgement or a few bytes are no read, and the image keeps what it held.
-bool StoreBlock(OperationsEngine& engine, int channel, link::TransferArea area) {
+bool StoreBlock(EngineCore& engine, int channel, link::TransferArea area) {
   const std::optional<ReplyData> reply = RequireReply(engine, channel, kReadDataOffset + link::kDataBlockLength);
   if (!reply) return false;
   link::ProgrammerChannel& ch = engine.Channel(channel);
@@ -41,7 +41,7 @@ bool StoreBlock(OperationsEngine& engine, int channel, link::TransferArea area) 
   return true;
 }
 
-void OnReadReply(OperationsEngine& engine, std::uint8_t status, int channel, const ReadArea& read) {
+void OnReadReply(EngineCore& engine, std::uint8_t status, int channel, const ReadArea& read) {
   if (!Accepted(status)) return FailStep(engine, status, channel);
   if (!StoreBlock(engine, channel, read.area)) return;
   link::ProgrammerChannel& ch = engine.Channel(channel);
@@ -58,30 +58,30 @@ void OnReadReply(OperationsEngine& engine, std::uint8_t status, int channel, con
 
 }  // namespace
 
-void StartReadMain(OperationsEngine& engine, int channel) {
+void StartReadMain(EngineCore& engine, int channel) {
   StartRead(engine, channel, link::PendingCode::ReadMain, engine.Chip().MainFlashKB, "Start Read Chip Memory......",
             kMainRead);
 }
 
-void StartReadExt(OperationsEngine& engine, int channel) {
+void StartReadExt(EngineCore& engine, int channel) {
   StartRead(engine, channel, link::PendingCode::ReadExt, engine.Chip().ExtFlashUnits / 4,
             "Start Read Chip Boot Memory......", kExtRead);
 }
 
-void StartReadDataFlash(OperationsEngine& engine, int channel) {
+void StartReadDataFlash(EngineCore& engine, int channel) {
   StartRead(engine, channel, link::PendingCode::ReadDataFlash, engine.Chip().DataFlashKB,
             "Start Read Chip E2 Data Memory......", kDataRead);
 }
 
-void OnReadMainReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnReadMainReply(EngineCore& engine, std::uint8_t status, int channel) {
   OnReadReply(engine, status, channel, kMainRead);
 }
 
-void OnReadExtReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnReadExtReply(EngineCore& engine, std::uint8_t status, int channel) {
   OnReadReply(engine, status, channel, kExtRead);
 }
 
-void OnReadDataFlashReply(OperationsEngine& engine, std::uint8_t status, int channel) {
+void OnReadDataFlashReply(EngineCore& engine, std::uint8_t status, int channel) {
   OnReadReply(engine, status, channel, kDataRead);
 }
 

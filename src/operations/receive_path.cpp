@@ -2,11 +2,11 @@
 // the reply dispatch (an identified unit's) or to discovery.
 
 #include "link/receive_buffer.h"
-#include "operations/operations_engine.h"
+#include "operations/engine_core.h"
 
 namespace tamselgp::operations {
 
-void OperationsEngine::OnReceive(int channel, std::span<const std::uint8_t> bytes) {
+void EngineCore::OnReceive(int channel, std::span<const std::uint8_t> bytes) {
   ChannelRecord& ch = Channel(channel);
   link::ReceiveChunk(ch, bytes, [this, channel, &ch](std::size_t frameLength) {
     // Only a frame shows the unit at work: a unit that trickles bytes without ever finishing a frame must
@@ -20,11 +20,11 @@ void OperationsEngine::OnReceive(int channel, std::span<const std::uint8_t> byte
   });
 }
 
-void OperationsEngine::OnReceiveError(int channel) {
+void EngineCore::OnReceiveError(int channel) {
   Channel(channel).RxCount = 0;
 }
 
-void OperationsEngine::OnHangUp(int channel) {
+void EngineCore::OnHangUp(int channel) {
   ChannelRecord& ch = Channel(channel);
   AbandonOperation(channel, "the unit's port went away (hang-up)", Abandon::Shown);
   link::CloseChannelPort(ch);

@@ -7,7 +7,7 @@
 
 #include "link/frame_codec.h"
 #include "link/report_texts.h"
-#include "operations/operations_engine.h"
+#include "operations/engine_core.h"
 #include "text/hex_text.h"
 
 namespace tamselgp::operations {
@@ -21,14 +21,14 @@ std::uint16_t Word(std::span<const std::uint8_t> bytes, std::size_t offset) {
 
 }  // namespace
 
-void OperationsEngine::ChannelLine(std::string_view text, int channel) {
+void EngineCore::ChannelLine(std::string_view text, int channel) {
   std::string line = "编程器 " + std::to_string(channel + 1) + " : ";
   line += text;
   Channel(channel).LastLine = text;
   reporter_.AppendInfo(line);
 }
 
-void OperationsEngine::FailureLine(std::string_view text, int channel) {
+void EngineCore::FailureLine(std::string_view text, int channel) {
   std::string& lines = Channel(channel).FailureLines;
   if (!lines.empty()) lines += "; ";
   lines += text;
@@ -50,7 +50,7 @@ std::string RestartReason(link::PendingCode pending) {
 
 }  // namespace
 
-void OperationsEngine::BeginOperation(int value, bool blockProgress, int channel) {
+void EngineCore::BeginOperation(int value, bool blockProgress, int channel) {
   ChannelRecord& ch = Channel(channel);
   // A pass still waiting for its quiet moment is told before anything new begins; a download's restart
   // request would cut into the new operation and is left out.
@@ -84,11 +84,11 @@ void OperationsEngine::BeginOperation(int value, bool blockProgress, int channel
   if (newOperation) Tell([&](EngineObserver& observer) { observer.OperationBegan(channel, ch.Kind); });
 }
 
-void OperationsEngine::EndOperation(int channel, bool failed) {
+void EngineCore::EndOperation(int channel, bool failed) {
   EndOperation(channel, failed ? OperationResult::Failed : OperationResult::Passed);
 }
 
-void OperationsEngine::EndOperation(int channel, OperationResult result) {
+void EngineCore::EndOperation(int channel, OperationResult result) {
   ChannelRecord& ch = Channel(channel);
   const bool running = ch.Busy != 0;
   const bool failed = result != OperationResult::Passed;
@@ -105,12 +105,12 @@ void OperationsEngine::EndOperation(int channel, OperationResult result) {
   if (!ch.OutcomeTold) AwaitConfirmation(channel);
 }
 
-void OperationsEngine::ShowEnded(int channel, bool failed) {
+void EngineCore::ShowEnded(int channel, bool failed) {
   SetGaugeColour(channel, failed ? GaugeColour::Red : GaugeColour::Blue);
   FillGauge(channel);
 }
 
-void OperationsEngine::AbandonOperation(int channel, std::string_view reason, Abandon shown) {
+void EngineCore::AbandonOperation(int channel, std::string_view reason, Abandon shown) {
   // A pass that awaited its quiet moment stands: nothing came to refute it.
   if (Channel(channel).ConfirmTicks > 0) ConfirmPass(channel, false);
   if (!Channel(channel).Busy || Channel(channel).OutcomeTold) return;
@@ -121,30 +121,37 @@ void OperationsEngine::AbandonOperation(int channel, std::string_view reason, Ab
   TellOutcome(channel, OperationResult::Failed, std::string(reason));
 }
 
-void OperationsEngine::TellOutcome(int channel, OperationResult result, std::string failure) {
+OperationOutcome EngineCore::InterruptOperation(int channel, std::string_view cause) {
+  ChannelLine("Operation " + std::string(cause) + "!", channel);
+  ShowEnded(channel, true);
+  const ChannelRecord& ch = Channel(channel);
+  return {ch.Kind, OperationResult::Failed, std::string(cause), ch.PortName, ch.Identity};
+}
+
+void EngineCore::TellOutcome(int channel, OperationResult result, std::string failure) {
   ChannelRecord& ch = Channel(channel);
   if (ch.OutcomeTold) return;
   ch.OutcomeTold = true;
   SettleRead(channel, result);
   // After a download or an upgrade the unit programs on its own: its notices are its own verdicts.
   if (ch.Kind != OperationKind::Download && ch.Kind != OperationKind::Firmware) ch.Verdict = result;
-  const OperationOutcome outcome{ch.Kind, result, std::move(failure)};
+  const OperationOutcome outcome{ch.Kind, result, std::move(failure), ch.PortName, ch.Identity};
   Tell([&](EngineObserver& observer) { observer.OperationEnded(channel, outcome); });
   if (const std::optional<std::uint8_t> early = std::exchange(ch.EarlyCompletion, std::nullopt)) {
     CountCompletedChip(channel, *early, true);
   }
 }
 
-std::string OperationsEngine::FailureText(int channel) const {
+std::string EngineCore::FailureText(int channel) const {
   const ChannelRecord& ch = Channel(channel);
   return ch.FailureLines.empty() ? ch.LastLine : ch.FailureLines;
 }
 
-void OperationsEngine::ReportStatus(std::uint8_t code, int channel) {
+void EngineCore::ReportStatus(std::uint8_t code, int channel) {
   ChannelLine(link::StatusText(code), channel);
 }
 
-void OperationsEngine::HandleProgressNotice(std::span<const std::uint8_t> notice, int channel) {
+void EngineCore::HandleProgressNotice(std::span<const std::uint8_t> notice, int channel) {
   if (!link::NoticeBalanced(notice)) return;
   ChannelRecord& ch = Channel(channel);
   const std::uint8_t stage = notice[1];
@@ -177,7 +184,7 @@ void OperationsEngine::HandleProgressNotice(std::span<const std::uint8_t> notice
   if (!action->lineOnlyAtStart || value == 0) ChannelLine(action->text, channel);
 }
 
-void OperationsEngine::CountCompletedChip(int channel, std::uint8_t unitResult, bool count) {
+void EngineCore::CountCompletedChip(int channel, std::uint8_t unitResult, bool count) {
   ChannelRecord& ch = Channel(channel);
   const bool unitPassed = unitResult == link::kNoticeResultSuccess;
   const bool stationFailed = ch.Verdict.has_value() && *ch.Verdict != OperationResult::Passed;
@@ -203,31 +210,31 @@ void OperationsEngine::CountCompletedChip(int channel, std::uint8_t unitResult, 
 
 namespace tamselgp::operations {
 
-void OperationsEngine::SetGaugeMaximum(int channel, int maximum) {
+void EngineCore::SetGaugeMaximum(int channel, int maximum) {
   ChannelRecord& ch = Channel(channel);
   ch.GaugeShown.maximum = std::max(maximum, 0);
   ch.GaugeShown.position = std::min(ch.GaugeShown.position, ch.GaugeShown.maximum);
   reporter_.SetGaugeMaximum(ch.Gauge, maximum);
 }
 
-void OperationsEngine::SetGaugeProgress(int channel, int position) {
+void EngineCore::SetGaugeProgress(int channel, int position) {
   ChannelRecord& ch = Channel(channel);
   ch.GaugeShown.position = std::clamp(position, 0, ch.GaugeShown.maximum);
   reporter_.SetGaugeProgress(ch.Gauge, position);
 }
 
-void OperationsEngine::SetGaugeColour(int channel, GaugeColour colour) {
+void EngineCore::SetGaugeColour(int channel, GaugeColour colour) {
   ChannelRecord& ch = Channel(channel);
   ch.GaugeShown.colour = colour;
   reporter_.SetGaugeColour(ch.Gauge, colour);
 }
 
-void OperationsEngine::StepGauge(int channel) {
+void EngineCore::StepGauge(int channel) {
   const GaugeState& gauge = Channel(channel).GaugeShown;
   SetGaugeProgress(channel, std::min(gauge.position + 1, gauge.maximum));
 }
 
-void OperationsEngine::FillGauge(int channel) {
+void EngineCore::FillGauge(int channel) {
   SetGaugeProgress(channel, Channel(channel).GaugeShown.maximum);
 }
 

@@ -29,6 +29,14 @@ inline constexpr std::uint32_t kBlankCheckMicrosPerKiB = 5'000;  // 5 s a MiB
 inline constexpr std::uint32_t kEraseMicrosPerKiB = 30'000;      // 30 s a MiB, about 1 s a 32 KiB block
 inline constexpr std::uint32_t kVerifyMicrosPerKiB = 20'000;     // 20 s a MiB: verifications and checksums
 
+/// After the firmware's finishing request, the supervision ticks (about 2 s) in which the unit restarts
+/// into its new firmware, answering nothing (a refusal may come). Then it is asked for its identity.
+inline constexpr std::uint16_t kFirmwareFinishWait = 67;
+/// How often, and how many ticks apart (about 1 s), the identity is asked for after the finishing request:
+/// the upgrade is complete only when the unit answers as a unit running its firmware, within about 7 s.
+inline constexpr std::uint8_t kFirmwareIdentifyRequests = 5;
+inline constexpr std::uint16_t kFirmwareIdentifyWait = 33;
+
 /// The budget of the step that `pending` awaits, for the chip and the settings its request carries, in
 /// ticks: a blank check covers every area of the chip; an erase the main flash and the extended and data
 /// flash whose erase boxes are ticked; the verification of all areas the main flash and the areas whose

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "operations/engine_core.h"
 #include "operations/operation_handlers.h"
-#include "operations/operations_engine.h"
 
 namespace tamselgp::operations {
 namespace {
@@ -13,7 +13,7 @@ constexpr std::string_view kTimeoutLine = "命令执行操作超时！";
 
 }  // namespace
 
-void OperationsEngine::SupervisionTick() {
+void EngineCore::SupervisionTick() {
   for (int channel = 0; channel < link::kChannelCount; ++channel) {
     ChannelRecord& ch = Channel(channel);
     if (ch.Busy && ch.TimedProgress) StepGauge(channel);
@@ -26,7 +26,7 @@ void OperationsEngine::SupervisionTick() {
   }
 }
 
-void OperationsEngine::CountDownWatchdog(int channel) {
+void EngineCore::CountDownWatchdog(int channel) {
   ChannelRecord& ch = Channel(channel);
   if (!ch.Busy) return;
   if (ch.ReplyWatchdog > 0) --ch.ReplyWatchdog;
@@ -44,7 +44,7 @@ void OperationsEngine::CountDownWatchdog(int channel) {
   EndOperation(channel, OperationResult::TimedOut);
 }
 
-void OperationsEngine::SettleSequence(int channel) {
+void EngineCore::SettleSequence(int channel) {
   Channel(channel).SequenceSettled = true;
   // Held busy from the last frame of its unit on, however long the verification's budget was.
   LoadWatchdog(channel, link::kWatchdogSettledHold);

@@ -107,7 +107,7 @@ TEST_F(ScanTest, Timer2SwitchesOffOnceAllConfiguredUnitsAreFound) {
 
 TEST_F(ScanTest, RescanClosesReloadsAndSearchesAgain) {
   StartIdentified(2);
-  station->Core().Engine().Channel(1).Busy = 1;
+  Begin(operations::StartErase, 1);
   appDir.Write("ConfigKvd.ini", "x\n[Connection]\nTOTDEV=1\nDEV1=COM9\n");
   EXPECT_TRUE(station->Activate(ControlId::BitBtnFindDev));
   EXPECT_EQ(ports[0].closes, 1);

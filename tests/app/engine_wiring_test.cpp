@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "link_fixture.h"
-#include "operations/operation_handlers.h"
 
 namespace tamselgp::app {
 using window::GaugeColour;
@@ -39,7 +38,7 @@ TEST_F(EngineWiringTest, DownloadOfTheSelectedChipThroughTheStation) {
   const std::size_t writesBefore = ports[0].writes.size();
   const std::size_t linesBefore = Lines().size();
 
-  operations::StartDownload(station->Core().Engine(), 0);
+  Begin(operations::StartDownload, 0);
   for (int i = 0; i < 1 + 64 + 8; ++i) Feed(0, Frame(Reply({0x00})));
   // The download passes once the unit has kept quiet for a moment; then the unit is restarted.
   for (int tick = 0; tick < operations::kConfirmTicksMax; ++tick) station->Core().SupervisionTick();

@@ -6,7 +6,7 @@
 
 #include "link/firmware_packer.h"
 #include "link_fixture.h"
-#include "operations/operation_handlers.h"
+#include "operations/step_budget.h"
 #include "platform/mt_random.h"
 #include "support/log_folder.h"
 
@@ -112,10 +112,14 @@ TEST_F(FirmwareCommandsTest, TheCommandUpgradesEveryFoundChannelIdentifiedOrNotB
   StartWithUnits(3, PackedFirmware(3000));
   station->Core().SearchTick();
   for (int c = 0; c < 3; ++c) Feed(c, Frame(IdentifyReply("TamselGP8800")));
-  station->Core().Engine().Channel(1).Identified = 0;
-  station->Core().Engine().Channel(1).Busy = 1;
+  Begin(operations::StartErase, 1);
+  station->Core().Engine().PrepareSearch(1, "COM4");  // searched again while its erase runs: not identified, busy
+  ASSERT_EQ(station->Core().Channel(1).Identified, 0);
+  ASSERT_EQ(station->Core().Channel(1).Busy, 1);
   Writable().State().FoundCount = 2;
-  station->Core().Engine().Channel(0).RxCount = 3;
+  const Bytes frame = Frame(testing::Reply({0x06}));
+  Feed(0, Bytes(frame.begin(), frame.begin() + 3));  // a reply begun, held in the receive buffer
+  ASSERT_NE(station->Core().Channel(0).RxCount, 0);
   const std::size_t before = Lines().size();
   station->Activate(ControlId::DoFirmwareUpgrade1);
   EXPECT_TRUE(prompter.messages.empty());

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "operations/operation_starters.h"
 #include "support/link_frames.h"
 #include "support/station_fixture.h"
 
@@ -29,6 +30,15 @@ class LinkFixture : public StationFixture {
   }
 
   void Feed(int channel, const Bytes& bytes) { ports[channel].Feed(bytes); }
+
+  /// Starts the command's operation on the channel through the engine, busy or not, without the station's
+  /// guards; the automatic sequence flag as `sequence` says.
+  void Begin(operations::ChannelStarter starter, int channel,
+             operations::StartRule::Sequence sequence = operations::StartRule::Sequence::Keep) {
+    const int channels[] = {channel};
+    station->Core().Engine().Start(channels, starter,
+                            {.busy = operations::StartRule::Busy::Restart, .sequence = sequence, .clearReceive = true});
+  }
 
   const std::vector<std::string>& Lines() const { return station->Core().Log().Lines(); }
   /// The lines written since `from`, without their time stamps.

@@ -2,6 +2,9 @@
 // the choice of channels. What the units do with the requests is tested against simulated units.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "link/download_requests.h"
 #include "link_fixture.h"
 
 namespace tamselgp::app {
@@ -58,7 +61,10 @@ TEST_F(OperationCommandsTest, TheFirstFailingGuardShowsItsBoxAndNothingIsSent) {
     SCOPED_TRACE(static_cast<int>(c.command));
     Writable().State().ObjectLoaded = c.objectLoaded;
     Writable().State().ChipSelected = c.chipSelected;
-    station->Core().Engine().Channel(0).Identified = c.channel0Identified ? 1 : 0;
+    if (!c.channel0Identified && station->Core().Channel(0).Identified == 1) {
+      station->Core().Engine().PrepareSearch(0, "COM3");  // searched again, its unit has not answered yet
+    }
+    ASSERT_EQ(station->Core().Channel(0).Identified == 1, c.channel0Identified);
     prompter.messages.clear();
     const std::size_t before0 = Writes(0), before1 = Writes(1);
     EXPECT_TRUE(station->Activate(c.command));
@@ -188,9 +194,13 @@ TEST_F(OperationCommandsTest, FirmwareUpgradeWithoutAFirmwareFileOrUnitSaysNoDev
 TEST_F(OperationCommandsTest, BroadcastCoversIdentifiedChannelsBelowFoundCountOnly) {
   StartIdentified(3);
   SelectPart(std::string(kPart));
-  station->Core().Engine().Channel(1).Identified = 0;
-  Writable().State().FoundCount = 2;  // units answered on channels 0 and 2
-  station->Core().Engine().Channel(0).AutoSequence = 1;
+  station->Core().Engine().PrepareSearch(1, "COM4");  // searched again, its unit has not answered yet
+  Writable().State().FoundCount = 2;               // units answered on channels 0 and 2
+  // Channel 0 after an automatic sequence whose blank check failed: idle, its sequence flag still set.
+  Begin(operations::StartAutoProgram, 0, operations::StartRule::Sequence::Run);
+  Feed(0, testing::Frame(testing::Reply({0x60})));
+  ASSERT_EQ(station->Core().Channel(0).Busy, 0);
+  ASSERT_EQ(station->Core().Channel(0).AutoSequence, 1);
   const std::size_t before[3] = {Writes(0), Writes(1), Writes(2)};
   station->Activate(ControlId::ChipErase1);
   EXPECT_EQ(Writes(0), before[0] + 1);
@@ -200,7 +210,7 @@ TEST_F(OperationCommandsTest, BroadcastCoversIdentifiedChannelsBelowFoundCountOn
 
   station->Activate(ControlId::ReadMainFlash1);  // channel 0 is busy with the erase: nothing
   EXPECT_EQ(Writes(0), before[0] + 1);
-  station->Core().Engine().Channel(0).Busy = 0;
+  Feed(0, testing::Frame(testing::Reply({0x06})));  // the erase passes
   station->Activate(ControlId::ReadMainFlash1);
   EXPECT_EQ(Writes(0), before[0] + 2);
   EXPECT_EQ(Writes(2), before[2]);
@@ -211,12 +221,24 @@ TEST_F(OperationCommandsTest, DownloadDrawsItsTagAndCarriesTheFileName) {
   SelectPart(std::string(kPart));
   Writable().State().ObjectLoaded = true;
   Writable().State().ObjectFileName = "object.hex";
+  station->Window().SetText(ControlId::GainEdit, "0x03");  // the serial step, which the units found multiply
   random.values = {0x1A5};
   station->Activate(ControlId::Downloading1);
   EXPECT_EQ(station->Core().DownloadRandom(), 0xA5);
-  EXPECT_EQ(station->Core().Engine().Sources().DownloadTag, 0xA5);
-  EXPECT_EQ(station->Core().Engine().Sources().ObjectFileName, "object.hex");
-  EXPECT_EQ(station->Core().Engine().Sources().FoundCount, 1);
+  // The download configuration as the unit reads it: decoded, and unscrambled with the key it carries.
+  ASSERT_FALSE(ports[0].writes.empty());
+  testing::Bytes in = ports[0].writes.back();
+  std::size_t inLength = in.size();
+  testing::Bytes config(in.size());
+  std::size_t length = 0;
+  ASSERT_EQ(link::DecodeFrame(in, inLength, config, length), 0);
+  ASSERT_EQ(length, link::kDownloadConfigLength);
+  ASSERT_EQ(config[0], link::kCmdDownloadConfig);
+  link::ScrambleDownloadConfig(config, static_cast<std::uint16_t>(config[1] | config[2] << 8));
+  EXPECT_EQ(config[16], 0xA5) << "the tag in the device parameter block";
+  const auto name = config.begin() + 280;  // 48 bytes, the name and zeros after it
+  EXPECT_EQ(std::string(name, std::find(name, name + 48, 0)), "object.hex");
+  EXPECT_EQ(config[111], 3 * 1) << "the serial step times the units found";
   EXPECT_EQ(station->Core().Channel(0).Busy, 1);
 }
 
@@ -231,7 +253,7 @@ class OffLineStartTest : public testing::LinkFixture {};
 TEST_F(OffLineStartTest, PortsReopenUnitsRestartAndChannelsAreNoLongerIdentified) {
   StartIdentified(3);
   SelectPart("R7F701401xxxx");
-  station->Core().Engine().Channel(1).Busy = 1;
+  Begin(operations::StartErase, 1);
   for (int c = 0; c < 3; ++c) ports[c].writes.clear();
   const int opensBefore = ports[0].opens;
   station->Activate(ControlId::StartOffLineProgram1);

@@ -8,9 +8,6 @@ using window::ControlId;
 using window::GaugeColour;
 namespace {
 
-/// A pending code with no handler of its own: its reply ends the operation as passed, without a line.
-constexpr auto kNoHandlerCode = static_cast<link::PendingCode>(1);
-
 using testing::Bytes;
 using testing::Concat;
 using testing::Frame;
@@ -21,11 +18,8 @@ class ReceivePathTest : public testing::LinkFixture {
  protected:
   void SetUp() override { StartIdentified(3); }
 
-  /// Puts channel `c` in the middle of a transfer awaiting a main flash block reply.
-  void Busy(int c) {
-    station->Core().Engine().Channel(c).Busy = 1;
-    station->Core().Engine().Channel(c).PendingCommand = kNoHandlerCode;
-  }
+  /// Puts channel `c` in the middle of an erase, which an acknowledgement ends as passed.
+  void Busy(int c) { Begin(operations::StartErase, c); }
 };
 
 TEST_F(ReceivePathTest, TwoFramesInOneChunkAreDispatchedInOrder) {
@@ -75,7 +69,7 @@ TEST_F(ReceivePathTest, StrayDelimiterInTheGapBeforeAReplyFailsNothing) {
   Feed(0, Concat({{0x05, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, Frame(Reply({0x06}))}));
   EXPECT_EQ(station->Core().Channel(0).Busy, 0) << "the reply reached its handler";
   EXPECT_EQ(Gauge(0).colour, GaugeColour::Blue);
-  EXPECT_TRUE(TextsSince(before).empty());
+  EXPECT_EQ(TextsSince(before), std::vector<std::string>{"编程器 1 : Chip has been erased!"}) << "no failure line";
 }
 
 TEST_F(ReceivePathTest, DoubledOpeningDelimiterOnEveryChannel) {
@@ -87,19 +81,23 @@ TEST_F(ReceivePathTest, DoubledOpeningDelimiterOnEveryChannel) {
 }
 
 TEST_F(ReceivePathTest, NoticeDuringATransferDoesNotAdvanceIt) {
-  Busy(0);
+  SelectPart("R7F701401xxxx");
+  Begin(operations::StartProgramMain, 0);
+  const std::uint16_t block = station->Core().Channel(0).BlockCounter;
   Feed(0, Frame(Notice(0x40, 6, 12, 100)));
   EXPECT_EQ(station->Core().Channel(0).Busy, 1);
-  EXPECT_EQ(station->Core().Channel(0).PendingCommand, kNoHandlerCode);
+  EXPECT_EQ(station->Core().Channel(0).PendingCommand, link::PendingCode::ProgramMain);
+  EXPECT_EQ(station->Core().Channel(0).BlockCounter, block);
   EXPECT_EQ(Gauge(0).position, 14);
 }
 
 TEST_F(ReceivePathTest, FrameOnAnUnidentifiedChannelNeverReachesAHandler) {
-  station->Core().Engine().Channel(2).Identified = 0;
   Busy(2);
+  station->Core().Engine().PrepareSearch(2, "COM5");  // searched again while its erase runs: not identified
+  ASSERT_EQ(station->Core().Channel(2).Identified, 0);
   Feed(2, Frame(Reply({0x06})));
   EXPECT_EQ(station->Core().Channel(2).Busy, 1);
-  EXPECT_EQ(station->Core().Channel(2).PendingCommand, kNoHandlerCode);
+  EXPECT_EQ(station->Core().Channel(2).PendingCommand, link::PendingCode::Erase);
 }
 
 TEST_F(ReceivePathTest, ErrorOnOneChannelLeavesTheOthers) {
@@ -120,15 +118,15 @@ TEST_F(ReceivePathTest, HangUpClosesAndForgetsTheUnitButKeepsThePendingCode) {
   EXPECT_FALSE(ports[1].open);
   EXPECT_EQ(station->Core().Channel(1).Identified, 0);
   EXPECT_EQ(station->Core().Channel(1).Busy, 0);
-  EXPECT_EQ(station->Core().Channel(1).PendingCommand, kNoHandlerCode);
+  EXPECT_EQ(station->Core().Channel(1).PendingCommand, link::PendingCode::Erase);
   EXPECT_EQ(station->Core().Channel(0).Identified, 1);
   EXPECT_TRUE(ports[0].open);
 }
 
 TEST_F(ReceivePathTest, AHangUpNamesThePortWithTheSystemsReasonBusyOrIdle) {
+  Busy(1);
   const std::size_t before = Lines().size();
   ports[2].HangUp("Resource temporarily unavailable");  // idle: a unit unplugged between operations
-  Busy(1);
   ports[1].HangUp("A device attached to the system is not functioning.");
   EXPECT_EQ(TextsSince(before),
             (std::vector<std::string>{
@@ -167,25 +165,29 @@ TEST_F(ReceivePathTest, OnlyACompleteFrameReloadsTheWatchdogWithTheStepsBudget) 
   ASSERT_EQ(station->Core().Channel(0).ReplyWatchdog, budget);
   ASSERT_GT(budget, link::kWatchdogOnStart);
   const Bytes notice = Frame(Notice(0x20, 6, 0, 0));
+  constexpr int kHeld = -1;
   const struct {
     const char* name;
     Bytes bytes;
     int channel;
-    int load;  // what the watchdog holds afterwards; 3 is what it held before
+    int load;  // what the watchdog holds afterwards; kHeld: what it held before
   } cases[] = {
-      {"a trailer byte", {0xFF}, 0, 3},
-      {"line noise", {0x12, 0x00, 0xFF, 0x5A}, 0, 3},
-      {"the first half of a frame", Bytes(notice.begin(), notice.begin() + 6), 0, 3},
+      {"a trailer byte", {0xFF}, 0, kHeld},
+      {"line noise", {0x12, 0x00, 0xFF, 0x5A}, 0, kHeld},
+      {"the first half of a frame", Bytes(notice.begin(), notice.begin() + 6), 0, kHeld},
       {"its second half completes it", Bytes(notice.begin() + 6, notice.end()), 0, budget},
       {"a progress notice", notice, 0, budget},
       {"a frame for discovery", notice, 2, budget},
       {"a frame on a channel that never ran a step", notice, 3, link::kWatchdogOnStart},
   };
-  station->Core().Engine().Channel(2).Identified = 0;
+  station->Core().Engine().PrepareSearch(2, "COM5");  // searched again while its blank check runs: not identified
+  ASSERT_EQ(station->Core().Channel(2).Identified, 0);
   for (const auto& c : cases) {
-    station->Core().Engine().Channel(c.channel).ReplyWatchdog = 3;
+    station->Core().Engine().SupervisionTick();  // the busy channels' watchdogs run down below their loads
+    const int held = station->Core().Channel(c.channel).ReplyWatchdog;
+    ASSERT_NE(held, c.load) << c.name;
     Feed(c.channel, c.bytes);
-    EXPECT_EQ(station->Core().Channel(c.channel).ReplyWatchdog, c.load) << c.name;
+    EXPECT_EQ(station->Core().Channel(c.channel).ReplyWatchdog, c.load == kHeld ? held : c.load) << c.name;
   }
   EXPECT_EQ(station->Core().Channel(0).Busy, 1) << "a notice answers nothing";
 }
@@ -230,7 +232,9 @@ TEST_F(ReceivePathTest, ATricklingUnitTimesOutWithinItsBudgetWhileNoticesKeepASt
 }
 
 TEST_F(ReceivePathTest, WorstCaseStuffedDataReplyIsReceived) {
-  Busy(0);
+  SelectPart("R7F701401xxxx");
+  Writable().Chip().MainFlashKB = 4;  // a read of one block
+  Begin(operations::StartReadMain, 0);
   const Bytes reply = Reply(Bytes(link::kDataBlockLength, 0xC0));
   ASSERT_EQ(reply.size(), link::kDataReplyLength);
   const Bytes frame = Frame(reply);

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "link/reply_forms.h"
+#include "link/report_texts.h"
 #include "link_fixture.h"
-#include "operations/operation_handlers.h"
 
 namespace tamselgp::app {
 using window::GaugeColour;
@@ -35,20 +36,27 @@ TEST_F(ReportingTest, StatusTexts) {
       {0xE7, "Flash Sequencer Error!"},
   };
   for (const Case& c : cases) {
+    if (link::IsAcceptedStatus(c.code)) {
+      // No unit's reply makes an accepted status a step's status line: the text is the table's.
+      EXPECT_EQ(link::StatusText(c.code), c.text) << int(c.code);
+      continue;
+    }
+    // An erase the unit refuses with the code: its status line.
+    Begin(operations::StartErase, 1);
     const std::size_t before = Lines().size();
-    station->Core().Engine().ReportStatus(c.code, 1);
+    Feed(1, Frame(testing::Reply({c.code})));
     EXPECT_EQ(TextsSince(before), std::vector<std::string>{std::string("编程器 2 : ") + c.text}) << int(c.code);
   }
 }
 
 TEST_F(ReportingTest, ChannelLineCarriesTheTimeStampAndTheProgrammerNumber) {
-  station->Core().Engine().ChannelLine("x", 9);
-  EXPECT_EQ(Lines().back(), "> 2026/12/13 18:37:04 编程器 10 : x");
+  Feed(9, Frame(Notice(0x10, 6, 0, 0)));  // a unit on the tenth channel, not yet searched for
+  EXPECT_EQ(Lines().back(), "> 2026/12/13 18:37:04 编程器 10 : Initial Programming Interface ....");
 }
 
 TEST_F(ReportingTest, BeginAndEndOperation) {
   Writable().Chip().MainFlashKB = 512;
-  station->Core().Engine().BeginOperation(500, false, 0);
+  Begin(operations::StartOptionRead, 0);  // a single request with the fixed budget: timed progress
   EXPECT_EQ(Gauge(0).position, 10);
   EXPECT_EQ(Gauge(0).maximum, 500);
   EXPECT_EQ(station->Core().Channel(0).TimedProgress, 1);
@@ -56,20 +64,20 @@ TEST_F(ReportingTest, BeginAndEndOperation) {
   EXPECT_EQ(station->Core().Channel(0).Busy, 1);
   EXPECT_EQ(station->Core().Channel(0).ReplyWatchdog, 500);
 
-  station->Core().Engine().BeginOperation(2048, true, 1);
+  Writable().Chip().MainFlashParam = 2048;
+  Begin(operations::StartProgramMain, 1);  // blocks: block progress
   EXPECT_EQ(Gauge(1).position, 4);
   EXPECT_EQ(Gauge(1).maximum, 2048);
   EXPECT_EQ(station->Core().Channel(1).TimedProgress, 0);
   EXPECT_EQ(station->Core().Channel(1).BlockTotal, 2048);
 
-  station->Core().Engine().Channel(1).PendingCommand = link::PendingCode::ProgramMain;
-  station->Core().Engine().EndOperation(1, true);
+  Feed(1, Frame(testing::Reply({0xE2})));  // the first block refused
   EXPECT_EQ(Gauge(1).position, 2048);
   EXPECT_EQ(Gauge(1).colour, GaugeColour::Red);
   EXPECT_EQ(station->Core().Channel(1).Busy, 0);
   EXPECT_EQ(station->Core().Channel(1).PendingCommand, link::PendingCode::Idle);
   // A late reply ends the idle channel again as passed: the failed operation's gauge stays red.
-  station->Core().Engine().EndOperation(1, false);
+  Feed(1, Frame(testing::Reply({0x06})));
   EXPECT_EQ(Gauge(1).colour, GaugeColour::Red);
 }
 
@@ -92,8 +100,7 @@ TEST_F(ReportingTest, CompletedChipsAreCountedPerChannel) {
 
 TEST_F(ReportingTest, ACompletionNoticeAfterAFailedVerifyLeavesTheWindowsGaugeRed) {
   // The station failed the verification; the unit then reports the chip as completed and good.
-  station->Core().Engine().Channel(0).AutoSequence = 0;
-  operations::StartVerify(station->Core().Engine(), 0);
+  Begin(operations::StartVerify, 0, operations::StartRule::Sequence::Stop);
   const std::vector<std::uint8_t> mismatch = {6, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   Feed(0, Frame(testing::Reply(mismatch)));
   ASSERT_EQ(Gauge(0).colour, GaugeColour::Red);
@@ -111,7 +118,7 @@ TEST_F(ReportingTest, ACompletionNoticeAfterAFailedVerifyLeavesTheWindowsGaugeRe
 }
 
 TEST_F(ReportingTest, UnbalancedNoticeChangesNothing) {
-  station->Window().SetGaugeProgress(0, 0);
+  ASSERT_EQ(Gauge(0).position, 0);
   const std::size_t before = Lines().size();
   Feed(0, Frame(Notice(0xF0, 0x06, 0, 0, 1)));
   EXPECT_TRUE(TextsSince(before).empty());
@@ -144,12 +151,15 @@ TEST_F(ReportingTest, EveryStage) {
       {0x75, 0, 0, "Do Ext. Flash Verification....", 50, 100, true},
       {0x80, 0, 0, "Do EEP Data Verification....", 50, 100, false},
       {0xA0, 0, 0, "Do Chip Option Byte Programming....", 50, 100, false},
-      {0x99, 0, 0, nullptr, 77, 300, false},
+      {0x99, 0, 0, nullptr, 300, 300, false},
   };
+  Writable().Chip().MainFlashParam = 300;
   for (const StageCase& c : cases) {
-    station->Window().SetGaugeColour(1, GaugeColour::Red);
-    station->Window().SetGaugeMaximum(1, 300);
-    station->Window().SetGaugeProgress(1, 77);
+    // A programming whose first block is refused leaves the gauge red and full: 300 of 300.
+    Begin(operations::StartProgramMain, 1);
+    Feed(1, Frame(testing::Reply({0xE2})));
+    ASSERT_EQ(Gauge(1).colour, GaugeColour::Red);
+    ASSERT_EQ(Gauge(1).maximum, 300);
     const std::size_t before = Lines().size();
     Feed(1, Frame(Notice(c.stage, 6, c.value, c.total)));
     const auto texts = TextsSince(before);

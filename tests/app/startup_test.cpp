@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "operations/operation_starters.h"
+#include "support/link_frames.h"
 #include "support/log_folder.h"
 #include "support/station_fixture.h"
 
@@ -12,7 +14,23 @@ using window::ControlId;
 using window::ToolbarButtons;
 namespace {
 
+using testing::Frame;
+using testing::Reply;
 using testing::StationFixture;
+
+/// Channel 0 on a station not yet started: its unit answers with its identity, then passes a download,
+/// `count` times over, each counted.
+void CompleteDownloads(Station& station, testing::FakeSerialPort& port, int count) {
+  port.Feed(Frame(testing::IdentifyReply("TamselGP8800")));
+  const int channels[] = {0};
+  for (int i = 0; i < count; ++i) {
+    station.Engine().Start(
+        channels, operations::StartDownload,
+        {.busy = operations::StartRule::Busy::Restart, .sequence = operations::StartRule::Sequence::Keep});
+    for (int reply = 0; reply < 1000 && station.Channel(0).Busy; ++reply) port.Feed(Frame(Reply({0x06})));
+  }
+  station.Engine().ConfirmPendingPasses();
+}
 
 class StartupTest : public StationFixture {};
 
@@ -79,8 +97,17 @@ TEST_F(StartupTest, WithADataFolderTheSettingsStayInTheProgramFolderAndTheResult
 TEST_F(StartupTest, ResetsStateAndArmsTheFirstScan) {
   Writable().Settings().AreaFlags = 0x8F;
   Writable().Images().MainFlashImage[0x1234] = 0;
-  station->Core().Engine().Channel(3).Busy = 1;
-  station->Core().Engine().Channel(3).Upgrading = 0;
+  // Channel 3 as a run leaves it: its unit upgraded (no longer Upgrading), and an erase still running.
+  link::FirmwareImage& firmware = station->Core().Firmware();
+  firmware.End = 4096;  // one block
+  firmware.Ready = true;
+  const int three[] = {3};
+  station->Core().Engine().StartUpgrades(three);
+  ports[3].Feed(Frame(Reply({0x06})));                           // the block
+  ports[3].Feed(Frame(testing::IdentifyReply("TamselGP8800")));  // the new firmware answers
+  station->Core().Engine().Start(three, operations::StartErase, {.busy = operations::StartRule::Busy::Skip});
+  ASSERT_EQ(station->Core().Channel(3).Busy, 1);
+  ASSERT_EQ(station->Core().Channel(3).Upgrading, 0);
   Start();
   EXPECT_EQ(random.seeded, 1);
   EXPECT_EQ(station->Core().Settings().AreaFlags, 0);
@@ -115,7 +142,8 @@ TEST_P(CommandLineTest, RecordsModeAndHidesTheOperationButtons) {
   for (auto& argument : arguments) {
     if (argument == "PROJECT") argument = project.string();
   }
-  for (int i = 0; i < 7; ++i) station->Core().Engine().CountDownloadOk();
+  CompleteDownloads(*station, ports[0], 7);
+  ASSERT_EQ(station->Core().Engine().DownloadOkCount(), 7);
   Start(arguments);
 
   const SharedState& state = station->Core().State();

@@ -63,7 +63,7 @@ class ProjectCliTest : public testing::StationFixture {
     Writable().State().ObjectFileName = "line 4.hex";
     station->Window().SetText(ControlId::SNEdit, "0x00C0FFEE");
     station->Window().SetValue(ControlId::SpinEditPwrOn, 250);
-    station->Core().Workspace().RefreshImageViews();
+    Writable().Workspace().RefreshImageViews();
     EXPECT_TRUE(station->CollectSettings());
     path = workDir.path() / "line 4.PQX";
     EXPECT_TRUE(station->Core().SaveProject(path.string()));
@@ -302,18 +302,19 @@ TEST_F(ProjectCliTest, MadeProjectIsTheWindowsSaveAfterTheSameLoads) {
        }) {
     std::string arguments = std::string("--chip ") + c.part + (c.crc ? "" : " --no-crc");
     if (c.offset) arguments += " --offset " + std::to_string(*c.offset);
-    Station window(StationPorts{clock, prompter, random, sleeper, catalog, serialPorts});
+    Station core(StationPorts{clock, prompter, random, sleeper, catalog, serialPorts});
+    window::StationWindow window(core);
     window.FormShow(Context());
     testing::SelectPart(window, c.part);
-    window.Workspace().ChooseVerifySum(c.crc ? image::VerifySumKind::Crc32 : image::VerifySumKind::Sum32);
+    core.ChooseVerifySum(c.crc ? image::VerifySumKind::Crc32 : image::VerifySumKind::Sum32);
     bool first = true;
     for (const Load& load : c.loads) {
       const char* option = load.area == Area::Data ? " --data " : load.area == Area::Ext ? " --ext " : " --more ";
       arguments += (first ? std::string(" ") : option) + ShellQuoted(load.file);
       if (load.area == Area::Main) {
-        window.Workspace().LoadMainFile(load.file, first ? LoadMode::First : LoadMode::More, c.offset);
+        core.LoadMainFile(load.file, first ? LoadMode::First : LoadMode::More, c.offset);
       } else {
-        window.Workspace().LoadAreaFile(load.area, load.file);
+        core.LoadAreaFile(load.area, load.file);
       }
       first = false;
     }
@@ -321,7 +322,7 @@ TEST_F(ProjectCliTest, MadeProjectIsTheWindowsSaveAfterTheSameLoads) {
     const auto saved = workDir.path() / "window.PQX";
     const auto made = workDir.path() / "made.PQX";
     ASSERT_TRUE(window.CollectSettings());
-    ASSERT_TRUE(window.SaveProject(saved.string()));
+    ASSERT_TRUE(core.SaveProject(saved.string()));
     const CliRun make = RunCli("project make " + arguments + " -o " + ShellQuoted(made));
     ASSERT_EQ(make.exitCode, 0) << make.err;
 

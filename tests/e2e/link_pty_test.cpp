@@ -95,10 +95,13 @@ TEST_F(LinkOnPtyTest, DroppedUnitIsAHangUpAndTheOthersGoOn) {
                            "\" went away: reading failed twice with no data in between (";
   EXPECT_NE(Lines().find(gone), std::string::npos) << Lines();
 
-  // The others still answer: a second identify request reaches each unit and its reply, a complete frame,
-  // reloads the channel's watchdog on the receive path (with the fixed load of a channel without a step).
+  // The others still answer: searched again (which loads the watchdog of the search, and reopens the
+  // port), each unit hears the identify request and its reply, a complete frame, loads the channel's
+  // watchdog again (with the fixed load of a channel without a step) and identifies it.
   for (int c : {0, 2}) {
-    station->Core().Engine().Channel(c).ReplyWatchdog = 0;
+    const std::string port = station->Core().Channel(c).PortName;
+    station->Core().Engine().PrepareSearch(c, port);
+    ASSERT_EQ(station->Core().Channel(c).ReplyWatchdog, link::kWatchdogOnScan);
     station->Core().Engine().SendIdentifyRequest(c);
   }
   ASSERT_TRUE(WaitFor([&] {

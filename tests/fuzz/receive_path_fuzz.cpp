@@ -1,15 +1,15 @@
 // The receive path of a started station on test doubles: bytes from a unit's port, in chunks of any size,
 // through the frame extraction into discovery (a channel not yet identified) or the operations engine (an
-// identified one, awaiting the reply of any pending code).
+// identified one, awaiting the reply of any pending code, as the engine's entry points lead it there).
 //
 // The input is read from both ends (FuzzedDataProvider): its last byte picks the channel and the pending
 // code, the bytes before it, taken from the end, give the chunk lengths, and the stream itself is the
 // front of the input, so a seed that is a plain recording of frames keeps its frames together.
 //
 // Choice bit 0 picks the channel that is not identified, bits 1 to 6 the pending code of the identified
-// one; bit 7 frames the stream first: it is then a run of messages, each behind a length byte, which get
-// their check word and are framed as a unit frames them, so that replies reach the handlers with a sound
-// check word however they were mutated.
+// one, which its command starts and its unit's acknowledgements lead to; bit 7 frames the stream first: it is then a
+// run of messages, each behind a length byte, which get their check word and are framed as a unit frames them, so that
+// replies reach the handlers with a sound check word however they were mutated.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -22,6 +22,7 @@
 #include "fuzz_support.h"
 #include "link/frame_codec.h"
 #include "link/programmer_channel.h"
+#include "operations/operation_starters.h"
 #include "station_doubles.h"
 #include "support/link_frames.h"
 #include "support/temp_dir.h"
@@ -32,6 +33,7 @@ using tamselgp::fuzz::Require;
 using tamselgp::fuzz::StationDoubles;
 namespace app = tamselgp::app;
 namespace link = tamselgp::link;
+namespace ops = tamselgp::operations;
 namespace testing = tamselgp::testing;
 
 constexpr int kIdentifiedChannel = 0;
@@ -39,17 +41,42 @@ constexpr int kUnidentifiedChannel = 1;
 constexpr std::size_t kLongestChunk = 2 * link::kFrameSpan;  // a chunk may hold more than the buffer takes
 constexpr std::size_t kFramedChunks = 4;  // chunk lengths of a framed stream; the rest comes in one chunk
 
-/// Every code a channel can await a reply for, Idle included.
-constexpr std::array kPendingCodes = {
-    link::PendingCode::DownloadConfig,  link::PendingCode::MainBlock,    link::PendingCode::ExtBlock,
-    link::PendingCode::DataFlashBlock,  link::PendingCode::BlankCheck,   link::PendingCode::Erase,
-    link::PendingCode::ProgramMain,     link::PendingCode::Verify,       link::PendingCode::ExtVerify,
-    link::PendingCode::DataVerify,      link::PendingCode::ReadMain,     link::PendingCode::ProgramExt,
-    link::PendingCode::ReadExt,         link::PendingCode::ReadChecksum, link::PendingCode::ProgramDataFlash,
-    link::PendingCode::ReadDataFlash,   link::PendingCode::OptionWrite,  link::PendingCode::OptionRead,
-    link::PendingCode::FirmwareUpgrade, link::PendingCode::Idle};
+/// How the identified channel comes to await the reply of a pending code: the command whose starter begins
+/// its operation (none: the operator's firmware upgrade), then its unit's acknowledgements until the channel
+/// awaits that code (a download's blocks follow its configuration). Nothing runs for Idle.
+struct Course {
+  link::PendingCode awaits;
+  ops::ChannelStarter starter;
+};
 
-/// A station started with two units on fake ports: the first has answered the search, the second not yet.
+/// Every code a channel can await a reply for, Idle included.
+constexpr std::array kCourses = {
+    Course{link::PendingCode::DownloadConfig, ops::StartDownload},
+    Course{link::PendingCode::MainBlock, ops::StartDownload},
+    Course{link::PendingCode::ExtBlock, ops::StartDownload},
+    Course{link::PendingCode::DataFlashBlock, ops::StartDownload},
+    Course{link::PendingCode::BlankCheck, ops::StartBlankCheck},
+    Course{link::PendingCode::Erase, ops::StartErase},
+    Course{link::PendingCode::ProgramMain, ops::StartProgramMain},
+    Course{link::PendingCode::Verify, ops::StartVerify},
+    Course{link::PendingCode::ExtVerify, ops::StartExtVerify},
+    Course{link::PendingCode::DataVerify, ops::StartDataVerify},
+    Course{link::PendingCode::ReadMain, ops::StartReadMain},
+    Course{link::PendingCode::ProgramExt, ops::StartProgramExt},
+    Course{link::PendingCode::ReadExt, ops::StartReadExt},
+    Course{link::PendingCode::ReadChecksum, ops::StartReadChecksum},
+    Course{link::PendingCode::ProgramDataFlash, ops::StartProgramDataFlash},
+    Course{link::PendingCode::ReadDataFlash, ops::StartReadDataFlash},
+    Course{link::PendingCode::OptionWrite, ops::StartOptionWrite},
+    Course{link::PendingCode::OptionRead, ops::StartOptionRead},
+    Course{link::PendingCode::FirmwareUpgrade, nullptr},
+    Course{link::PendingCode::Idle, nullptr},
+};
+/// More acknowledgements than any course needs (the chip the station starts with has no blocks to speak of).
+constexpr int kAcknowledgementBound = 64;
+
+/// A station started with two units on fake ports: the first has answered the search, the second not yet. The
+/// downloads send every area, and a firmware is at hand.
 class StartedStation {
  public:
   StartedStation() {
@@ -58,29 +85,57 @@ class StartedStation {
     workDir_.Write("Kelvane.FWR", "");
     station_ = std::make_unique<app::Station>(doubles_.Ports(serialPorts_));
     station_->FormShow({appDir_.path().string(), {}, workDir_.path()});
+    station_->Settings.ProgramExtFlash = true;
+    station_->Settings.ProgramDataFlash = true;
+    link::FirmwareImage& firmware = station_->Firmware();
+    firmware.End = 4096;  // one block
+    firmware.Ready = true;
     station_->Timer2Timer();
-    ports_[kIdentifiedChannel].Feed(testing::Frame(testing::IdentifyReply("TamselGP8800")));
-    Require(station_->Channel(kIdentifiedChannel).Identified == 1, "the first unit is identified");
+    Identify();
   }
 
   app::Station& Core() { return *station_; }
   testing::FakeSerialPort& Port(int channel) { return ports_[channel]; }
 
-  /// Puts both channels back as start-up left them, and forgets what earlier inputs wrote: a new station
-  /// for every input would cost more than the input itself.
+  /// Puts both channels back as a search leaves them, and forgets what earlier inputs wrote: a new station
+  /// for every input would cost more than the input itself. What an input left running ends as a rescan
+  /// ends it.
   void Reset() {
     for (int channel : {kIdentifiedChannel, kUnidentifiedChannel}) {
-      link::ProgrammerChannel& ch = station_->Engine().Channel(channel);
-      link::ResetChannel(ch);
-      ch.PendingCommand = link::PendingCode::Idle;
-      ports_[channel].open = true;
-      ports_[channel].writes.clear();
+      const std::string port = station_->Channel(channel).PortName;
+      station_->Engine().ResetChannel(channel, "the channels were reset by a rescan");
+      station_->Engine().PrepareSearch(channel, port);
     }
-    station_->Engine().Channel(kIdentifiedChannel).Identified = 1;
+    Identify();
+    for (testing::FakeSerialPort& port : ports_) port.writes.clear();
     doubles_.Forget(*station_);
   }
 
+  /// Leads the identified channel to await the course's reply, through the engine's entry points and the
+  /// acknowledgements of its unit.
+  void Begin(const Course& course) {
+    if (course.awaits == link::PendingCode::Idle) return;
+    const int channels[] = {kIdentifiedChannel};
+    if (course.starter == nullptr) {
+      station_->Engine().StartUpgrades(channels);
+    } else {
+      station_->Engine().Start(channels, course.starter, {.busy = ops::StartRule::Busy::Restart});
+    }
+    const link::ProgrammerChannel& ch = station_->Channel(kIdentifiedChannel);
+    const testing::Bytes acknowledgement = testing::Frame(testing::Reply({link::kStatusAck}));
+    for (int step = 0; step < kAcknowledgementBound && ch.Busy && ch.PendingCommand != course.awaits; ++step) {
+      ports_[kIdentifiedChannel].Feed(acknowledgement);
+    }
+    Require(ch.Busy == 1 && ch.PendingCommand == course.awaits, "the course leads the channel to its step");
+  }
+
  private:
+  /// The first unit answers the search with its identity.
+  void Identify() {
+    ports_[kIdentifiedChannel].Feed(testing::Frame(testing::IdentifyReply("TamselGP8800")));
+    Require(station_->Channel(kIdentifiedChannel).Identified == 1, "the first unit is identified");
+  }
+
   StationDoubles doubles_;
   std::array<testing::FakeSerialPort, link::kChannelCount> ports_;
   std::array<tamselgp::platform::SerialPort*, link::kChannelCount> serialPorts_{};
@@ -112,11 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static StartedStation started;
   started.Reset();
   const int channel = choice & 1 ? kUnidentifiedChannel : kIdentifiedChannel;
-  link::ProgrammerChannel& ch = started.Core().Engine().Channel(channel);
-  if (channel == kIdentifiedChannel) {  // as a starter leaves it: busy, awaiting the reply of its request
-    ch.Busy = 1;
-    ch.PendingCommand = kPendingCodes[((choice >> 1) & 0x3F) % kPendingCodes.size()];
-  }
+  const link::ProgrammerChannel& ch = started.Core().Channel(channel);
+  if (channel == kIdentifiedChannel) started.Begin(kCourses[((choice >> 1) & 0x3F) % kCourses.size()]);
   auto feed = [&](std::span<const std::uint8_t> chunk) {
     started.Port(channel).Feed(chunk);
     // After every chunk at most one unfinished frame, shorter than any frame can be, is held.

@@ -15,6 +15,7 @@
 #include "window/station_window.h"
 #include "support/station_test_access.h"
 #include "link/firmware_packer.h"
+#include "operations/operation_starters.h"
 #include "operations/step_budget.h"
 #include "platform/mt_random.h"
 #include "sim/simulated_port.h"
@@ -353,12 +354,17 @@ TEST_F(StationWithUnitsTest, WithoutAWindowAProjectsOnLineSerialNumbersReachTheC
 }
 
 TEST_F(StationWithUnitsTest, ABusyChannelIsSkippedAndDownloadStartsEvenThere) {
-  Start(std::vector<UnitBehaviour>(2));
+  std::vector<UnitBehaviour> units(2);
+  units[1].lostReplyOp = UnitOp::Erase;  // unit 2 erases but never answers: its erase keeps running
+  Start(units);
   Tick();
   SelectPart("R7F701401xxxx");
   LoadPattern(4 * 1024);
+  const int two[] = {1};
+  core->Engine().Start(two, operations::StartErase, {.busy = operations::StartRule::Busy::Skip});
+  rack->DeliverAll();
+  ASSERT_EQ(core->Channel(1).Busy, 1);
   const int linesOf2 = LinesContaining("编程器 2 :");
-  core->Engine().Channel(1).Busy = 1;  // as if an operation were still running there
   station->Activate(window::ControlId::SpdBtnProg);
   rack->DeliverAll();
   const std::vector<std::uint8_t> image = MainArea();

@@ -24,10 +24,7 @@ class ChipOperationsTest : public testing::EngineFixture {
  protected:
   void SetUp() override { UseChip(16); }  // four program blocks
 
-  void StartAuto(int channel) {
-    Ch(channel).AutoSequence = 1;
-    StartAutoProgram(engine, channel);
-  }
+  void StartAuto(int channel) { BeginAuto(channel); }
   /// Acknowledges the four main flash blocks, checking each program request's block.
   void ProgramFourBlocks(int channel) {
     for (int i = 0; i < 4; ++i) {
@@ -73,7 +70,7 @@ TEST_F(ChipOperationsTest, AutoOnNonBlankChipErasesFirst) {
 TEST_F(ChipOperationsTest, SingleStepsEndAsTheReplySays) {
   struct Case {
     const char* name;
-    void (*start)(OperationsEngine&, int);
+    ChannelStarter start;
     Bytes reply;
     std::vector<std::string> lines;
     bool failed;
@@ -126,7 +123,7 @@ TEST_F(ChipOperationsTest, SingleStepsEndAsTheReplySays) {
   sums.ExtVerifySum = 0x77;
   for (const Case& c : cases) {
     const std::size_t before = reporter.lines.size();
-    c.start(engine, 3);
+    Begin(c.start, 3);
     Feed(3, c.reply);
     Quiet();
     EXPECT_EQ(LinesSince(before, 3), c.lines) << c.name;
@@ -142,7 +139,7 @@ TEST_F(ChipOperationsTest, VerifyMismatchNamesEachSelectedArea) {
   sums.MainVerifySum = 0x11112222;
   sums.ExtVerifySum = 0x33334444;
   sums.DataVerifySum = 0x55556666;
-  StartVerify(engine, 0);
+  Begin(StartVerify, 0);
   Feed(0, VerifyReply(0x05, 0x0000ABCD, 0x33334444, 0xFEDCBA98));
   EXPECT_EQ(Lines(0), (std::vector<std::string>{
                           "编程完成，执行校验......", "Main Flash CheckSum Error,Chip=0x0000ABCD,Buffer=0x11112222!",
@@ -155,7 +152,7 @@ TEST_F(ChipOperationsTest, VerifyMismatchNamesEachSelectedArea) {
 TEST_F(ChipOperationsTest, ProgramGoesMainThenDataFlashWithoutAuto) {
   UseChip(8, 0, 8);  // two blocks in each area
   settings.ProgramDataFlash = true;
-  StartProgramMain(engine, 0);
+  Begin(StartProgramMain, 0);
   for (int i = 0; i < 4; ++i) Ack(0);
   std::vector<int> codes;
   for (const auto& r : Sent(0)) codes.push_back(r.Code());

@@ -14,7 +14,7 @@ class DownloadTest : public testing::EngineFixture {};
 TEST_F(DownloadTest, MainFlashOf512KiBGoesIn128BlocksThenRestarts) {
   UseChip(512);
   random.values = {0x1234};
-  StartDownload(engine, 0);
+  Begin(StartDownload, 0);
   ASSERT_EQ(Sent(0).size(), 1u);
   EXPECT_EQ(LastSent(0).Code(), link::kCmdDownloadConfig);
   EXPECT_EQ(LastSent(0).Argument(), 0x1234);  // the key travels in clear
@@ -55,7 +55,7 @@ TEST_F(DownloadTest, MainThenExtThenDataFlashAndOneSuccess) {
   UseChip(8, 32, 8);  // two blocks in each area
   settings.ProgramExtFlash = true;
   settings.ProgramDataFlash = true;
-  StartDownload(engine, 0);
+  Begin(StartDownload, 0);
   for (int i = 0; i < 7; ++i) Ack(0);
   Quiet();
   std::vector<std::pair<int, int>> requests;
@@ -72,7 +72,7 @@ TEST_F(DownloadTest, MainThenExtThenDataFlashAndOneSuccess) {
 
 TEST_F(DownloadTest, FailedBlockEndsTheChannelWithoutSuccess) {
   UseChip(16);
-  StartDownload(engine, 0);
+  Begin(StartDownload, 0);
   Ack(0);
   Ack(0);
   Ack(0, 0xE2);
@@ -86,7 +86,7 @@ TEST_F(DownloadTest, FailedBlockEndsTheChannelWithoutSuccess) {
 TEST_F(DownloadTest, ThreeChannelsAtTheirOwnPaceOneFailing) {
   UseChip(16);  // four blocks
   random.values = {11, 22, 33, 44, 55, 66, 77};
-  for (int c = 0; c < 3; ++c) StartDownload(engine, c);
+  for (int c = 0; c < 3; ++c) Begin(StartDownload, c);
   // Each channel's configuration carries a key drawn for it.
   EXPECT_NE(LastSent(0).Argument(), LastSent(1).Argument());
   EXPECT_NE(LastSent(1).Argument(), LastSent(2).Argument());
@@ -112,7 +112,7 @@ TEST_F(DownloadTest, ThreeChannelsAtTheirOwnPaceOneFailing) {
 
 TEST_F(DownloadTest, ProgressNoticeDuringATransferDoesNotAdvanceIt) {
   UseChip(16);
-  StartDownload(engine, 0);
+  Begin(StartDownload, 0);
   Ack(0);
   Feed(0, testing::Notice(0x40, 0, 0, 16));
   EXPECT_EQ(Sent(0).size(), 2u);
@@ -125,7 +125,7 @@ TEST_F(DownloadTest, ProgressNoticeDuringATransferDoesNotAdvanceIt) {
 TEST_F(DownloadTest, BlockOutsideTheImageIsNotSentAndFails) {
   UseChip(16);
   chip.MainImageBase = image::kMainImageSize - 8 * 1024;  // the image holds two of the four blocks
-  StartDownload(engine, 0);
+  Begin(StartDownload, 0);
   Ack(0);
   Ack(0);
   Ack(0);

@@ -1,8 +1,8 @@
 #pragma once
 
-// An operations engine on its own: ten channels on fake ports, a chip described by hand, and a reporter that
-// records what the engine says. Replies go in through the channel's receive path, requests come out of the
-// fake ports decoded.
+// An operations engine on its own: ten channels on fake ports, each unit found by a search, a chip described
+// by hand, and a reporter that records what the engine says. Operations start as commands start them,
+// replies come in through the fake ports, requests come out of them decoded.
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,9 @@
 #include "chip/chip_descriptor.h"
 #include "image/image_sums.h"
 #include "image/memory_images.h"
-#include "link/receive_buffer.h"
 #include "link/request_sources.h"
 #include "model/program_settings.h"
-#include "operations/operation_handlers.h"
+#include "operations/operation_starters.h"
 #include "support/fake_platform.h"
 #include "support/link_frames.h"
 
@@ -40,6 +39,7 @@ class RecordingReporter final : public operations::ChannelReporter, public opera
   std::vector<link::TransferArea> areasRead;
   std::vector<std::pair<int, operations::OperationKind>> began;
   std::vector<std::pair<int, operations::OperationOutcome>> ended;
+  std::vector<int> upgradesStarted;
 
   void AppendInfo(std::string_view line) override { lines.emplace_back(line); }
   void AppendPlain(std::string_view line) override { lines.emplace_back(line); }
@@ -51,6 +51,7 @@ class RecordingReporter final : public operations::ChannelReporter, public opera
   void OperationEnded(int channel, const operations::OperationOutcome& outcome) override {
     ended.emplace_back(channel, outcome);
   }
+  void UpgradeStarted(int channel) override { upgradesStarted.push_back(channel); }
 };
 
 /// One request as the unit receives it.
@@ -66,12 +67,38 @@ class EngineFixture : public ::testing::Test {
     engine.Subscribe(reporter);
     for (int i = 0; i < link::kChannelCount; ++i) {
       engine.AttachPort(i, &ports[i]);
-      Ch(i).Identified = 1;
-      ports[i].open = true;
+      Identify(i);
     }
+    // The tests hear what the operations say, not the search.
+    reporter.lines.clear();
+    reporter.gauges.clear();
   }
 
-  operations::ChannelRecord& Ch(int channel) { return engine.Channel(channel); }
+  const operations::ChannelRecord& Ch(int channel) const { return engine.Channel(channel); }
+
+  /// The channel's unit is searched for on its port and answers with its identity.
+  void Identify(int channel) {
+    engine.PrepareSearch(channel, "COM" + std::to_string(channel + 3));
+    ports[channel].Feed(Frame(IdentifyReply("TamselGP8800")));
+  }
+
+  /// Starts the command's operation on the channel as a download does, busy or not, leaving its automatic
+  /// sequence flag as `sequence` says and its receive buffer as it is.
+  void Begin(operations::ChannelStarter starter, int channel,
+             operations::StartRule::Sequence sequence = operations::StartRule::Sequence::Keep) {
+    const int channels[] = {channel};
+    engine.Start(channels, starter,
+                 {.busy = operations::StartRule::Busy::Restart, .sequence = sequence, .clearReceive = false});
+  }
+  /// The automatic sequence on the channel.
+  void BeginAuto(int channel) { Begin(operations::StartAutoProgram, channel, operations::StartRule::Sequence::Run); }
+  /// The operator's firmware upgrade of the channel; true when it started.
+  bool Upgrade(int channel) {
+    const std::size_t before = reporter.upgradesStarted.size();
+    const int channels[] = {channel};
+    engine.StartUpgrades(channels);
+    return reporter.upgradesStarted.size() > before && reporter.upgradesStarted.back() == channel;
+  }
 
   /// Main flash of `mainKB` KiB, extended flash of `extUnits` × 256 bytes, data flash of `dataKB` KiB.
   void UseChip(std::uint16_t mainKB, std::uint16_t extUnits = 0, std::uint16_t dataKB = 0) {
@@ -85,11 +112,7 @@ class EngineFixture : public ::testing::Test {
   }
 
   /// Feeds the framed message to the channel through its receive path, in one chunk.
-  void Feed(int channel, const Bytes& message) {
-    const Bytes frame = Frame(message);
-    link::ReceiveChunk(Ch(channel), frame,
-                       [&](std::size_t frameLength) { engine.DispatchReply(channel, frameLength); });
-  }
+  void Feed(int channel, const Bytes& message) { ports[channel].Feed(Frame(message)); }
   /// Feeds the framed messages to the channel in one receive event, as a unit that sends them back to back.
   void FeedTogether(int channel, std::initializer_list<Bytes> messages) {
     Bytes chunk;
@@ -97,8 +120,7 @@ class EngineFixture : public ::testing::Test {
       const Bytes frame = Frame(message);
       chunk.insert(chunk.end(), frame.begin(), frame.end());
     }
-    link::ReceiveChunk(Ch(channel), chunk,
-                       [&](std::size_t frameLength) { engine.DispatchReply(channel, frameLength); });
+    ports[channel].Feed(chunk);
   }
   /// A reply of status `status` without data.
   void Ack(int channel, std::uint8_t status = 0) { Feed(channel, Reply({status})); }

@@ -66,9 +66,8 @@ TEST_F(FirmwareOperationsTest, BlockTotalFollowsTheFirmwareEndAndTheLastReplyFin
     SCOPED_TRACE(c.end);
     ports[0].writes.clear();
     firmware->End = c.end;
-    Ch(0).Upgrading = 1;
     const std::size_t from = reporter.lines.size();
-    ASSERT_TRUE(StartFirmwareUpgrade(engine, 0));
+    ASSERT_TRUE(Upgrade(0));
     EXPECT_EQ(Ch(0).BlockTotal, c.blocks);
     EXPECT_EQ(Ch(0).PendingCommand, link::PendingCode::FirmwareUpgrade);
     EXPECT_EQ(Ch(0).Busy, 1);
@@ -120,7 +119,7 @@ TEST_F(FirmwareOperationsTest, ARefusedBlockFailsTheUpgradeOnThatUnit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     reporter.ended.clear();
-    ASSERT_TRUE(StartFirmwareUpgrade(engine, channel));
+    ASSERT_TRUE(Upgrade(channel));
     Ack(channel, 6);
     Feed(channel, c.reply);
     ASSERT_EQ(reporter.ended.size(), 1u);
@@ -178,7 +177,7 @@ TEST_F(FirmwareOperationsTest, TheFinishingRequestIsJudgedByWhatTheUnitAnswers) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     reporter.ended.clear();
-    ASSERT_TRUE(StartFirmwareUpgrade(engine, channel));
+    ASSERT_TRUE(Upgrade(channel));
     Ack(channel, 6);
     ASSERT_EQ(LastSent(channel).Code(), 0xBD);
     EXPECT_TRUE(reporter.ended.empty()) << "the upgrade is not over while a refusal may still come";
@@ -197,8 +196,7 @@ TEST_F(FirmwareOperationsTest, AnUpgradeIsAnOperationOfItsOwnAndEndsWhatItCutsSh
   // An automatic sequence stalled at its third program block, and a channel whose sequence has passed.
   UseChip(32);
   for (int c : {0, 1}) {
-    Ch(c).AutoSequence = 1;
-    StartAutoProgram(engine, c);
+    BeginAuto(c);
     Feed(c, testing::Reply({6, 0}));
     Ack(c, 6);
     Ack(c, 6);
@@ -211,7 +209,7 @@ TEST_F(FirmwareOperationsTest, AnUpgradeIsAnOperationOfItsOwnAndEndsWhatItCutsSh
   reporter.began.clear();
   reporter.ended.clear();
   firmware->End = 4096;
-  for (int c : {0, 1}) ASSERT_TRUE(StartFirmwareUpgrade(engine, c));
+  for (int c : {0, 1}) ASSERT_TRUE(Upgrade(c));
   ASSERT_EQ(reporter.ended.size(), 1u) << "only the stalled sequence ends, and it is not counted good";
   EXPECT_EQ(reporter.ended[0].first, 0);
   EXPECT_EQ(reporter.ended[0].second.kind, OperationKind::Auto);
@@ -233,8 +231,8 @@ TEST_F(FirmwareOperationsTest, AnUpgradeIsAnOperationOfItsOwnAndEndsWhatItCutsSh
 
 TEST_F(FirmwareOperationsTest, TwoChannelsUpgradeTogetherEachWithItsOwnMasksAndBlocks) {
   firmware->End = 5120;
-  ASSERT_TRUE(StartFirmwareUpgrade(engine, 0));
-  ASSERT_TRUE(StartFirmwareUpgrade(engine, 3));
+  ASSERT_TRUE(Upgrade(0));
+  ASSERT_TRUE(Upgrade(3));
   Ack(3);  // channel 3 moves on to block 1, channel 0 still waits for block 0's reply
   const std::vector<testing::Request> left = Sent(0);
   const std::vector<testing::Request> right = Sent(3);
@@ -255,8 +253,9 @@ TEST_F(FirmwareOperationsTest, TwoChannelsUpgradeTogetherEachWithItsOwnMasksAndB
 
 TEST_F(FirmwareOperationsTest, NothingStartsWithoutAReadyFirmware) {
   firmware->Ready = false;
-  Ch(0).Identified = 0;
-  EXPECT_FALSE(StartFirmwareUpgrade(engine, 0));
+  engine.ResetChannel(0, "the channels were reset by a rescan");  // its unit not identified
+  ASSERT_EQ(Ch(0).Identified, 0);
+  EXPECT_FALSE(Upgrade(0));
   EXPECT_TRUE(ports[0].writes.empty());
   EXPECT_TRUE(reporter.lines.empty());
   EXPECT_EQ(Ch(0).Identified, 0);
@@ -264,7 +263,7 @@ TEST_F(FirmwareOperationsTest, NothingStartsWithoutAReadyFirmware) {
 }
 
 TEST_F(FirmwareOperationsTest, ASilentUnitTimesOutAndStaysUpgrading) {
-  ASSERT_TRUE(StartFirmwareUpgrade(engine, 0));
+  ASSERT_TRUE(Upgrade(0));
   for (int tick = 0; tick < link::kWatchdogOnStart; ++tick) engine.SupervisionTick();
   EXPECT_EQ(Lines(0).back(), "命令执行操作超时！");
   EXPECT_EQ(Ch(0).Busy, 0);

@@ -497,8 +497,9 @@ class UnitBench {
     engine_.Subscribe(reporter);
     for (int i = 0; i < link::kChannelCount; ++i) {
       engine_.AttachPort(i, &ports_[i]);
-      engine_.Channel(i).Identified = 1;
-      ports_[i].open = true;
+      // Each unit has answered the search.
+      engine_.PrepareSearch(i, "COM" + std::to_string(i + 3));
+      ports_[i].Feed(testing::Frame(testing::IdentifyReply("TamselGP8800")));
     }
     chip_.MainFlashKB = chip_.MainFlashParam = 16;  // four requests of 4 KiB
     chip_.OptionWordCount = 8;

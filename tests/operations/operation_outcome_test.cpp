@@ -47,7 +47,7 @@ TEST_F(OperationOutcomeTest, EachOperationEndsOnceWithItsKindResultAndFailureTex
   const OutcomeCase cases[] = {
       {"download passes",
        [this](int c) {
-         StartDownload(engine, c);
+         Begin(StartDownload, c);
          AckBlocks(c, 1 + 4);
          Quiet();
          Ack(c);  // the restart's reply meets the idle channel
@@ -55,50 +55,49 @@ TEST_F(OperationOutcomeTest, EachOperationEndsOnceWithItsKindResultAndFailureTex
        OperationKind::Download, OperationResult::Passed, ""},
       {"download refused",
        [this](int c) {
-         StartDownload(engine, c);
+         Begin(StartDownload, c);
          Ack(c, 0x45);
        },
        OperationKind::Download, OperationResult::Failed, "命令执行错误!"},
       {"blank check finds data",
        [this](int c) {
-         StartBlankCheck(engine, c);
+         Begin(StartBlankCheck, c);
          Feed(c, Reply({0x15}));
        },
        OperationKind::BlankCheck, OperationResult::Failed, "Chip is not blank!"},
       {"erase passes",
        [this](int c) {
-         StartErase(engine, c);
+         Begin(StartErase, c);
          Ack(c, 0x06);
        },
        OperationKind::Erase, OperationResult::Passed, ""},
       {"verify mismatch names the area, not the closing line",
        [this](int c) {
-         StartVerify(engine, c);
+         Begin(StartVerify, c);
          Feed(c, VerifyReply(0x01, 0xABCD));
        },
        OperationKind::Verify, OperationResult::Failed, "Main Flash CheckSum Error,Chip=0x0000ABCD,Buffer=0x00001111!"},
       {"a garbled reply fails with its status text",
        [this](int c) {
-         StartErase(engine, c);
+         Begin(StartErase, c);
          Feed(c, Garbled());
        },
        OperationKind::Erase, OperationResult::Failed, "操作失败！错误代码: 035"},
       {"a frame too short to be a reply fails with its status text",
        [this](int c) {
-         StartBlankCheck(engine, c);
+         Begin(StartBlankCheck, c);
          Feed(c, Bytes{0x01, 0x02, 0x03});
        },
        OperationKind::BlankCheck, OperationResult::Failed, "数据包错误！"},
       {"a silent unit times out",
        [this](int c) {
-         StartProgramMain(engine, c);
+         Begin(StartProgramMain, c);
          Ticks(link::kWatchdogOnStart);
        },
        OperationKind::Program, OperationResult::TimedOut, "命令执行操作超时！"},
       {"auto passes at the verification and is released quietly",
        [this](int c) {
-         Ch(c).AutoSequence = 1;
-         StartAutoProgram(engine, c);
+         BeginAuto(c);
          Feed(c, Reply({6, 0x01}));  // not blank: erased first
          Ack(c);
          AckBlocks(c, 4);
@@ -108,16 +107,14 @@ TEST_F(OperationOutcomeTest, EachOperationEndsOnceWithItsKindResultAndFailureTex
        OperationKind::Auto, OperationResult::Passed, ""},
       {"auto fails at the erase, not at the chip that was not blank",
        [this](int c) {
-         Ch(c).AutoSequence = 1;
-         StartAutoProgram(engine, c);
+         BeginAuto(c);
          Feed(c, Reply({6, 0x01}));
          Ack(c, 0xE1);
        },
        OperationKind::Auto, OperationResult::Failed, "Erase Error!"},
       {"auto verify mismatch",
        [this](int c) {
-         Ch(c).AutoSequence = 1;
-         StartAutoProgram(engine, c);
+         BeginAuto(c);
          Feed(c, Reply({6, 0}));
          AckBlocks(c, 4);
          Feed(c, VerifyReply(0x01, 0x2222));
@@ -125,15 +122,15 @@ TEST_F(OperationOutcomeTest, EachOperationEndsOnceWithItsKindResultAndFailureTex
        OperationKind::Auto, OperationResult::Failed, "Main Flash CheckSum Error,Chip=0x00002222,Buffer=0x00001111!"},
       {"read passes",
        [this](int c) {
-         StartReadMain(engine, c);
+         Begin(StartReadMain, c);
          for (int block = 0; block < 4; ++block) Feed(c, Reply(Bytes(link::kDataBlockLength, 0x5C)));
        },
        OperationKind::Read, OperationResult::Passed, ""},
-      {"a hang-up abandons the operation",
+      {"a reset abandons the operation, once",
        [this](int c) {
-         StartOptionWrite(engine, c);
-         engine.AbandonOperation(c, "the unit's port went away");
-         engine.AbandonOperation(c, "again");
+         Begin(StartOptionWrite, c);
+         engine.ResetChannel(c, "the unit's port went away");
+         engine.ResetChannel(c, "again");
        },
        OperationKind::OptionWrite, OperationResult::Failed, "the unit's port went away"},
   };
@@ -167,7 +164,7 @@ TEST_F(OperationOutcomeTest, AFailedOperationStaysRedWhenTheLateReplyComes) {
   int channel = 0;
   for (const auto& [name, fail] : failures) {
     SCOPED_TRACE(name);
-    StartErase(engine, channel);
+    Begin(StartErase, channel);
     fail(channel);
     ASSERT_EQ(reporter.gauges[channel].colour, GaugeColour::Red);
     Ack(channel, 0x06);  // the unit's own reply: it erased the chip
@@ -176,7 +173,7 @@ TEST_F(OperationOutcomeTest, AFailedOperationStaysRedWhenTheLateReplyComes) {
     ++channel;
   }
   // A late reply on a passed channel, once its pass is told, leaves it as it was.
-  StartErase(engine, channel);
+  Begin(StartErase, channel);
   Ack(channel, 0x06);
   Quiet();
   Ack(channel, 0x06);
@@ -185,29 +182,28 @@ TEST_F(OperationOutcomeTest, AFailedOperationStaysRedWhenTheLateReplyComes) {
 }
 
 TEST_F(OperationOutcomeTest, ALostLineShowsTheFailureOnlyWhileTheOutcomeIsOpen) {
-  StartProgramMain(engine, 0);
+  Begin(StartProgramMain, 0);
   const std::size_t before = reporter.lines.size();
-  engine.AbandonOperation(0, "the unit's port went away (hang-up)", OperationsEngine::Abandon::Shown);
+  engine.OnHangUp(0);
   EXPECT_EQ(LinesSince(before, 0), std::vector<std::string>{"Operation failed: the unit's port went away (hang-up)!"});
   EXPECT_EQ(reporter.gauges[0].colour, GaugeColour::Red);
   EXPECT_EQ(reporter.gauges[0].position, reporter.gauges[0].maximum);
 
   // After a passed Auto the channel stays busy, but its chip passed: a lost line then shows nothing.
-  Ch(1).AutoSequence = 1;
-  StartAutoProgram(engine, 1);
+  BeginAuto(1);
   Feed(1, Reply({6, 0}));
   AckBlocks(1, 4);
   Feed(1, VerifyReply(0, sums.MainVerifySum));
   ASSERT_EQ(Ch(1).Busy, 1);
   const std::size_t passed = reporter.lines.size();
-  engine.AbandonOperation(1, "the unit's port went away (hang-up)", OperationsEngine::Abandon::Shown);
+  engine.OnHangUp(1);
   EXPECT_TRUE(LinesSince(passed, 1).empty());
   EXPECT_EQ(reporter.gauges[1].colour, GaugeColour::Blue);
 
   // A rescan is the operator's own doing: quiet.
-  StartErase(engine, 2);
+  Begin(StartErase, 2);
   const std::size_t rescan = reporter.lines.size();
-  engine.AbandonOperation(2, "the channels were reset by a rescan");
+  engine.ResetChannel(2, "the channels were reset by a rescan");
   EXPECT_TRUE(LinesSince(rescan, 2).empty());
   EXPECT_EQ(reporter.ended.back().second.failure, "the channels were reset by a rescan");
 }
@@ -216,10 +212,10 @@ TEST_F(OperationOutcomeTest, ADownloadRestartingABusyChannelEndsWhatRanAndBegins
   const std::pair<const char*, std::function<void(int)>> running[] = {
       {"a download",
        [this](int c) {
-         StartDownload(engine, c);
+         Begin(StartDownload, c);
          Ack(c);  // now in the main flash blocks
        }},
-      {"an erase", [this](int c) { StartErase(engine, c); }},
+      {"an erase", [this](int c) { Begin(StartErase, c); }},
   };
   int channel = 0;
   for (const auto& [name, start] : running) {
@@ -228,7 +224,7 @@ TEST_F(OperationOutcomeTest, ADownloadRestartingABusyChannelEndsWhatRanAndBegins
     reporter.ended.clear();
     start(channel);
     const OperationKind interrupted = reporter.began.at(0).second;
-    StartDownload(engine, channel);
+    Begin(StartDownload, channel);
     AckBlocks(channel, 1 + 4);
     Quiet();
     ASSERT_EQ(reporter.began.size(), 2u);

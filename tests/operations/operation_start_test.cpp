@@ -11,7 +11,7 @@ namespace {
 
 std::vector<int> started;
 
-void RecordStart(OperationsEngine&, int channel) {
+void RecordStart(EngineCore&, int channel) {
   started.push_back(channel);
 }
 
@@ -36,9 +36,15 @@ class OperationStartTest : public testing::EngineFixture, public ::testing::With
 TEST_P(OperationStartTest, TheRuleDecidesWhatHappensBeforeTheStarter) {
   const StartCase& c = GetParam();
   started.clear();
-  Ch(3).Busy = c.busy ? 1 : 0;
-  Ch(3).AutoSequence = 1;
-  Ch(3).RxCount = 7;
+  // An automatic sequence at its erase, or one whose erase failed; then seven bytes of a frame held.
+  Begin(StartErase, 3, StartRule::Sequence::Run);
+  if (!c.busy) Ack(3, 0xE1);
+  ports[3].InjectReceiveError();
+  const testing::Bytes frame = testing::Frame(testing::Reply({6}));
+  ports[3].Feed(std::span(frame).first(7));
+  ASSERT_EQ(Ch(3).Busy, c.busy ? 1 : 0);
+  ASSERT_EQ(Ch(3).AutoSequence, 1);
+  ASSERT_EQ(Ch(3).RxCount, 7);
   const int channels[] = {3};
   engine.Start(channels, RecordStart, c.rule);
   EXPECT_EQ(started, c.startRuns ? std::vector<int>{3} : std::vector<int>{});
@@ -81,12 +87,12 @@ TEST_F(OperationStartTest, ObserversHearTheOutcomeInTheOrderTheySubscribedAndMay
   engine.Subscribe(first);
   engine.Subscribe(second);
   engine.Subscribe(first);  // a second subscription is no second telling
-  StartBlankCheck(engine, 0);
+  Begin(StartBlankCheck, 0);
   Ack(0, 0x15);  // not blank: the operation ends
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
   ASSERT_EQ(reporter.ended.size(), 1u);  // the fixture's own observer heard it too, once
 
-  StartBlankCheck(engine, 0);
+  Begin(StartBlankCheck, 0);
   Ack(0, 0x15);
   EXPECT_EQ(order, (std::vector<int>{1, 2}));  // both left
   EXPECT_EQ(reporter.ended.size(), 2u);

@@ -26,8 +26,8 @@ class OptionOperationsTest : public testing::EngineFixture {
 };
 
 TEST_F(OptionOperationsTest, ReadShowsTheConfigurationOnEachChannel) {
-  StartOptionRead(engine, 0);
-  StartOptionRead(engine, 1);
+  Begin(StartOptionRead, 0);
+  Begin(StartOptionRead, 1);
   EXPECT_EQ(LastSent(0).Argument(), link::kChipReadOption);
   const std::vector<std::string> block = {
       "",
@@ -47,7 +47,7 @@ TEST_F(OptionOperationsTest, ReadShowsTheConfigurationOnEachChannel) {
 }
 
 TEST_F(OptionOperationsTest, FailedReadShowsNothingOfTheConfiguration) {
-  StartOptionRead(engine, 0);
+  Begin(StartOptionRead, 0);
   Feed(0, Reply({0xB2}));
   EXPECT_EQ(Lines(0),
             (std::vector<std::string>{"Start Read Chip Option and Configuration Data......", "ID 检查错误或不匹配!"}));
@@ -56,7 +56,7 @@ TEST_F(OptionOperationsTest, FailedReadShowsNothingOfTheConfiguration) {
 
 TEST_F(OptionOperationsTest, WriteSendsTheConfigurationBlock) {
   config.Bytes[5] = 0x42;
-  StartOptionWrite(engine, 2);
+  Begin(StartOptionWrite, 2);
   const testing::Request sent = LastSent(2);
   ASSERT_EQ(sent.bytes.size(), 1130u);
   EXPECT_EQ(sent.Argument(), link::kChipWriteOption);
@@ -64,7 +64,7 @@ TEST_F(OptionOperationsTest, WriteSendsTheConfigurationBlock) {
   Ack(2, 0x06);
   EXPECT_EQ(Lines(2), (std::vector<std::string>{"Start Prog Chip Option and COnfiguration Data ......",
                                                 "Write Chip Option and Config Success!"}));
-  StartOptionWrite(engine, 2);
+  Begin(StartOptionWrite, 2);
   Ack(2, 0x36);
   EXPECT_EQ(Lines(2).back(), "芯片型号错误或不存在!");
   EXPECT_EQ(Gauge(2).colour, GaugeColour::Red);

@@ -24,7 +24,7 @@ class ReadOperationsTest : public testing::EngineFixture {};
 
 TEST_F(ReadOperationsTest, MainFlashOf1024KiBIn256RequestsFillsTheImage) {
   UseChip(1024);
-  StartReadMain(engine, 0);
+  Begin(StartReadMain, 0);
   for (int i = 0; i < 256; ++i) {
     ASSERT_EQ(LastSent(0).Code(), link::kCmdReadMain);
     ASSERT_EQ(LastSent(0).Argument(), 4 * i);
@@ -43,7 +43,7 @@ TEST_F(ReadOperationsTest, MainFlashOf1024KiBIn256RequestsFillsTheImage) {
 
 TEST_F(ReadOperationsTest, ExtendedFlashOfRH850In8Requests) {
   UseChip(16, 128);
-  StartReadExt(engine, 0);
+  Begin(StartReadExt, 0);
   for (int i = 0; i < 8; ++i) Feed(0, BlockReply(4 * i));
   EXPECT_EQ(Sent(0).size(), 8u);
   EXPECT_EQ(Sent(0).back().Code(), link::kCmdReadExt);
@@ -54,7 +54,7 @@ TEST_F(ReadOperationsTest, ExtendedFlashOfRH850In8Requests) {
 
 TEST_F(ReadOperationsTest, FailedBlockStopsTheReadAndReportsNothingRead) {
   UseChip(16, 0, 16);
-  StartReadDataFlash(engine, 0);
+  Begin(StartReadDataFlash, 0);
   Feed(0, BlockReply(0));
   Feed(0, Reply({0xC2}));
   EXPECT_EQ(Lines(0), (std::vector<std::string>{"Start Read Chip E2 Data Memory......", "Pocket Check Sum Error!"}));
@@ -74,29 +74,29 @@ TEST_F(ReadOperationsTest, AReadThatDoesNotPassLeavesTheImageAsItWas) {
        [this] {
          for (int tick = 0; tick < 2 * link::kWatchdogOnStart && Ch(0).Busy; ++tick) engine.SupervisionTick();
        }},
-      {"abandoned", [this] { engine.AbandonOperation(0, "hang-up"); }},
+      {"abandoned", [this] { engine.ResetChannel(0, "hang-up"); }},
   };
   for (const auto& ending : endings) {
     UseChip(64);
     std::fill_n(images->MainFlashImage.begin(), 64 * 1024, std::uint8_t{0x3C});
     const image::ImageBytes before = images->MainFlashImage;
-    StartReadMain(engine, 0);
+    Begin(StartReadMain, 0);
     Feed(0, BlockReply(0));
     Feed(0, BlockReply(4));
     ending.end();
     ASSERT_FALSE(reporter.ended.empty()) << ending.how;
     EXPECT_NE(reporter.ended.back().second.result, OperationResult::Passed) << ending.how;
     EXPECT_TRUE(images->MainFlashImage == before) << ending.how;
-    Ch(0).Busy = 0;
   }
+  Identify(0);  // the reset forgot the unit
   // A read that passes keeps what it read.
-  StartReadMain(engine, 0);
+  Begin(StartReadMain, 0);
   for (int block = 0; block < 64; block += 4) Feed(0, BlockReply(block));
   EXPECT_EQ(images->MainFlashImage[4096], static_cast<std::uint8_t>(4 * 7));
 }
 
 TEST_F(ReadOperationsTest, ChecksumLines) {
-  StartReadChecksum(engine, 0);
+  Begin(StartReadChecksum, 0);
   EXPECT_EQ(LastSent(0).Argument(), link::kChipReadChecksums);
   Feed(0, Reply(Concat({{0, 0}, Le32(0x89ABCDEF), Le32(0x1F), Le32(0xFFFFFFFF)})));
   EXPECT_EQ(Lines(0),
@@ -105,7 +105,7 @@ TEST_F(ReadOperationsTest, ChecksumLines) {
                                       "Read CheckSum Success!"}));
   EXPECT_EQ(Ch(0).Busy, 0);
 
-  StartReadChecksum(engine, 0);
+  Begin(StartReadChecksum, 0);
   Feed(0, Reply({0x40}));
   EXPECT_EQ(Lines(0).back(), "命令执行超时!");
   EXPECT_EQ(Gauge(0).colour, GaugeColour::Red);

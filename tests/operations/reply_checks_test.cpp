@@ -43,8 +43,7 @@ class ReplyChecksTest : public testing::EngineFixture {
 
   /// An automatic sequence that passes on a blank chip: the channel is then held busy.
   void PassAuto(int channel) {
-    Ch(channel).AutoSequence = 1;
-    StartAutoProgram(engine, channel);
+    BeginAuto(channel);
     Feed(channel, Reply({6, 0}));
     for (int block = 0; block < 4; ++block) Ack(channel, 6);
     Feed(channel, SumsReply(0));
@@ -72,7 +71,7 @@ std::string OtherWhere(const std::string& came, int length, const std::string& s
 TEST_F(ReplyChecksTest, AReplyOfAnotherFormFailsTheStepAndShowsNoMadeUpValue) {
   struct Case {
     const char* name;
-    std::function<void(OperationsEngine&, int)> start;
+    ChannelStarter start;
     Bytes reply;
     const char* success;  // a line that only a passing step writes
     std::string failure;  // the operation's failure text
@@ -101,7 +100,7 @@ TEST_F(ReplyChecksTest, AReplyOfAnotherFormFailsTheStepAndShowsNoMadeUpValue) {
     SCOPED_TRACE(c.name);
     reporter.ended.clear();
     const std::size_t from = reporter.lines.size();
-    c.start(engine, channel);
+    Begin(c.start, channel);
     Feed(channel, c.reply);
     ASSERT_EQ(reporter.ended.size(), 1u);
     EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Failed);
@@ -122,7 +121,7 @@ TEST_F(ReplyChecksTest, AReadBlockWithoutItsDataFailsAndLeavesTheImageAsItWas) {
     const image::ImageBytes before = images->MainFlashImage;
     reporter.ended.clear();
     reporter.areasRead.clear();
-    StartReadMain(engine, 0);
+    Begin(StartReadMain, 0);
     Feed(0, Reply(full));
     Feed(0, shortBlock);
     ASSERT_EQ(reporter.ended.size(), 1u) << shortBlock.size();
@@ -143,10 +142,10 @@ TEST_F(ReplyChecksTest, ADuplicatedBlockAcknowledgementFailsTheTransferInsteadOf
     std::function<void(int)> start;
     OperationKind kind;
   } transfers[] = {
-      {"program", [this](int c) { StartProgramMain(engine, c); }, OperationKind::Program},
+      {"program", [this](int c) { Begin(StartProgramMain, c); }, OperationKind::Program},
       {"download",
        [this](int c) {
-         StartDownload(engine, c);
+         Begin(StartDownload, c);
          Ack(c);  // the configuration
        },
        OperationKind::Download},
@@ -173,14 +172,13 @@ TEST_F(ReplyChecksTest, ADuplicatedBlockAcknowledgementFailsTheTransferInsteadOf
 }
 
 TEST_F(ReplyChecksTest, RepliesInSeparateEventsStillDriveATransferBlockByBlock) {
-  StartProgramMain(engine, 2);
+  Begin(StartProgramMain, 2);
   for (int block = 0; block < 4; ++block) Ack(2, 6);
   Quiet();
   ASSERT_EQ(reporter.ended.size(), 1u);
   EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Passed);
   // A progress notice beside a reply in one event is no second reply.
-  Ch(3).AutoSequence = 0;
-  StartProgramMain(engine, 3);
+  Begin(StartProgramMain, 3, StartRule::Sequence::Stop);
   const Bytes notice = {0xFD, 0x40, 0x06, 0x01, 0x00, 0x04, 0x00, 0xB8};
   FeedTogether(3, {Reply({6}), notice});
   EXPECT_EQ(Ch(3).Busy, 1);
@@ -206,7 +204,7 @@ TEST_F(ReplyChecksTest, ADamagedFrameAfterAPassLeavesTheGaugeBlue) {
   // The pane notes the damaged frame, but an outcome already told keeps its colour: held after a passed
   // automatic sequence, and idle after a passed erase.
   PassAuto(5);
-  StartErase(engine, 6);
+  Begin(StartErase, 6);
   Ack(6, 6);
   Quiet();
   ASSERT_EQ(reporter.ended.size(), 2u);
@@ -237,7 +235,7 @@ TEST_F(ReplyChecksTest, AUnitThatRestartsMidOperationFailsItAndReturnsToDiscover
   for (const auto& restart : restarts) {
     SCOPED_TRACE(restart.name);
     reporter.ended.clear();
-    StartProgramMain(engine, channel);
+    Begin(StartProgramMain, channel);
     Ack(channel, 6);
     Feed(channel, restart.frame);  // where block 1's acknowledgement belongs
     Quiet();
@@ -251,7 +249,7 @@ TEST_F(ReplyChecksTest, AUnitThatRestartsMidOperationFailsItAndReturnsToDiscover
   }
   // The identity where the verification's flags belong fails the verification, not passes it.
   reporter.ended.clear();
-  StartVerify(engine, channel);
+  Begin(StartVerify, channel);
   Feed(channel, testing::IdentifyReply("TamselGP8800"));
   ASSERT_EQ(reporter.ended.size(), 1u);
   EXPECT_EQ(reporter.ended[0].second.failure, "The unit sent its identity: it restarted during the verification!");
@@ -268,15 +266,15 @@ TEST_F(ReplyChecksTest, ALongReplyWithAnErrorCodeInByte8IsARefusalOnEveryStep) {
   } steps[] = {
       {"download block",
        [this](int c) {
-         StartDownload(engine, c);
+         Begin(StartDownload, c);
          Ack(c);
        },
        "Download Success!"},
-      {"blank check", [this](int c) { StartBlankCheck(engine, c); }, "Current Chip is blank!"},
-      {"erase", [this](int c) { StartErase(engine, c); }, "Chip has been erased!"},
-      {"program block", [this](int c) { StartProgramMain(engine, c); }, "Programming Success!"},
-      {"checksum read", [this](int c) { StartReadChecksum(engine, c); }, "Read CheckSum Success!"},
-      {"option write", [this](int c) { StartOptionWrite(engine, c); }, "Write Chip Option and Config Success!"},
+      {"blank check", [this](int c) { Begin(StartBlankCheck, c); }, "Current Chip is blank!"},
+      {"erase", [this](int c) { Begin(StartErase, c); }, "Chip has been erased!"},
+      {"program block", [this](int c) { Begin(StartProgramMain, c); }, "Programming Success!"},
+      {"checksum read", [this](int c) { Begin(StartReadChecksum, c); }, "Read CheckSum Success!"},
+      {"option write", [this](int c) { Begin(StartOptionWrite, c); }, "Write Chip Option and Config Success!"},
   };
   int channel = 0;
   for (const auto& step : steps) {
@@ -306,22 +304,22 @@ TEST_F(ReplyChecksTest, TheStationsOwnSumsOutrankTheUnitsFlags) {
     std::vector<std::string> failure;
   } cases[] = {
       {"verify: flags 0, sums of a blank chip",
-       [this](int c) { StartVerify(engine, c); },
+       [this](int c) { Begin(StartVerify, c); },
        Reply(Concat({{6, 0}, blankChip})),
        {"Main Flash CheckSum Error,Chip=0xFFFFFFFF,Buffer=0x00001111!",
         "Data Flash CheckSum Error,Chip=0xFFFFFFFF,Buffer=0x00002222!"}},
       {"verify: only the data flash differs",
-       [this](int c) { StartVerify(engine, c); },
+       [this](int c) { Begin(StartVerify, c); },
        Reply(Concat({{6, 0}, Le32(0x1111), Le32(0), Le32(0x2223)})),
        {"Data Flash CheckSum Error,Chip=0x00002223,Buffer=0x00002222!"}},
       {"data verify: 0x06 but another sum",
-       [this](int c) { StartDataVerify(engine, c); },
+       [this](int c) { Begin(StartDataVerify, c); },
        Reply(Concat({{6, 0}, Le32(0x2220)})),
        {"Data Flash CheckSum Error,Chip=0x00002220,Buffer=0x00002222!"}},
       {"checksum read of a chip that does not hold the images",
        [this](int c) {
          sources.ObjectLoaded = true;
-         StartReadChecksum(engine, c);
+         Begin(StartReadChecksum, c);
        },
        Reply(Concat({{6, 0}, Le32(0x1111), Le32(0), Le32(0xFFFF)})),
        {"Data Flash CheckSum Error,Chip=0x0000FFFF,Buffer=0x00002222!"}},
@@ -346,7 +344,7 @@ TEST_F(ReplyChecksTest, TheStationsOwnSumsOutrankTheUnitsFlags) {
   // Without images loaded the checksum read only shows what the chip holds.
   sources.ObjectLoaded = false;
   reporter.ended.clear();
-  StartReadChecksum(engine, channel);
+  Begin(StartReadChecksum, channel);
   Feed(channel, Reply(Concat({{6, 0}, blankChip})));
   Quiet();
   ASSERT_EQ(reporter.ended.size(), 1u);
@@ -357,7 +355,7 @@ TEST_F(ReplyChecksTest, TheStationsOwnSumsOutrankTheUnitsFlags) {
 TEST_F(ReplyChecksTest, AReplyMoreThanTheUnitWasAskedForFailsThePassItFollows) {
   // The unit acknowledges block 1 twice, in events of their own, then answers every request once: the
   // station runs one block ahead, and the unit's answer to the last block comes after the station's last.
-  StartDownload(engine, 0);
+  Begin(StartDownload, 0);
   Ack(0);
   Ack(0);
   Ack(0);  // a copy of block 0's acknowledgement, in a later event
@@ -374,8 +372,7 @@ TEST_F(ReplyChecksTest, AReplyMoreThanTheUnitWasAskedForFailsThePassItFollows) {
   EXPECT_NE(Sent(0).back().Code(), link::kCmdRestart) << "a download that failed is not restarted";
 
   // In an automatic sequence the surplus acknowledgement meets the verification.
-  Ch(1).AutoSequence = 1;
-  StartAutoProgram(engine, 1);
+  BeginAuto(1);
   Feed(1, Reply({6, 0}));
   Ack(1);
   Ack(1);  // block 0 twice
@@ -389,7 +386,7 @@ TEST_F(ReplyChecksTest, AReplyMoreThanTheUnitWasAskedForFailsThePassItFollows) {
             "answered a request twice or out of step!");
 
   // A single request answered twice: the copy comes within the quiet moment after the pass.
-  StartErase(engine, 2);
+  Begin(StartErase, 2);
   Ack(2, 6);
   Ticks(kConfirmTicks - 1);
   Ack(2, 6);
@@ -402,7 +399,7 @@ TEST_F(ReplyChecksTest, AReplyMoreThanTheUnitWasAskedForFailsThePassItFollows) {
 TEST_F(ReplyChecksTest, ACompletionNoticeNeverOverturnsTheStationsVerdict) {
   const Bytes unitPassed = testing::Notice(0xF0, 0x06, 0, 0);
   // A verification the station failed; the unit says the chip passed.
-  StartVerify(engine, 0);
+  Begin(StartVerify, 0);
   Feed(0, SumsReply(0x01));
   ASSERT_EQ(Gauge(0).colour, GaugeColour::Red);
   Feed(0, unitPassed);
@@ -417,8 +414,7 @@ TEST_F(ReplyChecksTest, ACompletionNoticeNeverOverturnsTheStationsVerdict) {
   EXPECT_EQ(reporter.ended[0].second.result, OperationResult::Failed);
 
   // A notice ahead of the station's verdict waits for it.
-  Ch(1).AutoSequence = 1;
-  StartAutoProgram(engine, 1);
+  BeginAuto(1);
   Feed(1, Reply({6, 0}));
   for (int block = 0; block < 4; ++block) Ack(1, 6);
   Feed(1, unitPassed);

@@ -84,8 +84,7 @@ class StepWatchdogTest : public testing::EngineFixture {
 };
 
 TEST_F(StepWatchdogTest, EveryStepOfTheAutomaticSequenceLoadsItsOwnBudget) {
-  Ch(0).AutoSequence = 1;
-  StartAutoProgram(engine, 0);
+  BeginAuto(0);
   EXPECT_EQ(Ch(0).ReplyWatchdog, Budget(PendingCode::BlankCheck));
   Feed(0, Reply({6, 0x01}));  // not blank: the erase follows
   EXPECT_EQ(Ch(0).PendingCommand, PendingCode::Erase);
@@ -93,15 +92,16 @@ TEST_F(StepWatchdogTest, EveryStepOfTheAutomaticSequenceLoadsItsOwnBudget) {
   Ack(0);
   EXPECT_EQ(Ch(0).PendingCommand, PendingCode::ProgramMain);
   EXPECT_EQ(Ch(0).ReplyWatchdog, link::kWatchdogOnStart) << "a block's budget";
-  Ch(0).ReplyWatchdog = 7;
+  Ticks(7);
+  ASSERT_LT(Ch(0).ReplyWatchdog, link::kWatchdogOnStart);
   Ack(0);
   EXPECT_EQ(Ch(0).ReplyWatchdog, link::kWatchdogOnStart) << "each accepted block loads it again";
-  StartVerify(engine, 0);
+  Begin(StartVerify, 0);
   EXPECT_EQ(Ch(0).ReplyWatchdog, Budget(PendingCode::Verify));
 }
 
 TEST_F(StepWatchdogTest, AnEraseOfALargeChipIsGivenItsBudgetNotFifteenSeconds) {
-  StartErase(engine, 0);
+  Begin(StartErase, 0);
   const int budget = Budget(PendingCode::Erase);
   ASSERT_GT(budget, link::kWatchdogOnStart);
   for (int tick = 1; tick < budget; ++tick) engine.SupervisionTick();
@@ -112,7 +112,7 @@ TEST_F(StepWatchdogTest, AnEraseOfALargeChipIsGivenItsBudgetNotFifteenSeconds) {
   ASSERT_FALSE(reporter.ended.empty());
   EXPECT_EQ(reporter.ended.back().second.result, OperationResult::Passed);
 
-  StartErase(engine, 0);
+  Begin(StartErase, 0);
   for (int tick = 0; tick < budget; ++tick) engine.SupervisionTick();
   EXPECT_EQ(Lines(0).back(), "命令执行操作超时！") << "a lost reply still fails";
   EXPECT_EQ(reporter.ended.back().second.result, OperationResult::TimedOut);

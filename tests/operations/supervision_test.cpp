@@ -26,8 +26,8 @@ class SupervisionTest : public testing::EngineFixture {
 };
 
 TEST_F(SupervisionTest, OnlyBusyChannelsWithTimedProgressMoveTheirGauge) {
-  StartBlankCheck(engine, 0);   // timed progress
-  StartProgramMain(engine, 1);  // block progress
+  Begin(StartBlankCheck, 0);   // timed progress
+  Begin(StartProgramMain, 1);  // block progress
   const int blankStart = Gauge(0).position;
   const int programStart = Gauge(1).position;
   Ticks(3);
@@ -35,9 +35,10 @@ TEST_F(SupervisionTest, OnlyBusyChannelsWithTimedProgressMoveTheirGauge) {
   EXPECT_EQ(Gauge(1).position, programStart);
   EXPECT_EQ(Gauge(2).position, 0);  // idle
 
-  // Kept alive by its watchdog, the timed gauge stops at its maximum.
+  // Kept alive by its unit's frames (progress notices of a stage the pane does not show), the timed gauge
+  // stops at its maximum.
   for (int i = 0; i < Gauge(0).maximum; ++i) {
-    Ch(0).ReplyWatchdog = link::kWatchdogOnStart;
+    Feed(0, testing::Notice(0x99, 6, 0, 0));
     engine.SupervisionTick();
   }
   EXPECT_EQ(Gauge(0).position, Gauge(0).maximum);
@@ -45,8 +46,8 @@ TEST_F(SupervisionTest, OnlyBusyChannelsWithTimedProgressMoveTheirGauge) {
 }
 
 TEST_F(SupervisionTest, ALostReplyTimesOutWhenTheWatchdogRunsDown) {
-  StartBlankCheck(engine, 0);
-  StartProgramMain(engine, 1);
+  Begin(StartBlankCheck, 0);
+  Begin(StartProgramMain, 1);
   Ticks(100);
   Ack(1);  // each accepted block reloads the watchdog
   Ticks(BlankCheckBudget() - 101);
@@ -69,8 +70,7 @@ TEST_F(SupervisionTest, ALostReplyTimesOutWhenTheWatchdogRunsDown) {
 }
 
 TEST_F(SupervisionTest, APassedAutomaticSequenceIsReleasedButNeverFailed) {
-  Ch(0).AutoSequence = 1;
-  StartAutoProgram(engine, 0);
+  BeginAuto(0);
   Feed(0, Reply({6, 0}));  // blank
   for (int block = 0; block < 4; ++block) Ack(0);
   Feed(0, Reply({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));  // verified
@@ -88,7 +88,7 @@ TEST_F(SupervisionTest, APassedAutomaticSequenceIsReleasedButNeverFailed) {
   EXPECT_EQ(Gauge(0).colour, GaugeColour::Blue);
 
   // The next sequence on the channel is supervised again.
-  StartBlankCheck(engine, 0);
+  Begin(StartBlankCheck, 0);
   Ticks(BlankCheckBudget());
   EXPECT_EQ(TimeoutLines(0), 1u);
 }

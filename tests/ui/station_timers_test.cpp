@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include "operations/operation_starters.h"
 #include "qtports/station_timers.h"
 #include "support/station_fixture.h"
 
@@ -59,9 +60,13 @@ TEST_F(StationTimersTest, Timer1RunsFromCreationAndTicksTheChannelsWatchdogs) {
   Start();
   StationTimers timers(*core);
   EXPECT_TRUE(timers.Timer1Active());
-  link::ProgrammerChannel& channel = station->Core().Engine().Channel(3);
-  channel.Busy = 1;
-  channel.ReplyWatchdog = 3;  // three ticks, 90 ms, from a time-out
+  // An erase on channel 3 whose watchdog has run down to three ticks, 90 ms, from a time-out.
+  const int three[] = {3};
+  station->Core().Engine().Start(three, operations::StartErase, {});
+  const link::ProgrammerChannel& channel = station->Core().Channel(3);
+  while (channel.Busy && channel.ReplyWatchdog > 3) station->Core().Engine().SupervisionTick();
+  ASSERT_EQ(channel.Busy, 1);
+  ASSERT_EQ(channel.ReplyWatchdog, 3);
   EXPECT_TRUE(QTest::qWaitFor([&] { return channel.Busy == 0; }, kDeadlineMs));
   // Timer2's search runs beside it and may write its own lines (an empty port list) after the time-out's.
   const std::vector<std::string>& lines = station->Core().Log().Lines();
