@@ -113,7 +113,7 @@ TEST_F(FirmwareCommandsTest, TheCommandUpgradesEveryFoundChannelIdentifiedOrNotB
   station->Core().SearchTick();
   for (int c = 0; c < 3; ++c) Feed(c, Frame(IdentifyReply("TamselGP8800")));
   Begin(operations::StartErase, 1);
-  station->Core().Engine().PrepareSearch(1, "COM4");  // searched again while its erase runs: not identified, busy
+  Writable().Engine().PrepareSearch(1, "COM4");  // searched again while its erase runs: not identified, busy
   ASSERT_EQ(station->Core().Channel(1).Identified, 0);
   ASSERT_EQ(station->Core().Channel(1).Busy, 1);
   Writable().State().FoundCount = 2;

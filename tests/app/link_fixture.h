@@ -36,7 +36,7 @@ class LinkFixture : public StationFixture {
   void Begin(operations::ChannelStarter starter, int channel,
              operations::StartRule::Sequence sequence = operations::StartRule::Sequence::Keep) {
     const int channels[] = {channel};
-    station->Core().Engine().Start(channels, starter,
+    Writable().Engine().Start(channels, starter,
                             {.busy = operations::StartRule::Busy::Restart, .sequence = sequence, .clearReceive = true});
   }
 

@@ -62,7 +62,7 @@ TEST_F(OperationCommandsTest, TheFirstFailingGuardShowsItsBoxAndNothingIsSent) {
     Writable().State().ObjectLoaded = c.objectLoaded;
     Writable().State().ChipSelected = c.chipSelected;
     if (!c.channel0Identified && station->Core().Channel(0).Identified == 1) {
-      station->Core().Engine().PrepareSearch(0, "COM3");  // searched again, its unit has not answered yet
+      Writable().Engine().PrepareSearch(0, "COM3");  // searched again, its unit has not answered yet
     }
     ASSERT_EQ(station->Core().Channel(0).Identified == 1, c.channel0Identified);
     prompter.messages.clear();
@@ -194,7 +194,7 @@ TEST_F(OperationCommandsTest, FirmwareUpgradeWithoutAFirmwareFileOrUnitSaysNoDev
 TEST_F(OperationCommandsTest, BroadcastCoversIdentifiedChannelsBelowFoundCountOnly) {
   StartIdentified(3);
   SelectPart(std::string(kPart));
-  station->Core().Engine().PrepareSearch(1, "COM4");  // searched again, its unit has not answered yet
+  Writable().Engine().PrepareSearch(1, "COM4");  // searched again, its unit has not answered yet
   Writable().State().FoundCount = 2;               // units answered on channels 0 and 2
   // Channel 0 after an automatic sequence whose blank check failed: idle, its sequence flag still set.
   Begin(operations::StartAutoProgram, 0, operations::StartRule::Sequence::Run);

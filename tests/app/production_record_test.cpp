@@ -225,8 +225,8 @@ TEST_F(ProductionRecordTest, AHangUpEndsTheRunningOperationAsFailed) {
   station->Core().AddRecordListener(listener);
   station->Activate(ControlId::SpdBtnErase);
   const std::size_t before = TextsSince(0).size();
-  station->Core().Engine().OnHangUp(0);
-  station->Core().Engine().OnHangUp(0);  // nothing is running any more
+  Writable().Engine().OnHangUp(0);
+  Writable().Engine().OnHangUp(0);  // nothing is running any more
   ASSERT_EQ(listener.ended.size(), 1u);
   EXPECT_EQ(listener.ended[0].result, operations::OperationResult::Failed);
   EXPECT_EQ(listener.ended[0].error, "the unit's port went away (hang-up)");

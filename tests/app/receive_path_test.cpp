@@ -93,7 +93,7 @@ TEST_F(ReceivePathTest, NoticeDuringATransferDoesNotAdvanceIt) {
 
 TEST_F(ReceivePathTest, FrameOnAnUnidentifiedChannelNeverReachesAHandler) {
   Busy(2);
-  station->Core().Engine().PrepareSearch(2, "COM5");  // searched again while its erase runs: not identified
+  Writable().Engine().PrepareSearch(2, "COM5");  // searched again while its erase runs: not identified
   ASSERT_EQ(station->Core().Channel(2).Identified, 0);
   Feed(2, Frame(Reply({0x06})));
   EXPECT_EQ(station->Core().Channel(2).Busy, 1);
@@ -180,10 +180,10 @@ TEST_F(ReceivePathTest, OnlyACompleteFrameReloadsTheWatchdogWithTheStepsBudget) 
       {"a frame for discovery", notice, 2, budget},
       {"a frame on a channel that never ran a step", notice, 3, link::kWatchdogOnStart},
   };
-  station->Core().Engine().PrepareSearch(2, "COM5");  // searched again while its blank check runs: not identified
+  Writable().Engine().PrepareSearch(2, "COM5");  // searched again while its blank check runs: not identified
   ASSERT_EQ(station->Core().Channel(2).Identified, 0);
   for (const auto& c : cases) {
-    station->Core().Engine().SupervisionTick();  // the busy channels' watchdogs run down below their loads
+    Writable().Engine().SupervisionTick();  // the busy channels' watchdogs run down below their loads
     const int held = station->Core().Channel(c.channel).ReplyWatchdog;
     ASSERT_NE(held, c.load) << c.name;
     Feed(c.channel, c.bytes);

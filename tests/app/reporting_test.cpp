@@ -153,12 +153,12 @@ TEST_F(ReportingTest, EveryStage) {
       {0xA0, 0, 0, "Do Chip Option Byte Programming....", 50, 100, false},
       {0x99, 0, 0, nullptr, 300, 300, false},
   };
-  Writable().Chip().MainFlashParam = 300;
   for (const StageCase& c : cases) {
-    // A programming whose first block is refused leaves the gauge red and full: 300 of 300.
-    Begin(operations::StartProgramMain, 1);
-    Feed(1, Frame(testing::Reply({0xE2})));
+    // The unit's last chip of its own pass failed: the gauge red and full, 300 of 300.
+    Feed(1, Frame(Notice(0x40, 6, 298, 300)));
+    Feed(1, Frame(Notice(0xF0, 0x1F, 0, 0)));
     ASSERT_EQ(Gauge(1).colour, GaugeColour::Red);
+    ASSERT_EQ(Gauge(1).position, 300);
     ASSERT_EQ(Gauge(1).maximum, 300);
     const std::size_t before = Lines().size();
     Feed(1, Frame(Notice(c.stage, 6, c.value, c.total)));

@@ -20,14 +20,15 @@ using testing::StationFixture;
 
 /// Channel 0 on a station not yet started: its unit answers with its identity, then passes a download,
 /// `count` times over, each counted.
-void CompleteDownloads(Station& station, testing::FakeSerialPort& port, int count) {
+void CompleteDownloads(Station& core, testing::FakeSerialPort& port, int count) {
+  StationTestAccess station(core);
   port.Feed(Frame(testing::IdentifyReply("TamselGP8800")));
   const int channels[] = {0};
   for (int i = 0; i < count; ++i) {
     station.Engine().Start(
         channels, operations::StartDownload,
         {.busy = operations::StartRule::Busy::Restart, .sequence = operations::StartRule::Sequence::Keep});
-    for (int reply = 0; reply < 1000 && station.Channel(0).Busy; ++reply) port.Feed(Frame(Reply({0x06})));
+    for (int reply = 0; reply < 1000 && core.Channel(0).Busy; ++reply) port.Feed(Frame(Reply({0x06})));
   }
   station.Engine().ConfirmPendingPasses();
 }
@@ -86,8 +87,12 @@ TEST_F(StartupTest, WithADataFolderTheSettingsStayInTheProgramFolderAndTheResult
   EXPECT_EQ(station->Core().Recorder().File(), dataDir.path() / "RuzodiLogS" / "production-record.jsonl");
   EXPECT_EQ(station->Core().State().DataDir.back(), std::filesystem::path::preferred_separator);
 
-  station->LogConfig().CheckBoxLogClick(true);
-  station->LogConfig().RadioGrpCreatClick(log::LogCreation::Automatic);
+  prompter.onDialog = [&](platform::DialogId) {
+    station->LogConfig().CheckBoxLogClick(true);
+    station->LogConfig().RadioGrpCreatClick(log::LogCreation::Automatic);
+    return platform::DialogResult::Ok;
+  };
+  station->Activate(ControlId::ConfigLogFile1);
   for (int i = 0; i < 7; ++i) station->Core().AppendInfo("line " + std::to_string(i));
   station->FormClose();
   EXPECT_TRUE(std::filesystem::is_directory(dataDir.path() / "RuzodiLogS"));
@@ -98,14 +103,14 @@ TEST_F(StartupTest, ResetsStateAndArmsTheFirstScan) {
   Writable().Settings().AreaFlags = 0x8F;
   Writable().Images().MainFlashImage[0x1234] = 0;
   // Channel 3 as a run leaves it: its unit upgraded (no longer Upgrading), and an erase still running.
-  link::FirmwareImage& firmware = station->Core().Firmware();
+  link::FirmwareImage& firmware = Writable().Firmware();
   firmware.End = 4096;  // one block
   firmware.Ready = true;
   const int three[] = {3};
-  station->Core().Engine().StartUpgrades(three);
+  Writable().Engine().StartUpgrades(three);
   ports[3].Feed(Frame(Reply({0x06})));                           // the block
   ports[3].Feed(Frame(testing::IdentifyReply("TamselGP8800")));  // the new firmware answers
-  station->Core().Engine().Start(three, operations::StartErase, {.busy = operations::StartRule::Busy::Skip});
+  Writable().Engine().Start(three, operations::StartErase, {.busy = operations::StartRule::Busy::Skip});
   ASSERT_EQ(station->Core().Channel(3).Busy, 1);
   ASSERT_EQ(station->Core().Channel(3).Upgrading, 0);
   Start();
@@ -142,7 +147,7 @@ TEST_P(CommandLineTest, RecordsModeAndHidesTheOperationButtons) {
   for (auto& argument : arguments) {
     if (argument == "PROJECT") argument = project.string();
   }
-  CompleteDownloads(*station, ports[0], 7);
+  CompleteDownloads(*core, ports[0], 7);
   ASSERT_EQ(station->Core().Engine().DownloadOkCount(), 7);
   Start(arguments);
 

@@ -8,6 +8,7 @@
 
 #include "app/station.h"
 #include "window/station_window.h"
+#include "support/station_test_access.h"
 #include "qtports/qt_serial_port.h"
 #include "qtports/qt_sleeper.h"
 #include "qtports/station_timers.h"
@@ -100,9 +101,9 @@ TEST_F(LinkOnPtyTest, DroppedUnitIsAHangUpAndTheOthersGoOn) {
   // watchdog again (with the fixed load of a channel without a step) and identifies it.
   for (int c : {0, 2}) {
     const std::string port = station->Core().Channel(c).PortName;
-    station->Core().Engine().PrepareSearch(c, port);
+    app::StationTestAccess(*core).Engine().PrepareSearch(c, port);
     ASSERT_EQ(station->Core().Channel(c).ReplyWatchdog, link::kWatchdogOnScan);
-    station->Core().Engine().SendIdentifyRequest(c);
+    app::StationTestAccess(*core).Engine().SendIdentifyRequest(c);
   }
   ASSERT_TRUE(WaitFor([&] {
     return station->Core().Channel(0).ReplyWatchdog == link::kWatchdogOnStart &&

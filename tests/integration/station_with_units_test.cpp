@@ -350,7 +350,8 @@ TEST_F(StationWithUnitsTest, WithoutAWindowAProjectsOnLineSerialNumbersReachTheC
     }
   }
   EXPECT_EQ(LinesContaining("Chip Verify Success!"), 4);
-  EXPECT_TRUE(prompter.messages.empty());
+  ASSERT_EQ(prompter.messages.size(), 1u);  // the open's own box, and no other
+  EXPECT_EQ(prompter.messages[0].text, "Project File Open Success!");
 }
 
 TEST_F(StationWithUnitsTest, ABusyChannelIsSkippedAndDownloadStartsEvenThere) {
@@ -361,7 +362,7 @@ TEST_F(StationWithUnitsTest, ABusyChannelIsSkippedAndDownloadStartsEvenThere) {
   SelectPart("R7F701401xxxx");
   LoadPattern(4 * 1024);
   const int two[] = {1};
-  core->Engine().Start(two, operations::StartErase, {.busy = operations::StartRule::Busy::Skip});
+  app::StationTestAccess(*core).Engine().Start(two, operations::StartErase, {.busy = operations::StartRule::Busy::Skip});
   rack->DeliverAll();
   ASSERT_EQ(core->Channel(1).Busy, 1);
   const int linesOf2 = LinesContaining("编程器 2 :");

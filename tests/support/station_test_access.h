@@ -17,6 +17,8 @@ class StationTestAccess {
   image::ImageSums& Sums() { return station_.sums_; }
   ImageWorkspace& Workspace() { return station_.workspace_; }
   link::FirmwareImage& Firmware() { return *station_.firmware_; }
+  /// The engine's entry points (its public face), for a test that drives the channels as a front-end would.
+  operations::OperationsEngine& Engine() { return station_.engine_; }
 
  private:
   Station& station_;

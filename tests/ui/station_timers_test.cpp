@@ -62,9 +62,9 @@ TEST_F(StationTimersTest, Timer1RunsFromCreationAndTicksTheChannelsWatchdogs) {
   EXPECT_TRUE(timers.Timer1Active());
   // An erase on channel 3 whose watchdog has run down to three ticks, 90 ms, from a time-out.
   const int three[] = {3};
-  station->Core().Engine().Start(three, operations::StartErase, {});
+  Writable().Engine().Start(three, operations::StartErase, {});
   const link::ProgrammerChannel& channel = station->Core().Channel(3);
-  while (channel.Busy && channel.ReplyWatchdog > 3) station->Core().Engine().SupervisionTick();
+  while (channel.Busy && channel.ReplyWatchdog > 3) Writable().Engine().SupervisionTick();
   ASSERT_EQ(channel.Busy, 1);
   ASSERT_EQ(channel.ReplyWatchdog, 3);
   EXPECT_TRUE(QTest::qWaitFor([&] { return channel.Busy == 0; }, kDeadlineMs));
