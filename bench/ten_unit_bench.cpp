@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "app/station.h"
-#include "untouched_controls.h"
 #include "counting_port.h"
 #include "platform/mt_random.h"
 #include "qtports/qt_clock.h"
@@ -35,6 +34,7 @@
 #include "qtports/qt_sleeper.h"
 #include "qtports/station_timers.h"
 #include "sim_child.h"
+#include "untouched_controls.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "app/station.h"
-#include "window/station_window.h"
 #include "fileio/atomic_file.h"
 #include "link/firmware_packer.h"
 #include "operations/step_budget.h"
@@ -16,6 +15,7 @@
 #include "soak/chip_truth.h"
 #include "soak/fault_draw.h"
 #include "soak/soak_ports.h"
+#include "window/station_window.h"
 
 namespace tamselgp::soak {
 namespace {
@@ -222,11 +222,9 @@ struct FaultSoak::Rig final : operations::EngineObserver {
     const bool data = chip.DataFlashKB > 0 && draws() % 2 == 0;
     const bool ext = chip.ExtFlashUnits > 0 && draws() % 2 == 0;
     if (data)
-      station->LoadAreaFile(app::Area::Data,
-                                        WriteRandomFile("data.bin", 1 + draws() % (chip.DataFlashKB * 1024u)));
+      station->LoadAreaFile(app::Area::Data, WriteRandomFile("data.bin", 1 + draws() % (chip.DataFlashKB * 1024u)));
     if (ext)
-      station->LoadAreaFile(app::Area::Ext,
-                                        WriteRandomFile("ext.bin", 1 + draws() % (chip.ExtFlashUnits * 256u)));
+      station->LoadAreaFile(app::Area::Ext, WriteRandomFile("ext.bin", 1 + draws() % (chip.ExtFlashUnits * 256u)));
     window->Window().SetChecked(window::ControlId::ChkBoxEePg, data);
     window->Window().SetChecked(window::ControlId::ChkBoxPrgExF, ext);
   }
@@ -387,7 +385,8 @@ struct FaultSoak::Rig final : operations::EngineObserver {
     // An erase covers the areas whose erase boxes are ticked, every other command those whose program
     // boxes are.
     const std::uint8_t flags = station->Settings().AreaFlags;
-    const bool ext = command == Command::Erase ? (flags & link::kAreaEraseExt) != 0 : station->Settings().ProgramExtFlash;
+    const bool ext =
+        command == Command::Erase ? (flags & link::kAreaEraseExt) != 0 : station->Settings().ProgramExtFlash;
     const bool data =
         command == Command::Erase ? (flags & link::kAreaEraseData) != 0 : station->Settings().ProgramDataFlash;
     if (ext) areas.push_back(TransferArea::Ext);

@@ -9,7 +9,6 @@ namespace {
 
 using text::HexText;
 
-
 }  // namespace
 
 void ImageWorkspace::ChooseVerifySum(image::VerifySumKind kind) {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/image_operations.h"
-#include "app/shared_state.h"
 #include "app/operator_log.h"
+#include "app/shared_state.h"
 #include "app/station_observer.h"
 #include "chip/chip_descriptor.h"
 #include "image/area_sums.h"
@@ -123,7 +123,7 @@ class ImageWorkspace {
   ImageDisplay& display_;
   platform::Prompter& prompter_;
   image::VerifySumKind verifySum_{image::VerifySumKind::Crc32};  // "Use CRC Sum" starts ticked
-  bool mainSumIsCrc_{true};  // the verify sum as the main sums were last computed
+  bool mainSumIsCrc_{true};                                      // the verify sum as the main sums were last computed
 };
 
 }  // namespace tamselgp::app

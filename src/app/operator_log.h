@@ -12,8 +12,8 @@
 namespace tamselgp::app {
 
 /// The operator log: the station's running account of everything it does, as the window's information
-/// pane shows it, and the source of the log file. Lines are only ever added at the end. The pane keeps the newest lines: when
-/// it holds kShownLines + kSpillBatch of them, the oldest kSpillBatch go to the log's spill, so days of
+/// pane shows it, and the source of the log file. Lines are only ever added at the end. The pane keeps the newest
+/// lines: when it holds kShownLines + kSpillBatch of them, the oldest kSpillBatch go to the log's spill, so days of
 /// production (or a babbling unit) cost a bounded memory and the log still gets every line.
 class OperatorLog {
  public:

@@ -103,7 +103,7 @@ void Station::ApplyOpenedProject() {
   chip_.SpareByte = 0;
   chip::SizeChip(chip_, chip_.SelectedChipName);
   ShowChipName(chip_.SelectedChipName);  // the chip change runs when the name differs from the one shown
-  ApplyProjectConfig();                 // the project's values over the chip's defaults
+  ApplyProjectConfig();                  // the project's values over the chip's defaults
   settings_.OnlineSerial = (state_.ProjectFlags & image::kProjectOnlineSerial) != 0;
   state_.FileStartAddress = chip_.MainFlashStart;
   state_.FileEndAddress = chip_.MainFlashEnd;

@@ -79,19 +79,19 @@ inline constexpr std::string_view kFirmwareFileName = "Kelvane.FWR";
 
 /// The commands that run on the units.
 enum class Operation {
-  Download,         // the images and settings into every found unit
-  AutoProgram,      // blank check, erase, program and verify in one sequence
+  Download,     // the images and settings into every found unit
+  AutoProgram,  // blank check, erase, program and verify in one sequence
   BlankCheck,
   Erase,
-  Program,          // the main flash
-  Verify,           // every area the settings name
+  Program,  // the main flash
+  Verify,   // every area the settings name
   ProgramDataFlash,
   VerifyDataFlash,
   ProgramExtFlash,
   VerifyExtFlash,
-  WriteOptions,     // the chip configuration
+  WriteOptions,  // the chip configuration
   ReadOptions,
-  ReadMainFlash,    // the reads run on unit 1 alone
+  ReadMainFlash,  // the reads run on unit 1 alone
   ReadDataFlash,
   ReadExtFlash,
   ReadChecksums,
@@ -232,7 +232,9 @@ class Station : private operations::EngineObserver, private ImageDisplay {
   void BeginAreaLoad(Area area);
   void LoadAreaFile(Area area, const std::string& path) { workspace_.LoadAreaFile(area, path); }
   /// Writes every byte of the area to `path`; false, after the error box, when it could not be written.
-  bool SaveArea(Area area, const std::string& path, SaveFormat format) { return workspace_.SaveArea(area, path, format); }
+  bool SaveArea(Area area, const std::string& path, SaveFormat format) {
+    return workspace_.SaveArea(area, path, format);
+  }
   /// The verify sum the images' sums use from now on, as the "Use CRC Sum" box chooses it.
   void ChooseVerifySum(image::VerifySumKind kind) { workspace_.ChooseVerifySum(kind); }
 

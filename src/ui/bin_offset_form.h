@@ -1,7 +1,7 @@
 #pragma once
 
-#include "window/dialogs/bin_offset_dialog.h"
 #include "ui/station_dialog.h"
+#include "window/dialogs/bin_offset_dialog.h"
 
 class QLineEdit;
 

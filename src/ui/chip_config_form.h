@@ -1,7 +1,7 @@
 #pragma once
 
-#include "window/dialogs/chip_config_dialog.h"
 #include "ui/station_dialog.h"
+#include "window/dialogs/chip_config_dialog.h"
 
 class QButtonGroup;
 class QCheckBox;

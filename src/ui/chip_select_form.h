@@ -1,8 +1,8 @@
 #pragma once
 
-#include "window/dialogs/chip_select_dialog.h"
 #include "chip/chip_descriptor.h"
 #include "ui/station_dialog.h"
+#include "window/dialogs/chip_select_dialog.h"
 
 class QLineEdit;
 class QListWidget;

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "window/dialogs/log_config_dialog.h"
 #include "ui/station_dialog.h"
+#include "window/dialogs/log_config_dialog.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "app/station.h"
-#include "window/station_window.h"
 #include "app/station_folders.h"
 #include "platform/mt_random.h"
 #include "qtports/qt_clock.h"
@@ -29,6 +28,7 @@
 #include "ui/main_window.h"
 #include "ui/qt_prompter.h"
 #include "ui/shutdown_signals.h"
+#include "window/station_window.h"
 
 namespace {
 

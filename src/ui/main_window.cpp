@@ -264,7 +264,8 @@ void MainWindow::BuildRightColumn(QWidget* page) {
   });
   // As bounded as the pane it shows: the oldest lines leave the widget as the model lets them go.
   infoMemo_->setMaximumBlockCount(static_cast<int>(app::OperatorLog::kShownLines + app::OperatorLog::kSpillBatch));
-  for (const std::string& line : station_.Core().Log().Lines()) infoMemo_->appendPlainText(QString::fromStdString(line));
+  for (const std::string& line : station_.Core().Log().Lines())
+    infoMemo_->appendPlainText(QString::fromStdString(line));
 
   for (int gauge = 0; gauge < window::kGaugeCount; ++gauge) {
     gauges_[gauge] = new QProgressBar(page);

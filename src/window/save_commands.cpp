@@ -6,8 +6,7 @@ namespace tamselgp::window {
 
 void StationWindow::ChooseFileAndSave(app::Area area) {
   if (!core_.State().ObjectLoaded) return;
-  const std::optional<platform::FileChoice> choice =
-      core_.Prompter().ChooseSaveFile(ImageSaveDialog(saveFilterIndex_));
+  const std::optional<platform::FileChoice> choice = core_.Prompter().ChooseSaveFile(ImageSaveDialog(saveFilterIndex_));
   if (!choice) return;
   saveFilterIndex_ = choice->filterIndex;
   const std::optional<app::SaveFormat> format = SaveFormatOfEntry(choice->filterIndex);

@@ -4,10 +4,10 @@
 #include <limits>
 #include <optional>
 
-#include "window/station_window.h"
 #include "link/protocol.h"
 #include "text/hex_text.h"
 #include "text/number_text.h"
+#include "window/station_window.h"
 
 namespace tamselgp::window {
 namespace {

@@ -38,7 +38,7 @@ class StationWindow final : private app::StationObserver, private app::SettingsS
   const WindowModel& Window() const { return window_; }
   ChipSelectDialog& ChipSelect() { return chipSelect_; }
   ChipConfigDialog& ChipConfig() { return chipConfig_; }
-  LogConfigDialog& LogConfig() { return logConfig_; }  // TLogCfgForm
+  LogConfigDialog& LogConfig() { return logConfig_; }        // TLogCfgForm
   BinOffsetDialog& OffsetDialog() { return offsetDialog_; }  // TFormOfsAddr
 
   /// The start-up sequence, run when the window is first shown; later calls do nothing.

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/station_observer.h"
-#include "window/window_controls.h"
 #include "image/hex_view_rows.h"
 #include "operations/channel_record.h"
+#include "window/window_controls.h"
 
 namespace tamselgp::window {
 

@@ -68,7 +68,8 @@ TEST_F(ChipHandlersTest, ChoosingAChipAppliesItAndBlanksTheConfiguration) {
   const std::array<std::uint8_t, chip::kConfigBlockSize> blank = chip::BlankConfigBytes();
   EXPECT_EQ(station->Core().Config().Bytes, blank);
   EXPECT_EQ(station->Core().Config().ConfigMakerSum, image::GetQuorixCheckSumRT(blank, 0, 1023));
-  EXPECT_EQ(station->Core().Config().ConfigBinarySum, static_cast<std::uint16_t>(image::GetBinaryCheckSumRT(blank, 0, 1023)));
+  EXPECT_EQ(station->Core().Config().ConfigBinarySum,
+            static_cast<std::uint16_t>(image::GetBinaryCheckSumRT(blank, 0, 1023)));
 }
 
 TEST_F(ChipHandlersTest, ConfirmingTheShownChipAgainRunsOnlyTheSizeStep) {
@@ -175,7 +176,8 @@ TEST_F(ChipHandlersTest, ConfigButtonOpensTheDialogForRh850OnlyAndRefreshesTheSu
   };
   station->Activate(ControlId::ButtonCfg);
   EXPECT_EQ(station->Core().Config().Bytes[0], 0x7F);
-  EXPECT_EQ(station->Core().Config().ConfigMakerSum, image::GetQuorixCheckSumRT(station->Core().Config().Bytes, 0, 1023));
+  EXPECT_EQ(station->Core().Config().ConfigMakerSum,
+            image::GetQuorixCheckSumRT(station->Core().Config().Bytes, 0, 1023));
   EXPECT_NE(station->Core().Config().ConfigMakerSum, blankSum);
   EXPECT_EQ(station->Core().Config().ConfigBinarySum,
             static_cast<std::uint16_t>(image::GetBinaryCheckSumRT(station->Core().Config().Bytes, 0, 1023)));

@@ -354,10 +354,9 @@ struct ImageStateSnapshot {
       : main(w.Core().Images().MainFlashImage.begin(), w.Core().Images().MainFlashImage.end()),
         data(w.Core().Images().DataFlashImage.begin(), w.Core().Images().DataFlashImage.end()),
         ext(w.Core().Images().ExtFlashImage.begin(), w.Core().Images().ExtFlashImage.end()),
-        newLines(w.Core().Log().Lines().begin() + static_cast<std::ptrdiff_t>(linesFrom),
-                 w.Core().Log().Lines().end()),
-        texts{w.Core().State().ObjectFileName, w.Window().Text(ControlId::FileInfoEdit), w.Window().Text(ControlId::ProductEdit),
-              w.Window().StatusText(0), w.Window().StatusText(1)},
+        newLines(w.Core().Log().Lines().begin() + static_cast<std::ptrdiff_t>(linesFrom), w.Core().Log().Lines().end()),
+        texts{w.Core().State().ObjectFileName, w.Window().Text(ControlId::FileInfoEdit),
+              w.Window().Text(ControlId::ProductEdit), w.Window().StatusText(0), w.Window().StatusText(1)},
         boxes{w.Core().State().ObjectLoaded,
               w.Core().Settings().ProgramDataFlash,
               w.Core().Settings().ProgramExtFlash,
@@ -411,7 +410,7 @@ TEST_F(ImageCommandsTest, TheOperationsDoWhatTheCommandsDoWithoutAnyDialog) {
     const char* name;
     ControlId command;
     std::string chosen;
-    const char* offsetText;  // the offset dialog's edit at OK; nothing = closed without OK
+    const char* offsetText;                   // the offset dialog's edit at OK; nothing = closed without OK
     std::function<void(Station&)> operation;  // on the twin's core
   };
   const Step steps[] = {
@@ -421,8 +420,7 @@ TEST_F(ImageCommandsTest, TheOperationsDoWhatTheCommandsDoWithoutAnyDialog) {
        [&](Station& s) { s.LoadMainFile(bin, LoadMode::More, 0x1008); }},
       {"data load with a bad line", ControlId::LoadDataFlashFile1, badLine, nullptr,
        [&](Station& s) { s.LoadAreaFile(Area::Data, badLine); }},
-      {"binary ext load", ControlId::LoadBootFlash1, bin, nullptr,
-       [&](Station& s) { s.LoadAreaFile(Area::Ext, bin); }},
+      {"binary ext load", ControlId::LoadBootFlash1, bin, nullptr, [&](Station& s) { s.LoadAreaFile(Area::Ext, bin); }},
       {"load more of a missing file", ControlId::SpdBtnLodMore, missing, nullptr,
        [&](Station& s) { s.LoadMainFile(missing, LoadMode::More); }},
       {"binary first load, offset dialog closed", ControlId::SpdBtnOpen, bin, nullptr,
@@ -468,8 +466,8 @@ TEST_F(ImageCommandsTest, TheOperationsDoWhatTheCommandsDoWithoutAnyDialog) {
     EXPECT_TRUE(twin.Core().SaveArea(save.area, byOperation.string(), save.format));
     EXPECT_EQ(testing::ReadFile(byCommand), testing::ReadFile(byOperation));
   }
-  EXPECT_FALSE(twin.Core().SaveArea(Area::Main, (workDir.path() / "no-such-folder" / "a.hex").string(),
-                                         SaveFormat::IntelHex));
+  EXPECT_FALSE(
+      twin.Core().SaveArea(Area::Main, (workDir.path() / "no-such-folder" / "a.hex").string(), SaveFormat::IntelHex));
   ASSERT_EQ(twinPrompter.messages.size(), 1u);
   EXPECT_EQ(twinPrompter.messages[0].kind, platform::MessageKind::Error);
 

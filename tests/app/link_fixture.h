@@ -36,8 +36,8 @@ class LinkFixture : public StationFixture {
   void Begin(operations::ChannelStarter starter, int channel,
              operations::StartRule::Sequence sequence = operations::StartRule::Sequence::Keep) {
     const int channels[] = {channel};
-    Writable().Engine().Start(channels, starter,
-                            {.busy = operations::StartRule::Busy::Restart, .sequence = sequence, .clearReceive = true});
+    Writable().Engine().Start(
+        channels, starter, {.busy = operations::StartRule::Busy::Restart, .sequence = sequence, .clearReceive = true});
   }
 
   const std::vector<std::string>& Lines() const { return station->Core().Log().Lines(); }

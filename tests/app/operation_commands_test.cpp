@@ -195,7 +195,7 @@ TEST_F(OperationCommandsTest, BroadcastCoversIdentifiedChannelsBelowFoundCountOn
   StartIdentified(3);
   SelectPart(std::string(kPart));
   Writable().Engine().PrepareSearch(1, "COM4");  // searched again, its unit has not answered yet
-  Writable().State().FoundCount = 2;               // units answered on channels 0 and 2
+  Writable().State().FoundCount = 2;             // units answered on channels 0 and 2
   // Channel 0 after an automatic sequence whose blank check failed: idle, its sequence flag still set.
   Begin(operations::StartAutoProgram, 0, operations::StartRule::Sequence::Run);
   Feed(0, testing::Frame(testing::Reply({0x60})));

@@ -93,12 +93,18 @@ struct Snapshot {
 
 Snapshot Take(const window::StationWindow& w) {
   const Station& s = w.Core();
-  return {s.Chip().SelectedChipName,     s.State().ObjectFileName,
-          s.State().ObjectLoaded,        s.State().ProjectFlags,
-          ChipFields(s.Chip()),          SettingFields(s.Settings()),
-          SumFields(s.Sums(), s.Config()), s.Config().Bytes,
-          s.Images().MainFlashImage,     s.Images().DataFlashImage,
-          SettingsControls(w.Window()),  w.Window().Text(ControlId::MCUNameEdit)};
+  return {s.Chip().SelectedChipName,
+          s.State().ObjectFileName,
+          s.State().ObjectLoaded,
+          s.State().ProjectFlags,
+          ChipFields(s.Chip()),
+          SettingFields(s.Settings()),
+          SumFields(s.Sums(), s.Config()),
+          s.Config().Bytes,
+          s.Images().MainFlashImage,
+          s.Images().DataFlashImage,
+          SettingsControls(w.Window()),
+          w.Window().Text(ControlId::MCUNameEdit)};
 }
 
 void ExpectSame(const Snapshot& was, const Snapshot& is) {

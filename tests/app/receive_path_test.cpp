@@ -161,7 +161,8 @@ TEST_F(ReceivePathTest, ShortFrameEndsTheOperationAsFailed) {
 TEST_F(ReceivePathTest, OnlyACompleteFrameReloadsTheWatchdogWithTheStepsBudget) {
   SelectPart("R7F701401xxxx");
   station->Activate(ControlId::SpdBtnBlankChk);
-  const int budget = operations::StepBudget(link::PendingCode::BlankCheck, station->Core().Chip(), station->Core().Settings());
+  const int budget =
+      operations::StepBudget(link::PendingCode::BlankCheck, station->Core().Chip(), station->Core().Settings());
   ASSERT_EQ(station->Core().Channel(0).ReplyWatchdog, budget);
   ASSERT_GT(budget, link::kWatchdogOnStart);
   const Bytes notice = Frame(Notice(0x20, 6, 0, 0));
@@ -197,7 +198,8 @@ TEST_F(ReceivePathTest, ATricklingUnitTimesOutWithinItsBudgetWhileNoticesKeepASt
   // every 2 s and answers late, unit 3 stays silent.
   SelectPart("R7F701401xxxx");
   station->Activate(ControlId::SpdBtnBlankChk);
-  const int budget = operations::StepBudget(link::PendingCode::BlankCheck, station->Core().Chip(), station->Core().Settings());
+  const int budget =
+      operations::StepBudget(link::PendingCode::BlankCheck, station->Core().Chip(), station->Core().Settings());
   constexpr int kEveryTwoSeconds = 67;  // ticks of 30 ms
   const auto timedOut = [this](int c) {
     return station->Core().Channel(c).Busy == 0 && Lines().back().find("命令执行操作超时！") != std::string::npos;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "window/gauge_layout.h"
 #include "support/station_fixture.h"
+#include "window/gauge_layout.h"
 
 namespace tamselgp::app {
 using window::AllControlDefs;
@@ -14,11 +14,11 @@ using window::ControlDefOf;
 using window::ControlId;
 using window::GaugeLayout;
 using window::HexGridHeader;
+using window::kControlCount;
+using window::kGaugeCount;
 using window::LayoutGauges;
 using window::WindowModel;
 using window::WindowModelListener;
-using window::kControlCount;
-using window::kGaugeCount;
 namespace {
 
 using testing::StationFixture;

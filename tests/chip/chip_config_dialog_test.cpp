@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "window/dialogs/chip_config_dialog.h"
 #include "chip/chip_apply.h"
 #include "chip/chip_config_block.h"
 #include "chip/chip_descriptor.h"
 #include "image/image_file_service.h"
 #include "model/program_settings.h"
 #include "support/fake_platform.h"
+#include "window/dialogs/chip_config_dialog.h"
 
 namespace tamselgp::chip {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "window/dialogs/chip_select_dialog.h"
 #include "chip/chip_selection.h"
 #include "chip/chip_table.h"
+#include "window/dialogs/chip_select_dialog.h"
 
 namespace tamselgp::chip {
 namespace {

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "app/station.h"
-#include "window/station_window.h"
 #include "qtports/qt_serial_port.h"
 #include "qtports/qt_sleeper.h"
 #include "qtports/station_timers.h"
@@ -32,6 +31,7 @@
 #include "support/station_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
+#include "window/station_window.h"
 
 namespace tamselgp::ui {
 namespace {
@@ -155,7 +155,8 @@ class AutoTenUnitsTest : public ::testing::Test {
   /// The station's main image over the chip's main flash: what Auto programs.
   Bytes StationMainArea() const {
     const auto& image = station->Core().Images().MainFlashImage;
-    return {image.begin() + station->Core().Chip().MainFlashStart, image.begin() + station->Core().Chip().MainFlashEnd + 1};
+    return {image.begin() + station->Core().Chip().MainFlashStart,
+            image.begin() + station->Core().Chip().MainFlashEnd + 1};
   }
 
   QTemporaryDir programDir;

@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "app/station.h"
-#include "window/station_window.h"
-#include "support/station_test_access.h"
 #include "qtports/qt_serial_port.h"
 #include "qtports/qt_sleeper.h"
 #include "qtports/station_timers.h"
 #include "sim_process.h"
 #include "support/fake_platform.h"
 #include "support/qt_test_app.h"
+#include "support/station_test_access.h"
+#include "window/station_window.h"
 
 namespace tamselgp::qtports {
 namespace {

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "app/station.h"
-#include "window/station_window.h"
 #include "qtports/qt_sleeper.h"
 #include "qtports/station_timers.h"
 #include "simunits/station_serial_port.h"
@@ -24,6 +23,7 @@
 #include "support/station_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
+#include "window/station_window.h"
 #include "window_input.h"
 
 namespace tamselgp::simunits {
@@ -94,7 +94,8 @@ class WindowOnSimulatedUnitsTest : public ::testing::Test {
     const auto area = bench.Unit(unit)->Operations().Chip().Area(sim::ChipArea::Main);
     const std::size_t size = station->Core().Chip().MainFlashEnd - station->Core().Chip().MainFlashStart + 1;
     return std::equal(image.begin() + station->Core().Chip().MainFlashStart,
-                      image.begin() + station->Core().Chip().MainFlashStart + static_cast<std::ptrdiff_t>(size), area.begin());
+                      image.begin() + station->Core().Chip().MainFlashStart + static_cast<std::ptrdiff_t>(size),
+                      area.begin());
   }
 
   testing::TempDir programDir;

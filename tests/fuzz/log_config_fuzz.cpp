@@ -2,10 +2,10 @@
 // survive the round trip through the file the station writes: saved and loaded again, the same.
 #include <cstdint>
 
-#include "window/dialogs/log_config_dialog.h"
 #include "fuzz_support.h"
 #include "log/log_config_file.h"
 #include "support/fake_platform.h"
+#include "window/dialogs/log_config_dialog.h"
 
 namespace {
 

@@ -12,8 +12,6 @@
 #include "chip/chip_table.h"
 
 #include "app/station.h"
-#include "window/station_window.h"
-#include "support/station_test_access.h"
 #include "link/firmware_packer.h"
 #include "operations/operation_starters.h"
 #include "operations/step_budget.h"
@@ -23,7 +21,9 @@
 #include "support/fake_platform.h"
 #include "support/log_folder.h"
 #include "support/station_fixture.h"
+#include "support/station_test_access.h"
 #include "support/temp_dir.h"
+#include "window/station_window.h"
 
 namespace tamselgp::sim {
 namespace {
@@ -75,8 +75,7 @@ class StationWithUnitsTest : public ::testing::Test {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + (i >> 8) + 3);
     workDir.Write("object.bin", bytes);
-    core->LoadMainFile((workDir.path() / "object.bin").string(), app::LoadMode::First,
-                                      core->Chip().MainFlashStart);
+    core->LoadMainFile((workDir.path() / "object.bin").string(), app::LoadMode::First, core->Chip().MainFlashStart);
     ASSERT_TRUE(core->State().ObjectLoaded);
   }
 
@@ -362,7 +361,8 @@ TEST_F(StationWithUnitsTest, ABusyChannelIsSkippedAndDownloadStartsEvenThere) {
   SelectPart("R7F701401xxxx");
   LoadPattern(4 * 1024);
   const int two[] = {1};
-  app::StationTestAccess(*core).Engine().Start(two, operations::StartErase, {.busy = operations::StartRule::Busy::Skip});
+  app::StationTestAccess(*core).Engine().Start(two, operations::StartErase,
+                                               {.busy = operations::StartRule::Busy::Skip});
   rack->DeliverAll();
   ASSERT_EQ(core->Channel(1).Busy, 1);
   const int linesOf2 = LinesContaining("编程器 2 :");
@@ -538,8 +538,8 @@ TEST_F(StationWithUnitsTest, SlowUnitsPassWithinTheirStepBudgetAndTimeOutPastIt)
       {"verify at three times, 24.6 s", window::ControlId::SpdBtnVerify, link::PendingCode::Verify, 3,
        "Chip Verify Success!"},
       {"verify at ten times, 82 s", window::ControlId::SpdBtnVerify, link::PendingCode::Verify, 10, ""},
-      {"blank check of every area at ten times, 21.4 s", window::ControlId::SpdBtnBlankChk, link::PendingCode::BlankCheck,
-       10, "Current Chip is blank!"},
+      {"blank check of every area at ten times, 21.4 s", window::ControlId::SpdBtnBlankChk,
+       link::PendingCode::BlankCheck, 10, "Current Chip is blank!"},
       {"blank check at twenty times, 42.9 s", window::ControlId::SpdBtnBlankChk, link::PendingCode::BlankCheck, 20, ""},
   };
   for (const Case& c : cases) {

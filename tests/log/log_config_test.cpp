@@ -1,10 +1,10 @@
 // The log configuration: the dialog's control rules and the configuration file.
 #include <gtest/gtest.h>
 
-#include "window/dialogs/log_config_dialog.h"
 #include "log/log_config_file.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
+#include "window/dialogs/log_config_dialog.h"
 
 namespace tamselgp::log {
 namespace {

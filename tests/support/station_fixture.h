@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "app/station.h"
-#include "support/station_test_access.h"
-#include "window/station_window.h"
 #include "support/fake_platform.h"
+#include "support/station_test_access.h"
 #include "support/temp_dir.h"
+#include "window/station_window.h"
 
 namespace tamselgp::testing {
 
