@@ -19,6 +19,7 @@
 #include "fuzz_support.h"
 #include "image/memory_images.h"
 #include "station_doubles.h"
+#include "support/station_test_access.h"
 
 namespace tamselgp::fuzz {
 
@@ -54,16 +55,16 @@ class LoadingStation {
   void SelectChip(std::uint8_t pick) { station_.SelectChipEntry(entries_[pick % entries_.size()]); }
 
   void Load(std::uint8_t operation, const std::string& path) {
-    image::ClearImages(station_.Images);
+    image::ClearImages(app::StationTestAccess(station_).Images());
     switch (operation % 4) {
       case 0:
-        return station_.Workspace().LoadMainFile(path, app::LoadMode::First);
+        return station_.LoadMainFile(path, app::LoadMode::First);
       case 1:
-        return station_.Workspace().LoadMainFile(path, app::LoadMode::More);
+        return station_.LoadMainFile(path, app::LoadMode::More);
       case 2:
-        return station_.Workspace().LoadAreaFile(app::Area::Data, path);
+        return station_.LoadAreaFile(app::Area::Data, path);
       default:
-        return station_.Workspace().LoadAreaFile(app::Area::Ext, path);
+        return station_.LoadAreaFile(app::Area::Ext, path);
     }
   }
 
@@ -73,8 +74,8 @@ class LoadingStation {
   /// are judged.
   void RequireImagesWithinAreas(std::uint8_t operation) {
     const image::ImageAreas areas = station_.Workspace().Areas();
-    const std::uint32_t base = station_.Chip.MainImageBase;
-    const image::MemoryImages& images = station_.Images;
+    const std::uint32_t base = station_.Chip().MainImageBase;
+    const image::MemoryImages& images = station_.Images();
     const int kind = operation % 4;
     const bool mainLoad = kind < 2;
     Require(BlankOutside(images.MainFlashImage, mainLoad && areas.main.present, std::uint64_t{areas.main.start} - base,

@@ -17,6 +17,7 @@
 #include "image/memory_images.h"
 #include "image/project_file.h"
 #include "station_doubles.h"
+#include "support/station_test_access.h"
 
 namespace {
 
@@ -52,14 +53,15 @@ class ProjectStation {
 
   /// Opens the project over marked images and chip name; a failed open must leave both.
   void OpenAndCheck(const std::string& path) {
-    std::copy(kMarker.begin(), kMarker.end(), station_.Images.MainFlashImage.begin());
-    std::copy(kMarker.begin(), kMarker.end(), station_.Images.DataFlashImage.begin());
-    station_.Chip.SelectedChipName = kMarkerChip;
+    app::StationTestAccess state(station_);
+    std::copy(kMarker.begin(), kMarker.end(), state.Images().MainFlashImage.begin());
+    std::copy(kMarker.begin(), kMarker.end(), state.Images().DataFlashImage.begin());
+    state.Chip().SelectedChipName = kMarkerChip;
     if (!station_.OpenProject(path)) {
-      Require(std::equal(kMarker.begin(), kMarker.end(), station_.Images.MainFlashImage.begin()) &&
-                  std::equal(kMarker.begin(), kMarker.end(), station_.Images.DataFlashImage.begin()),
+      Require(std::equal(kMarker.begin(), kMarker.end(), station_.Images().MainFlashImage.begin()) &&
+                  std::equal(kMarker.begin(), kMarker.end(), station_.Images().DataFlashImage.begin()),
               "a failed open leaves the images");
-      Require(station_.Chip.SelectedChipName == kMarkerChip, "a failed open leaves the chip");
+      Require(station_.Chip().SelectedChipName == kMarkerChip, "a failed open leaves the chip");
     }
     doubles_.Forget(station_);
   }

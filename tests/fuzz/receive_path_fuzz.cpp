@@ -25,6 +25,7 @@
 #include "operations/operation_starters.h"
 #include "station_doubles.h"
 #include "support/link_frames.h"
+#include "support/station_test_access.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -84,13 +85,14 @@ class StartedStation {
     appDir_.Write("ConfigKvd.ini", "TamselGP\n[Connection]\nTOTDEV=2\nDEV1=COM3\nDEV2=COM4\n");
     workDir_.Write("Kelvane.FWR", "");
     station_ = std::make_unique<app::Station>(doubles_.Ports(serialPorts_));
-    station_->FormShow({appDir_.path().string(), {}, workDir_.path()});
-    station_->Settings.ProgramExtFlash = true;
-    station_->Settings.ProgramDataFlash = true;
-    link::FirmwareImage& firmware = station_->Firmware();
+    station_->Start({appDir_.path().string(), {}, workDir_.path()});
+    app::StationTestAccess state(*station_);
+    state.Settings().ProgramExtFlash = true;
+    state.Settings().ProgramDataFlash = true;
+    link::FirmwareImage& firmware = state.Firmware();
     firmware.End = 4096;  // one block
     firmware.Ready = true;
-    station_->Timer2Timer();
+    station_->SearchTick();
     Identify();
   }
 
@@ -103,8 +105,8 @@ class StartedStation {
   void Reset() {
     for (int channel : {kIdentifiedChannel, kUnidentifiedChannel}) {
       const std::string port = station_->Channel(channel).PortName;
-      station_->Engine().ResetChannel(channel, "the channels were reset by a rescan");
-      station_->Engine().PrepareSearch(channel, port);
+      app::StationTestAccess(*station_).Engine().ResetChannel(channel, "the channels were reset by a rescan");
+      app::StationTestAccess(*station_).Engine().PrepareSearch(channel, port);
     }
     Identify();
     for (testing::FakeSerialPort& port : ports_) port.writes.clear();
@@ -117,9 +119,10 @@ class StartedStation {
     if (course.awaits == link::PendingCode::Idle) return;
     const int channels[] = {kIdentifiedChannel};
     if (course.starter == nullptr) {
-      station_->Engine().StartUpgrades(channels);
+      app::StationTestAccess(*station_).Engine().StartUpgrades(channels);
     } else {
-      station_->Engine().Start(channels, course.starter, {.busy = ops::StartRule::Busy::Restart});
+      app::StationTestAccess(*station_).Engine().Start(channels, course.starter,
+                                                       {.busy = ops::StartRule::Busy::Restart});
     }
     const link::ProgrammerChannel& ch = station_->Channel(kIdentifiedChannel);
     const testing::Bytes acknowledgement = testing::Frame(testing::Reply({link::kStatusAck}));

@@ -21,9 +21,9 @@ struct StationDoubles {
     return {clock, prompter, random, sleeper, catalog, serialPorts};
   }
 
-  /// Empties the pane and the boxes an input left, so that a long run stays small.
+  /// Empties the log and the boxes an input left, so that a long run stays small.
   void Forget(app::Station& station) {
-    station.Window.Info().Clear();
+    station.ClearLog();
     prompter.messages.clear();
   }
 };
