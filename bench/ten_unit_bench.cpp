@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/station.h"
+#include "app/untouched_controls.h"
 #include "counting_port.h"
 #include "platform/mt_random.h"
 #include "qtports/qt_clock.h"
@@ -34,7 +35,6 @@
 #include "qtports/qt_sleeper.h"
 #include "qtports/station_timers.h"
 #include "sim_child.h"
-#include "untouched_controls.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ struct Rig {
       ports.serialPorts[i] = counted[i].get();
     }
     station = std::make_unique<app::Station>(ports);
-    controls = std::make_unique<bench::UntouchedControls>(*station);
+    controls = std::make_unique<app::UntouchedControls>(*station);
     timers = std::make_unique<qtports::StationTimers>(*station);
   }
 
@@ -141,7 +141,7 @@ struct Rig {
   std::array<qtports::QtSerialPort, link::kChannelCount> serial;
   std::array<std::unique_ptr<bench::CountingPort>, link::kChannelCount> counted;
   std::unique_ptr<app::Station> station;
-  std::unique_ptr<bench::UntouchedControls> controls;  // the settings of a window nobody touched
+  std::unique_ptr<app::UntouchedControls> controls;  // the settings of a window nobody touched
   std::unique_ptr<qtports::StationTimers> timers;
 };
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sstream>
 
 #include "app/station.h"
+#include "app/untouched_controls.h"
 #include "fileio/atomic_file.h"
 #include "link/firmware_packer.h"
 #include "operations/step_budget.h"
@@ -15,7 +17,6 @@
 #include "soak/chip_truth.h"
 #include "soak/fault_draw.h"
 #include "soak/soak_ports.h"
-#include "window/station_window.h"
 
 namespace tamselgp::soak {
 namespace {
@@ -63,30 +64,30 @@ enum class Command {
 struct CommandEntry {
   Command command;
   const char* name;
-  window::ControlId control;  // what the operator clicks (LoadImage and Rescan are handled apart)
+  std::optional<app::Operation> operation;  // what the operator runs (LoadImage and Rescan are handled apart)
   double weight;
 };
 
 constexpr std::array<CommandEntry, 19> kCommands{{
-    {Command::Auto, "auto", window::ControlId::SpdBtnAuto, 6},
-    {Command::Program, "program", window::ControlId::SpdBtnProg, 3},
-    {Command::ProgramExt, "program-ext", window::ControlId::ExtFlashProgram1, 1},
-    {Command::ProgramData, "program-data", window::ControlId::WriteDataMem1, 1},
-    {Command::Verify, "verify", window::ControlId::SpdBtnVerify, 3},
-    {Command::VerifyExt, "verify-ext", window::ControlId::ExtFlashVerify1, 1},
-    {Command::VerifyData, "verify-data", window::ControlId::DataFlashVerif1, 1},
-    {Command::BlankCheck, "blank-check", window::ControlId::SpdBtnBlankChk, 2},
-    {Command::Erase, "erase", window::ControlId::SpdBtnErase, 2},
-    {Command::Download, "download", window::ControlId::SpdBtnDownLoad, 2},
-    {Command::ReadMain, "read-main", window::ControlId::ReadMainFlash1, 0.5},
-    {Command::ReadData, "read-data", window::ControlId::ReadE2xDataMemory1, 0.5},
-    {Command::ReadExt, "read-ext", window::ControlId::ReadExtFlash1, 0.5},
-    {Command::Checksum, "checksum", window::ControlId::ReadChipCheckSum1, 1},
-    {Command::OptionWrite, "option-write", window::ControlId::WriteConfigOptionData1, 1},
-    {Command::OptionRead, "option-read", window::ControlId::ReadConfigOptionData1, 1},
-    {Command::LoadImage, "load-image", window::ControlId::SpdBtnOpen, 0.5},
-    {Command::Rescan, "rescan", window::ControlId::BitBtnFindDev, 0.5},
-    {Command::Firmware, "firmware", window::ControlId::DoFirmwareUpgrade1, 0.3},
+    {Command::Auto, "auto", app::Operation::AutoProgram, 6},
+    {Command::Program, "program", app::Operation::Program, 3},
+    {Command::ProgramExt, "program-ext", app::Operation::ProgramExtFlash, 1},
+    {Command::ProgramData, "program-data", app::Operation::ProgramDataFlash, 1},
+    {Command::Verify, "verify", app::Operation::Verify, 3},
+    {Command::VerifyExt, "verify-ext", app::Operation::VerifyExtFlash, 1},
+    {Command::VerifyData, "verify-data", app::Operation::VerifyDataFlash, 1},
+    {Command::BlankCheck, "blank-check", app::Operation::BlankCheck, 2},
+    {Command::Erase, "erase", app::Operation::Erase, 2},
+    {Command::Download, "download", app::Operation::Download, 2},
+    {Command::ReadMain, "read-main", app::Operation::ReadMainFlash, 0.5},
+    {Command::ReadData, "read-data", app::Operation::ReadDataFlash, 0.5},
+    {Command::ReadExt, "read-ext", app::Operation::ReadExtFlash, 0.5},
+    {Command::Checksum, "checksum", app::Operation::ReadChecksums, 1},
+    {Command::OptionWrite, "option-write", app::Operation::WriteOptions, 1},
+    {Command::OptionRead, "option-read", app::Operation::ReadOptions, 1},
+    {Command::LoadImage, "load-image", std::nullopt, 0.5},
+    {Command::Rescan, "rescan", std::nullopt, 0.5},
+    {Command::Firmware, "firmware", app::Operation::FirmwareUpgrade, 0.3},
 }};
 
 /// What a unit had spoilt so far; an operation is spoilt when any of it grew while it ran.
@@ -134,7 +135,7 @@ struct FaultSoak::Rig final : operations::EngineObserver {
     WriteFile(folder / "ConfigKvd.ini", settings);
     WriteFile(folder / std::string(app::kFirmwareFileName), PackedFirmware());
     station = std::make_unique<app::Station>(ports);
-    window = std::make_unique<window::StationWindow>(*station);
+    controls = std::make_unique<app::UntouchedControls>(*station);
     station->Subscribe(*this);
     station->Start({folder.string(), {}, folder});
     station->SearchTick();  // the programmer search of the first Timer2 tick
@@ -147,7 +148,7 @@ struct FaultSoak::Rig final : operations::EngineObserver {
 
   ~Rig() override {
     station->Unsubscribe(*this);
-    window.reset();
+    controls.reset();
     station.reset();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -209,7 +210,7 @@ struct FaultSoak::Rig final : operations::EngineObserver {
 
   // --- setting up ---
   void SelectChip() {
-    if (!window->SelectChip(options.part)) return Violation("no part " + options.part + " in the chip table");
+    if (!station->SelectChip(options.part)) return Violation("no part " + options.part + " in the chip table");
   }
 
   /// A new object: random bytes over part of the main flash, and now and then data and extended flash
@@ -225,8 +226,7 @@ struct FaultSoak::Rig final : operations::EngineObserver {
       station->LoadAreaFile(app::Area::Data, WriteRandomFile("data.bin", 1 + draws() % (chip.DataFlashKB * 1024u)));
     if (ext)
       station->LoadAreaFile(app::Area::Ext, WriteRandomFile("ext.bin", 1 + draws() % (chip.ExtFlashUnits * 256u)));
-    window->Window().SetChecked(window::ControlId::ChkBoxEePg, data);
-    window->Window().SetChecked(window::ControlId::ChkBoxPrgExF, ext);
+    controls->Tick({.programData = data, .programExt = ext});
   }
 
   std::string WriteRandomFile(const std::string& name, std::size_t size) {
@@ -240,7 +240,7 @@ struct FaultSoak::Rig final : operations::EngineObserver {
   // --- one step ---
   void Step() {
     ++figures.steps;
-    if (figures.steps % kClearEvery == 0) window->Activate(window::ControlId::ClearInformation1);
+    if (figures.steps % kClearEvery == 0) station->ClearLog();
     ReconnectLostUnits();
     DrawUnitFaults();
     const CommandEntry& entry = DrawCommand();
@@ -266,7 +266,7 @@ struct FaultSoak::Rig final : operations::EngineObserver {
       rack.Unit(u).Replug();
     }
     ++figures.rescans;
-    window->Activate(window::ControlId::BitBtnFindDev);
+    station->Rescan();
     rack.DeliverAll();
     for (int c = 0; c < kUnits; ++c) {
       if (station->Channel(c).Identified != 1)
@@ -294,7 +294,11 @@ struct FaultSoak::Rig final : operations::EngineObserver {
 
   void RunCommand(const CommandEntry& entry) {
     if (entry.command == Command::LoadImage) return LoadImage();
-    window->Activate(entry.control);
+    if (entry.command == Command::Rescan) {
+      station->Rescan();
+    } else {
+      station->Run(*entry.operation);
+    }
     rack.DeliverAll();
   }
 
@@ -419,7 +423,7 @@ struct FaultSoak::Rig final : operations::EngineObserver {
       // Only a rescan, the operator's own doing, ends an operation without turning its gauge red.
       const bool quietByDesign = e.outcome.failure.find("rescan") != std::string::npos;
       if (!passed && IsLastOf(e) && !quietByDesign &&
-          window->Window().Gauge(station->Channel(e.channel).Gauge).colour != window::GaugeColour::Red) {
+          station->Channel(e.channel).GaugeShown.colour != operations::GaugeColour::Red) {
         ++figures.failuresNotRed;
         Violation(where + " failed but its gauge is not red");
       }
@@ -515,7 +519,7 @@ struct FaultSoak::Rig final : operations::EngineObserver {
   sim::UnitRack rack;
   std::filesystem::path folder;
   std::unique_ptr<app::Station> station;
-  std::unique_ptr<window::StationWindow> window;  // the operator's clicks and boxes
+  std::unique_ptr<app::UntouchedControls> controls;  // the settings of a window nobody touched but the boxes
   SoakFigures figures;
   std::array<std::optional<Running>, kUnits> running{};
   std::vector<Ended> ended;

@@ -5,7 +5,8 @@
 // every step. The same driver runs the short form in the test suite and the long form in bench/.
 //
 // One step: the units get new faults (and now and then another chip), a command runs through the
-// station as the window runs it, then Timer1 ticks (in process, no real time; each tick is 30 ms of the
+// station core as the window runs it (the settings of its untouched controls, the data and ext program boxes
+// ticked as the loads choose), then Timer1 ticks (in process, no real time; each tick is 30 ms of the
 // units' time, which slowed units spend on their flash work) until every operation the command began has
 // ended, and a few hundred more as the operator's pause. Then the checks:
 //   - every operation ends within the longest step budget of the chip after its unit's last word, and a

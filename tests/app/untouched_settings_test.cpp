@@ -1,10 +1,11 @@
-// The settings a program without a window takes for untouched controls (app/untouched_settings.h) against
-// the window's own reading of its controls (Station::CollectSettings): the two hold the controls' start
-// values each in its own units, and must not drift apart.
+// The settings a program without a window takes for untouched controls (app/untouched_settings.h,
+// app/untouched_controls.h) against the window's own reading of its controls (StationWindow::CollectSettings):
+// the two hold the controls' start values each in its own units, and must not drift apart.
 #include <gtest/gtest.h>
 
 #include <ostream>
 
+#include "app/untouched_controls.h"
 #include "app/untouched_settings.h"
 #include "support/station_fixture.h"
 
@@ -68,6 +69,34 @@ TEST_F(UntouchedSettingsTest, AreWhatAFreshWindowReadsFromItsControls) {
     ASSERT_TRUE(fresh.CollectSettings());
     EXPECT_EQ(freshCore.Settings(), UntouchedSettings(chipSettings, freshCore.Chip(), c.boxes, c.sum));
   }
+}
+
+// A station without a window whose settings source is UntouchedControls sends what a station with its
+// window sends after the same loads: the loads tick the area boxes in both, and a tick of the program's
+// own stands for the operator's click.
+TEST_F(UntouchedSettingsTest, UntouchedControlsFollowTheLoadsAsTheWindowsBoxesDo) {
+  const auto main = workDir.Write("main.bin", std::string(300, '\x11'));
+  const auto data = workDir.Write("data.bin", std::string(40, '\x22'));
+  Station windowCore(StationPorts{clock, prompter, random, sleeper, catalog, serialPorts});
+  window::StationWindow window(windowCore);
+  Station headless(StationPorts{clock, prompter, random, sleeper, catalog, serialPorts});
+  UntouchedControls controls(headless);
+  window.FormShow(Context());
+  headless.Start(Context());
+  for (Station* station : {&windowCore, &headless}) {
+    ASSERT_TRUE(station->SelectChip("R7F701401xxxx"));
+    station->LoadMainFile(main.string(), LoadMode::First, station->Chip().MainFlashStart);
+    station->LoadAreaFile(Area::Data, data.string());
+    ASSERT_TRUE(station->ReadSettings());
+  }
+  EXPECT_EQ(headless.Settings(), windowCore.Settings()) << "after the loads";
+  EXPECT_TRUE(headless.Settings().ProgramDataFlash);
+
+  window.Window().SetChecked(ControlId::ChkBoxEePg, false);
+  controls.Tick({.programData = false});
+  for (Station* station : {&windowCore, &headless}) ASSERT_TRUE(station->ReadSettings());
+  EXPECT_EQ(headless.Settings(), windowCore.Settings()) << "after the data program box was cleared";
+  EXPECT_FALSE(headless.Settings().ProgramDataFlash);
 }
 
 }  // namespace
